@@ -1,0 +1,15 @@
+#!/usr/bin/env bash
+# Installs what is needed, builds, and runs every test with CTest; then builds the core again
+# with AddressSanitizer and UndefinedBehaviorSanitizer and runs its tests. Exits non-zero on
+# any failure.
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+bash "$root/scripts/setup.sh"
+
+bash "$root/scripts/build.sh" "$root/build"
+(cd "$root/build" && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j2)
+
+bash "$root/scripts/build.sh" "$root/build-asan" -DQUILLMARK_SANITIZE=ON -DQUILLMARK_CORE_ONLY=ON \
+  -DCMAKE_BUILD_TYPE=Debug
+(cd "$root/build-asan" && ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
+  ctest --output-on-failure -j2)

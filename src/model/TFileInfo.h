@@ -1,0 +1,46 @@
+#pragma once
+
+#include "model/DateTime.h"
+
+#include <cstdint>
+#include <string>
+
+// What the run did with a record's file.
+enum class TFileStatus : std::int32_t {
+    fsDone = 0,    // renamed or copied to its new name, or already bore it
+    fsPending = 1, // waiting for the run; every record starts so
+    fsFailed = 2,  // the last rename or copy of the file failed
+};
+
+// What happened to a record, as told to the list's observers.
+enum class TListChange : std::uint8_t {
+    lcAdded = 0,   // appended, its new name composed
+    lcRenamed = 1, // its new name regenerated
+    lcRemoved = 2, // taken out of the list; still readable during the notification
+};
+
+// One listed file: a plain record filled by the analysis worker. Texts are UTF-8 bytes as
+// they come from the file system and the EXIF data.
+struct TFileInfo {
+    bool IsValid = false;
+    TDateTime FileDate = 0;    // last-write time, local, two-second resolution
+    bool HasExifDate = false;  // ExifDate holds the shooting date
+    TFileStatus Status = TFileStatus::fsDone;
+    TDateTime ExifDate = 0;    // DateTimeOriginal as a local date-time
+    std::string ISO;
+    std::string Aperture;
+    std::string CameraModel;
+    std::string Software;
+    std::string ExposureTime;
+    std::string ShutterSpeed;
+    std::uint8_t Flash = 0;    // low byte of the flash code; non-zero means fired
+    std::string DigitizedDate; // DateTimeDigitized as stored
+    std::string OriginalDate;  // DateTimeOriginal as stored
+    std::string Dir;           // the folder, ending in "/"
+    std::string BaseName;      // current name without extension
+    std::string NewBaseName;   // proposed name without extension, composed by the list
+    std::string Ext;           // extension with its leading ".", letters as found
+
+    std::string FullPath() const { return Dir + BaseName + Ext; }
+    std::string NewFileName() const { return NewBaseName + Ext; }
+};

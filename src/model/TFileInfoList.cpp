@@ -1,0 +1,86 @@
+#include "model/TFileInfoList.h"
+
+#include "model/TextCompare.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <memory>
+
+TFileInfoList::~TFileInfoList()
+{
+    ClearAll();
+}
+
+void TFileInfoList::AddObserver(IFileListObserver *observer)
+{
+    if (std::find(Observers.begin(), Observers.end(), observer) == Observers.end())
+        Observers.push_back(observer);
+}
+
+void TFileInfoList::Notify(TFileInfo *record, TListChange change)
+{
+    for (IFileListObserver *observer : Observers)
+        observer->ItemChanged(record, change);
+}
+
+void TFileInfoList::AddRecord(TFileInfo *record)
+{
+    Records.push_back(record);
+    record->NewBaseName = ComposeName(*record);
+    Notify(record, TListChange::lcAdded);
+}
+
+int TFileInfoList::RemoveRecord(TFileInfo *record)
+{
+    const auto it = std::find(Records.begin(), Records.end(), record);
+    if (it == Records.end())
+        return -1;
+    const int position = static_cast<int>(it - Records.begin());
+    // Owned from here until every observer has seen it.
+    std::unique_ptr<TFileInfo> released(record);
+    Records.erase(it);
+    Notify(record, TListChange::lcRemoved);
+    return position;
+}
+
+void TFileInfoList::ClearAll()
+{
+    while (!Records.empty()) {
+        std::unique_ptr<TFileInfo> released(Records.back());
+        Records.pop_back();
+        Notify(released.get(), TListChange::lcRemoved);
+    }
+}
+
+std::string TFileInfoList::ComposeName(const TFileInfo &record) const
+{
+    if (DatePattern.empty())
+        return Prefix;
+    if (record.HasExifDate)
+        return Prefix + FormatDateTime(DatePattern, record.ExifDate);
+    if (UseFileDate)
+        return Prefix + FormatDateTime(DatePattern, record.FileDate);
+    return record.BaseName;
+}
+
+std::string TFileInfoList::UniqueName(const TFileInfo &record)
+{
+    const std::string name = ComposeName(record);
+    const int n = ++NameCounter[UpperCaseAscii(name)];
+    if (n == 1)
+        return name;
+    char suffix[24];
+    std::snprintf(suffix, sizeof suffix, "(%04d)", n);
+    return name + suffix;
+}
+
+void TFileInfoList::RebuildNames()
+{
+    NameCounter.clear();
+    for (TFileInfo *record : Records) {
+        if (record->Status == TFileStatus::fsPending || record->Status == TFileStatus::fsFailed) {
+            record->NewBaseName = UniqueName(*record);
+            Notify(record, TListChange::lcRenamed);
+        }
+    }
+}

@@ -1,0 +1,59 @@
+#pragma once
+
+#include "model/IFileListObserver.h"
+#include "model/TFileInfo.h"
+
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+// The work list: owns its records in the order they arrived, keeps the four naming settings,
+// composes each record's new name, makes new names unique with a "(0002)" counter and tells
+// its observers of every change. Used on the UI thread only.
+class TFileInfoList {
+public:
+    TFileInfoList() = default;
+    ~TFileInfoList();
+    TFileInfoList(const TFileInfoList &) = delete;
+    TFileInfoList &operator=(const TFileInfoList &) = delete;
+
+    int Count() const { return static_cast<int>(Records.size()); }
+    TFileInfo *Item(int index) const { return Records[static_cast<std::size_t>(index)]; }
+
+    void AddObserver(IFileListObserver *observer);
+
+    // Takes ownership, appends, composes the first new name (no counter) and tells lcAdded.
+    void AddRecord(TFileInfo *record);
+    // Takes the record out, tells lcRemoved, then releases it; -1 if it is not listed.
+    int RemoveRecord(TFileInfo *record);
+    // Removes every record from the last to the first, as RemoveRecord does.
+    void ClearAll();
+
+    // The setters only store: the callers rebuild the names themselves.
+    void SetDatePattern(const std::string &pattern) { DatePattern = pattern; }
+    void SetPrefix(const std::string &prefix) { Prefix = prefix; }
+    void SetSaveDir(const std::string &dir) { SaveDir = dir; }
+    void SetUseFileDate(bool use) { UseFileDate = use; }
+
+    const std::string &GetDatePattern() const { return DatePattern; }
+    const std::string &GetPrefix() const { return Prefix; }
+    const std::string &GetSaveDir() const { return SaveDir; }
+    bool GetUseFileDate() const { return UseFileDate; }
+
+    std::string ComposeName(const TFileInfo &record) const;
+    std::string UniqueName(const TFileInfo &record);
+    // Gives every pending or failed record, in list order, a fresh unique new name.
+    void RebuildNames();
+
+private:
+    void Notify(TFileInfo *record, TListChange change);
+
+    std::vector<TFileInfo *> Records;
+    // Names compared without regard to ASCII case: keyed by the upper-cased name.
+    std::unordered_map<std::string, int> NameCounter;
+    std::vector<IFileListObserver *> Observers;
+    bool UseFileDate = false;
+    std::string Prefix;
+    std::string SaveDir;
+    std::string DatePattern;
+};

@@ -1,0 +1,35 @@
+#include "model/TextCompare.h"
+
+namespace {
+
+unsigned char Fold(char c)
+{
+    const auto u = static_cast<unsigned char>(c);
+    return u >= 'a' && u <= 'z' ? static_cast<unsigned char>(u - 'a' + 'A') : u;
+}
+
+} // namespace
+
+int CompareTextBlind(std::string_view a, std::string_view b)
+{
+    const std::size_t n = a.size() < b.size() ? a.size() : b.size();
+    for (std::size_t i = 0; i < n; ++i) {
+        const int d = Fold(a[i]) - Fold(b[i]);
+        if (d != 0)
+            return d;
+    }
+    return a.size() < b.size() ? -1 : (a.size() > b.size() ? 1 : 0);
+}
+
+bool SameTextBlind(std::string_view a, std::string_view b)
+{
+    return a.size() == b.size() && CompareTextBlind(a, b) == 0;
+}
+
+std::string UpperCaseAscii(std::string_view text)
+{
+    std::string out(text);
+    for (char &c : out)
+        c = static_cast<char>(Fold(c));
+    return out;
+}

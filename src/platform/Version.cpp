@@ -1,0 +1,11 @@
+#include "platform/Version.h"
+
+#include "BuildVersion.h"
+
+#include <string>
+
+std::string VersionText()
+{
+    return "Ver: " + std::to_string(QUILLMARK_VERSION_MAJOR) + "." + std::to_string(QUILLMARK_VERSION_MINOR)
+        + "." + std::to_string(QUILLMARK_VERSION_PATCH) + "." + std::to_string(QUILLMARK_VERSION_TWEAK);
+}
