@@ -77,6 +77,8 @@ std::string TFileInfoList::UniqueName(const TFileInfo &record)
 void TFileInfoList::RebuildNames()
 {
     NameCounter.clear();
+    // One bucket per record up front: no rehashing while the names go in.
+    NameCounter.reserve(Records.size());
     for (TFileInfo *record : Records) {
         if (record->Status == TFileStatus::fsPending || record->Status == TFileStatus::fsFailed) {
             record->NewBaseName = UniqueName(*record);

@@ -1,0 +1,178 @@
+#include "model/TFileInfoList.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+TDateTime At(int y, int mo, int d, int h, int mi, int s)
+{
+    TDateTime value = 0;
+    EXPECT_TRUE(TryEncodeDateTime({y, mo, d, h, mi, s, 0}, value));
+    return value;
+}
+
+const TDateTime Shot = At(2008, 9, 11, 14, 5, 9);
+
+TFileInfo *Record(const std::string &baseName, bool dated = true, const std::string &ext = ".jpg",
+                  TFileStatus status = TFileStatus::fsPending)
+{
+    auto *r = new TFileInfo;
+    r->IsValid = true;
+    r->Status = status;
+    r->Dir = "/photos/";
+    r->BaseName = baseName;
+    r->Ext = ext;
+    r->FileDate = At(2010, 1, 2, 3, 4, 6);
+    r->HasExifDate = dated;
+    r->ExifDate = dated ? Shot : 0;
+    return r;
+}
+
+// Records every notification with what the record held at that moment.
+struct RecordingObserver : IFileListObserver {
+    explicit RecordingObserver(std::string tag, std::vector<std::string> *log) : Tag(std::move(tag)), Log(log) {}
+    void ItemChanged(TFileInfo *record, TListChange change) override
+    {
+        static const char *names[] = {"added", "renamed", "removed"};
+        Log->push_back(Tag + ":" + names[static_cast<int>(change)] + ":" + record->BaseName + "->"
+                       + record->NewBaseName);
+    }
+    std::string Tag;
+    std::vector<std::string> *Log;
+};
+
+class FileInfoList : public testing::Test {
+protected:
+    std::vector<std::string> NewNames()
+    {
+        std::vector<std::string> names;
+        for (int i = 0; i < List.Count(); ++i)
+            names.push_back(List.Item(i)->NewFileName());
+        return names;
+    }
+
+    // Declared before the list: the list tells them of every record it releases at its end.
+    std::vector<std::string> Log;
+    RecordingObserver First{"1", &Log};
+    RecordingObserver Second{"2", &Log};
+    TFileInfoList List;
+};
+
+} // namespace
+
+TEST_F(FileInfoList, NumbersCollisionsInListOrder)
+{
+    List.SetDatePattern("YYYYMMDD.HHMMSS");
+    for (int i = 0; i < 8; ++i)
+        List.AddRecord(Record("P" + std::to_string(i), i == 2 || i == 5 || i == 7));
+    List.RebuildNames();
+    EXPECT_EQ(List.Item(2)->NewBaseName, "20080911.140509");
+    EXPECT_EQ(List.Item(5)->NewBaseName, "20080911.140509(0002)");
+    EXPECT_EQ(List.Item(7)->NewBaseName, "20080911.140509(0003)");
+    // Undated records keep their names, which are all different.
+    EXPECT_EQ(List.Item(0)->NewBaseName, "P0");
+}
+
+TEST_F(FileInfoList, CountsNamesWithoutRegardToCase)
+{
+    List.SetDatePattern("YYYY");
+    List.AddRecord(Record("IMG_1", false));
+    List.AddRecord(Record("img_1", false));
+    List.RebuildNames();
+    EXPECT_EQ(NewNames(), (std::vector<std::string>{"IMG_1.jpg", "img_1(0002).jpg"}));
+}
+
+TEST_F(FileInfoList, PassesOverDoneRecordsAndKeepsTheirNames)
+{
+    List.SetDatePattern("YYYY");
+    List.AddRecord(Record("2008", true, ".jpg", TFileStatus::fsDone));
+    List.Item(0)->NewBaseName = "2008";
+    List.AddRecord(Record("A"));
+    List.AddRecord(Record("B", true, ".jpg", TFileStatus::fsFailed));
+    List.RebuildNames();
+    EXPECT_EQ(NewNames(), (std::vector<std::string>{"2008.jpg", "2008.jpg", "2008(0002).jpg"}));
+}
+
+TEST_F(FileInfoList, WithoutPatternNamesEveryRecordAfterThePrefixAlone)
+{
+    List.SetPrefix("照片");
+    List.AddRecord(Record("A", true));
+    List.AddRecord(Record("B", false, ".JPG"));
+    List.AddRecord(Record("C", true));
+    // Appended records carry the prefix alone until the next rebuild numbers them.
+    EXPECT_EQ(List.Item(1)->NewBaseName, "照片");
+    List.RebuildNames();
+    EXPECT_EQ(NewNames(), (std::vector<std::string>{"照片.jpg", "照片(0002).JPG", "照片(0003).jpg"}));
+}
+
+TEST_F(FileInfoList, UndatedRecordsKeepTheirNameOrTakeTheFileDate)
+{
+    List.SetDatePattern("YYYYMMDD_HHMMSS");
+    List.SetPrefix("ABC");
+    List.AddRecord(Record("IMG_0001", false));
+    TFileInfo *other = Record("IMG_0001", false, ".JPG");
+    other->Dir = "/elsewhere/";
+    List.AddRecord(other);
+    List.RebuildNames();
+    EXPECT_EQ(NewNames(), (std::vector<std::string>{"IMG_0001.jpg", "IMG_0001(0002).JPG"}));
+
+    List.SetUseFileDate(true);
+    List.RebuildNames();
+    EXPECT_EQ(NewNames(), (std::vector<std::string>{"ABC20100102_030406.jpg", "ABC20100102_030406(0002).JPG"}));
+}
+
+TEST_F(FileInfoList, CounterHasAtLeastFourDigits)
+{
+    List.SetPrefix("x");
+    for (int i = 0; i < 10000; ++i)
+        List.AddRecord(Record("r"));
+    List.RebuildNames();
+    EXPECT_EQ(List.Item(1)->NewBaseName, "x(0002)");
+    EXPECT_EQ(List.Item(9)->NewBaseName, "x(0010)");
+    EXPECT_EQ(List.Item(9999)->NewBaseName, "x(10000)");
+}
+
+TEST_F(FileInfoList, EmptyNameGivesTheExtensionAloneThenNumbers)
+{
+    List.AddRecord(Record("A"));
+    List.AddRecord(Record("B"));
+    List.RebuildNames();
+    EXPECT_EQ(NewNames(), (std::vector<std::string>{".jpg", "(0002).jpg"}));
+}
+
+TEST_F(FileInfoList, TellsObserversInRegistrationOrderAfterEachChange)
+{
+    List.AddObserver(&First);
+    List.AddObserver(&Second);
+    List.AddObserver(&First); // registered once only
+    List.SetDatePattern("YYYY");
+    List.AddRecord(Record("A"));
+    List.AddRecord(Record("B", false, ".jpg", TFileStatus::fsDone));
+    List.RebuildNames();
+    EXPECT_EQ(Log, (std::vector<std::string>{"1:added:A->2008", "2:added:A->2008", "1:added:B->B",
+                                             "2:added:B->B", "1:renamed:A->2008", "2:renamed:A->2008"}));
+}
+
+TEST_F(FileInfoList, RemovedRecordIsReadableDuringNotificationAndClearAllGoesFromTheLast)
+{
+    List.AddObserver(&First);
+    List.AddRecord(Record("A", false));
+    List.AddRecord(Record("B", false));
+    List.AddRecord(Record("C", false));
+    List.AddRecord(Record("D", false));
+
+    EXPECT_EQ(List.RemoveRecord(List.Item(1)), 1);
+    EXPECT_EQ(List.Count(), 3);
+    EXPECT_EQ(List.Item(1)->BaseName, "C");
+
+    TFileInfo stranger;
+    EXPECT_EQ(List.RemoveRecord(&stranger), -1);
+
+    Log.clear();
+    List.ClearAll();
+    EXPECT_EQ(List.Count(), 0);
+    EXPECT_EQ(Log, (std::vector<std::string>{"1:removed:D->", "1:removed:C->", "1:removed:A->"}));
+}

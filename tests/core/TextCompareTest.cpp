@@ -1,0 +1,24 @@
+#include "model/TextCompare.h"
+
+#include <gtest/gtest.h>
+
+TEST(TextCompare, FoldsOnlyAsciiLettersByteByByte)
+{
+    EXPECT_EQ(CompareTextBlind("IMG_1.jpg", "img_1.JPG"), 0);
+    EXPECT_TRUE(SameTextBlind("/Photos/A.JPG", "/photos/a.jpg"));
+    // Multi-byte characters must match byte for byte: "照" and "片" differ in one byte.
+    EXPECT_FALSE(SameTextBlind("\xE7\x85\xA7", "\xE7\x89\x87"));
+    // Non-ASCII bytes are not folded even when they look like Latin letters.
+    EXPECT_FALSE(SameTextBlind("\xC3\xA9", "\xC3\x89"));
+    // '_' (0x5F) sorts after the folded letters (A-Z are 0x41-0x5A), as the byte-wise rule says.
+    EXPECT_LT(CompareTextBlind("a", "_"), 0);
+}
+
+TEST(TextCompare, ShorterPrefixSortsFirstAndDifferentLengthsNeverMatch)
+{
+    EXPECT_LT(CompareTextBlind("abc", "ABCD"), 0);
+    EXPECT_GT(CompareTextBlind("ABCD", "abc"), 0);
+    EXPECT_FALSE(SameTextBlind("abc", "abcd"));
+    EXPECT_LT(CompareTextBlind("", "a"), 0);
+    EXPECT_EQ(UpperCaseAscii("a\xE7\x85\xA7z.jpg"), "A\xE7\x85\xA7Z.JPG");
+}
