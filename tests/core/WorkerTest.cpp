@@ -1,7 +1,9 @@
 #include "worker/TParseFileThread.h"
 
+#include "JpegBuilder.h"
 #include "TempFolder.h"
 #include "TestUiLoop.h"
+#include "exif/TExif.h"
 #include "platform/FileDate.h"
 
 #include <gtest/gtest.h>
@@ -210,7 +212,7 @@ TEST_F(WorkerTest, AnalysesAPathAgainAfterItsRecordWasRemoved)
 struct ExtensionCase {
     const char *Name;
     const char *File; // relative to the test folder
-    const char *Content;
+    std::string Content;
     TParseStatus Status;
     bool Listed;
     const char *Dir;      // relative, as the record keeps it
@@ -238,7 +240,6 @@ TEST_P(WorkerExtensionTest, ClassifiesByExtensionAndSplitsThePath)
     EXPECT_FALSE(record.HasExifDate);
 }
 
-const char *const Jpeg = "\xFF\xD8\xFF\xD9";
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, WorkerExtensionTest,
@@ -246,17 +247,143 @@ INSTANTIATE_TEST_SUITE_P(
         ExtensionCase{"Tiff", "scan.tif", "II*", TParseStatus::psIgnored, false, "", "", ""},
         ExtensionCase{"NoExtension", "README", "x", TParseStatus::psIgnored, false, "", "", ""},
         ExtensionCase{"DotInFolderOnly", "a.jpg/photo", "x", TParseStatus::psIgnored, false, "", "", ""},
-        ExtensionCase{"JpegAfterAnotherDot", "photo.jpg.txt", Jpeg, TParseStatus::psIgnored, false, "", "", ""},
+        ExtensionCase{"JpegAfterAnotherDot", "photo.jpg.txt", JpegBuilder().WithoutExif().Bytes(), TParseStatus::psIgnored, false, "", "", ""},
         ExtensionCase{"BitmapInCapitals", "sub/Logo.BMP", "BM", TParseStatus::psIgnored, true, "sub/", "Logo", ".BMP"},
         ExtensionCase{"Icon", "app.ico", "x", TParseStatus::psIgnored, true, "", "app", ".ico"},
         ExtensionCase{"EnhancedMetafile", "chart.emf", "x", TParseStatus::psIgnored, true, "", "chart", ".emf"},
         ExtensionCase{"WindowsMetafile", "chart.Wmf", "x", TParseStatus::psIgnored, true, "", "chart", ".Wmf"},
         ExtensionCase{"TeeChart", "graph.tee", "x", TParseStatus::psIgnored, true, "", "graph", ".tee"},
-        ExtensionCase{"JpgInCapitals", "IMG_0001.JPG", Jpeg, TParseStatus::psDone, true, "", "IMG_0001", ".JPG"},
-        ExtensionCase{"Jpe", "a.b.jpe", Jpeg, TParseStatus::psDone, true, "", "a.b", ".jpe"},
-        ExtensionCase{"JpegMixedCase", "x/y/pic.JpEg", Jpeg, TParseStatus::psDone, true, "x/y/", "pic", ".JpEg"},
-        ExtensionCase{"NameIsOnlyExtension", ".jpg", Jpeg, TParseStatus::psDone, true, "", "", ".jpg"}),
+        ExtensionCase{"JpgInCapitals", "IMG_0001.JPG", JpegBuilder().WithoutExif().Bytes(), TParseStatus::psDone, true, "", "IMG_0001", ".JPG"},
+        ExtensionCase{"Jpe", "a.b.jpe", JpegBuilder().WithoutExif().Bytes(), TParseStatus::psDone, true, "", "a.b", ".jpe"},
+        ExtensionCase{"JpegMixedCase", "x/y/pic.JpEg", JpegBuilder().WithoutExif().Bytes(), TParseStatus::psDone, true, "x/y/", "pic", ".JpEg"},
+        ExtensionCase{"NameIsOnlyExtension", ".jpg", JpegBuilder().WithoutExif().Bytes(), TParseStatus::psDone, true, "", "", ".jpg"}),
     [](const testing::TestParamInfo<ExtensionCase> &info) { return std::string(info.param.Name); });
+
+TEST_F(WorkerTest, ReportsAnUnreadableJpegAsAnErrorAndListsNothing)
+{
+    const std::string empty = MakeFile("empty.jpg", "");
+    const std::string cut = MakeFile("cut.jpg", "\xFF");
+    const std::string folder = Folder.Dir() + "folder.jpg";
+    std::filesystem::create_directory(folder);
+    const std::string good = MakeFile("good.jpg", JpegBuilder().WithoutExif().Bytes());
+    EXPECT_EQ(Analyse({empty, cut, folder, good}),
+              (std::vector<Report>{{empty, TParseStatus::psError},
+                                   {cut, TParseStatus::psError},
+                                   {folder, TParseStatus::psError},
+                                   {good, TParseStatus::psDone}}));
+    EXPECT_EQ(ListedPaths(), std::vector<std::string>{good});
+}
+
+TDateTime LocalDate(int year, int month, int day, int hour, int minute, int second)
+{
+    TDateTime value = 0;
+    EXPECT_TRUE(TryEncodeDateTime({year, month, day, hour, minute, second, 0}, value));
+    return value;
+}
+
+struct ExifCase {
+    const char *Name;
+    std::string Bytes;
+    bool HasExifDate;
+    TDateTime ExifDate;
+    const char *OriginalDate;
+    const char *ISO;
+};
+
+class WorkerExifTest : public WorkerTest, public testing::WithParamInterface<ExifCase> {};
+
+// Whatever the EXIF data, a readable JPEG is listed; the summary is taken only together with
+// a shooting date that is a real date and time.
+TEST_P(WorkerExifTest, TakesTheSummaryOnlyWithAUsableShootingDate)
+{
+    const ExifCase &c = GetParam();
+    const std::string path = MakeFile("photo.jpg", c.Bytes);
+    EXPECT_EQ(Analyse({path}), (std::vector<Report>{{path, TParseStatus::psDone}}));
+    const std::vector<TFileInfo> listed = Listed();
+    ASSERT_EQ(listed.size(), 1u);
+    const TFileInfo &record = listed[0];
+    EXPECT_EQ(record.HasExifDate, c.HasExifDate);
+    EXPECT_EQ(record.ExifDate, c.ExifDate);
+    EXPECT_EQ(record.OriginalDate, c.OriginalDate);
+    EXPECT_EQ(record.ISO, c.ISO);
+    if (!c.HasExifDate) {
+        for (const std::string *text : {&record.Aperture, &record.CameraModel, &record.Software,
+                                        &record.ExposureTime, &record.ShutterSpeed,
+                                        &record.DigitizedDate})
+            EXPECT_EQ(*text, "");
+        EXPECT_EQ(record.Flash, 0);
+    }
+}
+
+JpegBuilder WithSummary(JpegBuilder builder)
+{
+    return builder.Model("PowerShot A95").Software("Ver 1.0").Iso(200).Flash(0x19)
+        .ApertureValue(297, 100).ExposureTime(1, 60).ShutterSpeedValue(6, 1)
+        .DateTimeDigitized("2008:06:01 14:31:00");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, WorkerExifTest,
+    testing::Values(
+        ExifCase{"NoExifSegment", JpegBuilder().WithoutExif().Bytes(), false, 0, "", ""},
+        ExifCase{"NoShootingDate", WithSummary(JpegBuilder()).Bytes(), false, 0, "", ""},
+        ExifCase{"AllZeroDate",
+                 WithSummary(JpegBuilder()).DateTimeOriginal("0000:00:00 00:00:00").Bytes(),
+                 false, 0, "", ""},
+        ExifCase{"BlankDate", WithSummary(JpegBuilder()).DateTimeOriginal("    :  :     :  :  ").Bytes(),
+                 false, 0, "", ""},
+        ExifCase{"NoSuchDay",
+                 WithSummary(JpegBuilder()).DateTimeOriginal("2007:02:29 10:00:00").Bytes(),
+                 false, 0, "", ""},
+        ExifCase{"DateWithoutIso",
+                 JpegBuilder().DateTimeOriginal("2008:06:01 14:30:00").Bytes(), true,
+                 LocalDate(2008, 6, 1, 14, 30, 0), "2008:06:01 14:30:00", "0"},
+        ExifCase{"BigEndianDate",
+                 JpegBuilder(JpegBuilder::ByteOrder::Big).DateTimeOriginal("2009:01:01 00:07:03").Iso(80).Bytes(),
+                 true, LocalDate(2009, 1, 1, 0, 7, 3), "2009:01:01 00:07:03", "80"},
+        ExifCase{"DateWithoutSeconds",
+                 JpegBuilder().DateTimeOriginal("2008:06:01 14:30").Iso(64000).Bytes(), true,
+                 LocalDate(2008, 6, 1, 14, 30, 0), "2008:06:01 14:30", "64000"}),
+    [](const testing::TestParamInfo<ExifCase> &info) { return std::string(info.param.Name); });
+
+TEST_F(WorkerTest, CopiesTheReadersSummaryWithTheShootingDate)
+{
+    const std::string bytes =
+        WithSummary(JpegBuilder()).DateTimeOriginal("2008:06:01 14:30:00").Bytes();
+    const std::string path = MakeFile("photo.jpg", bytes);
+    Analyse({path});
+    const std::vector<TFileInfo> listed = Listed();
+    ASSERT_EQ(listed.size(), 1u);
+    const TFileInfo &record = listed[0];
+
+    TExif exif;
+    ASSERT_TRUE(exif.ReadFromFile(path));
+    EXPECT_TRUE(record.HasExifDate);
+    EXPECT_EQ(record.ISO, "200");
+    EXPECT_EQ(record.CameraModel, "PowerShot A95");
+    EXPECT_EQ(record.Software, "Ver 1.0");
+    EXPECT_EQ(record.DigitizedDate, "2008:06:01 14:31:00");
+    EXPECT_EQ(record.Flash, 0x19);
+    EXPECT_EQ(record.Aperture, exif.ApertureValueText);
+    EXPECT_EQ(record.ExposureTime, exif.ExposureTimeText);
+    EXPECT_EQ(record.ShutterSpeed, exif.ShutterSpeedValueText);
+    EXPECT_NE(record.Aperture, "");
+    EXPECT_NE(record.ExposureTime, "");
+    EXPECT_NE(record.ShutterSpeed, "");
+}
+
+TEST_F(WorkerTest, KeepsNoDataOfAPreviousPhotoForTheNextOne)
+{
+    const std::string dated = MakeFile("a.jpg", WithSummary(JpegBuilder())
+                                                    .DateTimeOriginal("2008:06:01 14:30:00").Bytes());
+    const std::string plain = MakeFile("b.jpg", JpegBuilder().WithoutExif().Bytes());
+    Analyse({dated, plain});
+    const std::vector<TFileInfo> listed = Listed();
+    ASSERT_EQ(listed.size(), 2u);
+    EXPECT_TRUE(listed[0].HasExifDate);
+    EXPECT_FALSE(listed[1].HasExifDate);
+    EXPECT_EQ(listed[1].CameraModel, "");
+}
 
 TEST_F(WorkerTest, TakesTheFileDateAtEvenSeconds)
 {
