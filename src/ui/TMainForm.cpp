@@ -380,21 +380,33 @@ void TMainForm::FormCreate()
     // Files dragged from a file manager are taken by the window as a whole.
     setAcceptDrops(true);
     mmHelp->setPlainText(HelpTips.value(0));
-    FileQueue = std::make_unique<std::deque<std::unique_ptr<TFileNameObject>>>();
+    FileQueue = std::make_unique<TFileQueue>();
     FileList = std::make_unique<TFileInfoList>();
     FileList->AddObserver(this);
+    FilePathIndex = std::make_unique<TFilePathIndex>();
+    FileList->AddObserver(FilePathIndex.get());
     FileList->SetDatePattern(cbExpress->currentText().toStdString());
+    UiThreadCaller = std::make_unique<TQtUiThreadCaller>();
+    ParseThread = std::make_unique<TParseFileThread>(*FileQueue, *FileList, *FilePathIndex, *UiThreadCaller);
+    ParseThread->AddObserver(this);
+    ParseThread->start();
     ActionList1Update();
 }
 
 void TMainForm::FormDestroy()
 {
+    ParseThread->SetActive(false);
+    // Waits for the thread while still running the calls it makes to this thread, so a
+    // worker blocked in a report or a duplicate check can reach its stop check.
+    ParseThread.reset();
     FileQueue.reset();
     FileList.reset();
     HelpTips.clear();
     Picture = QImage();
     ProgressForm.reset();
     WaitingForm.reset();
+    FilePathIndex.reset();
+    UiThreadCaller.reset();
 }
 
 void TMainForm::ActionList1Update()
@@ -532,6 +544,28 @@ bool TMainForm::eventFilter(QObject *watched, QEvent *event)
 void TMainForm::contextMenuEvent(QContextMenuEvent *event)
 {
     PopupMenu1->exec(event->globalPos());
+}
+
+void TMainForm::FileParsed(const std::string &path, TParseStatus status)
+{
+    RunGuarded([this, &path, status] {
+        if (status == TParseStatus::psIdle) {
+            WaitingForm->hide();
+            return;
+        }
+        const QString word = status == TParseStatus::psDone    ? QStringLiteral("完成")
+                             : status == TParseStatus::psError ? QStringLiteral("错误")
+                                                               : QStringLiteral("忽略");
+        WaitingForm->show();
+        WaitingForm->ShowStatus(QStringLiteral("正在分析文件信息，请稍候..."),
+                                QString::fromStdString(path) + QStringLiteral("---->") + word,
+                                [this] { CancelParsing(); });
+    });
+}
+
+void TMainForm::CancelParsing()
+{
+    ParseThread->SetActive(false);
 }
 
 void TMainForm::ItemChanged(TFileInfo *, TListChange)

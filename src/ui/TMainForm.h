@@ -2,9 +2,13 @@
 
 #include "model/IFileListObserver.h"
 #include "model/TFileInfoList.h"
-#include "model/TFileNameObject.h"
 #include "ui/TProgressForm.h"
 #include "ui/TWaitingForm.h"
+#include "worker/IParseObserver.h"
+#include "worker/TFilePathIndex.h"
+#include "worker/TFileQueue.h"
+#include "worker/TParseFileThread.h"
+#include "worker/TQtUiThreadCaller.h"
 
 #include <QIcon>
 #include <QImage>
@@ -14,7 +18,6 @@
 #include <QStringList>
 
 #include <array>
-#include <deque>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -39,7 +42,7 @@ class QTreeWidget;
 // the work list on the left, the EXIF panel and preview on the right, and the status bar. It
 // owns the path queue, the work list and the two modeless dialogs, enables the commands by
 // one set of rules, and reports every message through ShowMessageBox.
-class TMainForm : public QMainWindow, public IFileListObserver {
+class TMainForm : public QMainWindow, public IParseObserver, public IFileListObserver {
     Q_OBJECT
 
 public:
@@ -66,6 +69,12 @@ public:
     // goes on with the state as the handler left it.
     void RunGuarded(const std::function<void()> &handler);
 
+    // The worker's report of one cycle: shows the path and its outcome in the status window,
+    // or hides the window when the queue has run dry.
+    void FileParsed(const std::string &path, TParseStatus status) override;
+    // The status window's cancel while it shows the analysis: the rest of the queue is dropped.
+    void CancelParsing();
+
     void ItemChanged(TFileInfo *record, TListChange change) override;
 
     // Status bar panels: 0 hints, details and the run's summary; 1 counts and save location;
@@ -79,9 +88,15 @@ public:
     static constexpr int ComposedWidth = 855;
     static constexpr int ComposedHeight = 600;
 
-    // Owned state, in the order it is released.
-    std::unique_ptr<std::deque<std::unique_ptr<TFileNameObject>>> FileQueue;
+    // Owned state, in the order it is released (the worker first: it uses the others).
+    std::unique_ptr<TFileQueue> FileQueue;
     std::unique_ptr<TFileInfoList> FileList;
+    // The listed paths for the worker's duplicate check; told by the list, so kept until
+    // after the list.
+    std::unique_ptr<TFilePathIndex> FilePathIndex;
+    // Runs the worker's calls on this thread's event loop; kept until after the worker.
+    std::unique_ptr<TQtUiThreadCaller> UiThreadCaller;
+    std::unique_ptr<TParseFileThread> ParseThread;
     bool PrefixChanged = false;
     QStringList HelpTips;
     std::vector<bool> SortAscending;
