@@ -379,6 +379,20 @@ private slots:
         QVERIFY(Messages.isEmpty());
     }
 
+    void closingTheWindowEndsTheProgramWhileTheStatusWindowShows()
+    {
+        ShowActive();
+        Form->WaitingForm->show();
+        QTimer::singleShot(0, Form.get(), [this] { Form->close(); });
+        // A bound, not a wait: fails the test instead of hanging it if the loop never ends.
+        QTimer bound;
+        bound.setSingleShot(true);
+        connect(&bound, &QTimer::timeout, [] { QCoreApplication::exit(1); });
+        bound.start(20000);
+        QCOMPARE(QApplication::exec(), 0);
+        QVERIFY(Messages.isEmpty());
+    }
+
     void closingWhileTheWorkerAnalysesDoesNotHang()
     {
         TempFolder folder;
