@@ -1,4 +1,5 @@
 // Quillmark: renames JPEG photos after their EXIF shooting date.
+#include "ui/Pictures.h"
 #include "ui/TMainForm.h"
 
 #include <QApplication>
@@ -10,6 +11,7 @@ int main(int argc, char *argv[])
 {
     QApplication app(argc, argv);
     QApplication::setApplicationDisplayName(TMainForm::ApplicationTitle());
+    QApplication::setWindowIcon(QIcon(AboutButtonPicture()));
 
     // The interface speaks Simplified Chinese, so Qt's own buttons must too ("确定", "取消").
     QTranslator qtTexts;

@@ -360,6 +360,7 @@ void TMainForm::ComposeStatusBar()
     for (std::size_t i = 0; i < StatusPanels.size(); ++i) {
         StatusPanels[i] = new QLabel(bar);
         StatusPanels[i]->setFixedWidth(StatusPanelWidths[i]);
+        StatusPanels[i]->setFrameStyle(QFrame::Panel | QFrame::Sunken);
         StatusPanels[i]->setContentsMargins(2, 0, 2, 0);
         bar->addWidget(StatusPanels[i]);
     }
@@ -621,7 +622,7 @@ void TMainForm::acRefreshExecute()
 
 void TMainForm::cbExpressChange()
 {
-    ShowNotConnected(Label1->text());
+    ShowNotConnected(QStringLiteral("文件名样式"));
 }
 
 void TMainForm::edtPrefixChange()
@@ -649,12 +650,12 @@ void TMainForm::edtPrefixExit()
 
 void TMainForm::cbNoneExifChange()
 {
-    ShowNotConnected(Label3->text());
+    ShowNotConnected(QStringLiteral("无EXIF时处理"));
 }
 
 void TMainForm::cbSaveChange()
 {
-    ShowNotConnected(Label4->text());
+    ShowNotConnected(QStringLiteral("文件保存"));
 }
 
 void TMainForm::tmInfoTimer()
