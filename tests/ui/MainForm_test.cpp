@@ -19,6 +19,7 @@
 #include <QTreeWidget>
 #include <QtTest>
 
+#include <functional>
 #include <memory>
 #include <stdexcept>
 
@@ -42,6 +43,20 @@ TFileInfo *DatedRecord(const std::string &baseName)
     TryEncodeDateTime({2008, 9, 11, 14, 5, 9, 0}, record->ExifDate);
     return record;
 }
+
+// Calls back when a record is listed.
+class TListedSpy : public IFileListObserver {
+public:
+    explicit TListedSpy(std::function<void()> onAdded) : OnAdded(std::move(onAdded)) {}
+    void ItemChanged(TFileInfo *, TListChange change) override
+    {
+        if (change == TListChange::lcAdded)
+            OnAdded();
+    }
+
+private:
+    std::function<void()> OnAdded;
+};
 
 } // namespace
 
@@ -400,9 +415,17 @@ private slots:
         Form->ParseThread->SetActive(true);
         for (int i = 0; i < 200; ++i)
             Form->FileQueue->Push(std::make_unique<TFileNameObject>(folder.Write("p" + std::to_string(i) + ".jpg", jpeg)));
-        // Under way once the first record is listed. The worker cannot go further until this
-        // thread serves its next call, so the close below meets it blocked in one.
-        QTRY_VERIFY_WITH_TIMEOUT(Form->FileList->Count() > 0, 20000);
+        // Serve the worker's calls until its first record is listed, and not one call more: the
+        // worker then blocks in its next call, and the close below meets it there.
+        QEventLoop serving;
+        TListedSpy listed([&serving] { serving.quit(); });
+        Form->FileList->AddObserver(&listed);
+        QTimer bound;
+        bound.setSingleShot(true);
+        connect(&bound, &QTimer::timeout, &serving, &QEventLoop::quit);
+        bound.start(20000);
+        serving.exec();
+        QVERIFY(Form->FileList->Count() > 0);
         QVERIFY(Form->FileList->Count() < 200);
         Form->close();
         Form.reset();
