@@ -88,10 +88,15 @@ std::string DecimalText(long double quotient)
     const int exponent = std::atoi(std::strchr(scientific, 'e') + 1);
 
     // Integer digits, then the fraction, padded so that three decimals exist.
-    std::string whole = exponent >= 0 ? digits.substr(0, std::size_t(exponent) + 1) : "0";
-    whole.resize(std::max<std::size_t>(whole.size(), std::size_t(exponent + 1)), '0');
-    std::string fraction = exponent >= 0 ? digits.substr(std::min(digits.size(), std::size_t(exponent) + 1))
-                                         : std::string(std::size_t(-exponent - 1), '0') + digits;
+    std::string whole = "0";
+    std::string fraction;
+    if (exponent >= 0) {
+        whole = digits.substr(0, std::size_t(exponent) + 1);
+        whole.resize(std::size_t(exponent) + 1, '0');
+        fraction = digits.substr(std::min(digits.size(), std::size_t(exponent) + 1));
+    } else {
+        fraction = std::string(std::size_t(-exponent - 1), '0') + digits;
+    }
     fraction.resize(std::max<std::size_t>(fraction.size(), 3), '0');
 
     std::string number = whole + fraction.substr(0, 2); // in hundredths
