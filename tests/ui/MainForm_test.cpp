@@ -363,6 +363,11 @@ private slots:
 
     void messageBoxIsApplicationModalWithTitleIconAndOneButton()
     {
+        // A locked operation that reports through a box keeps its lock: the box's own loop
+        // going idle does not run the enabling rules.
+        ListRecords(1);
+        Form->SetControlsEnabled(false);
+        bool runEnabledWhileBoxOpen = true;
         TMainForm::MessageBoxPresenter = nullptr;
         QString title;
         int buttons = -1;
@@ -372,6 +377,8 @@ private slots:
             auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
             if (!box)
                 return;
+            emit QAbstractEventDispatcher::instance()->aboutToBlock();
+            runEnabledWhileBoxOpen = Form->acRun->isEnabled();
             title = box->windowTitle();
             buttons = int(box->buttons().size());
             modality = box->windowModality();
@@ -384,6 +391,7 @@ private slots:
         QCOMPARE(buttons, 1);
         QCOMPARE(modality, Qt::ApplicationModal);
         QCOMPARE(icon, QMessageBox::Information);
+        QVERIFY(!runEnabledWhileBoxOpen);
     }
 
     void closingAsksNothingAndExitCloses()
