@@ -1,16 +1,25 @@
-// Placeholder entry until the main window lands: it says plainly that the program is not
-// finished yet.
+// Quillmark: renames JPEG photos after their EXIF shooting date.
+#include "ui/Pictures.h"
+#include "ui/TMainForm.h"
+
 #include <QApplication>
-#include <QLabel>
+#include <QLibraryInfo>
+#include <QLocale>
+#include <QTranslator>
 
 int main(int argc, char *argv[])
 {
     QApplication app(argc, argv);
-    QApplication::setApplicationDisplayName(QStringLiteral("批量文件改名"));
-    QLabel placeholder(QStringLiteral("Quillmark 正在开发中：主窗口尚未完成。\n"
-                                      "(Work in progress: the main window is not built yet.)"));
-    placeholder.setAlignment(Qt::AlignCenter);
-    placeholder.resize(855, 600);
-    placeholder.show();
-    return app.exec();
+    QApplication::setApplicationDisplayName(TMainForm::ApplicationTitle());
+    QApplication::setWindowIcon(QIcon(AboutButtonPicture()));
+
+    // The interface speaks Simplified Chinese, so Qt's own buttons must too ("确定", "取消").
+    QTranslator qtTexts;
+    if (qtTexts.load(QLocale(QLocale::Chinese, QLocale::China), QStringLiteral("qtbase"), QStringLiteral("_"),
+                     QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+        QApplication::installTranslator(&qtTexts);
+
+    TMainForm form;
+    form.show();
+    return QApplication::exec();
 }

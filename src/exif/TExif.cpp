@@ -1,0 +1,503 @@
+#include "exif/TExif.h"
+
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <string_view>
+#include <vector>
+
+namespace {
+
+// A JPEG file's own markers (the byte after FF).
+constexpr std::uint8_t kApp1 = 0xE1;
+constexpr std::uint8_t kStartOfScan = 0xDA;
+constexpr std::uint8_t kEndOfImage = 0xD9;
+
+// Bounds the marker walk: real files carry a few dozen segments before the picture data.
+constexpr int kMaxSegmentSteps = 1000;
+
+// The TIFF data starts after FF E1, the 2-byte length and the identifier "Exif\0\0".
+constexpr std::uint32_t kTiffBaseFromMarker = 10;
+
+// A text is read with a 16-bit byte counter: no text is longer than this.
+constexpr std::size_t kMaxTextLength = 65535;
+
+// IFD0 that declares no entries is read as if it declared this many; the zero tag after its
+// real entries (the next-directory offset of a single-directory file) ends it.
+constexpr std::uint16_t kDefaultIfd0Count = 100;
+
+// ShutterSpeedValue at or above this cannot be a real exposure; it reads as one second.
+constexpr float kShutterSpeedLimit = 65535.0f;
+// 2^n overflows the extended range from here on.
+constexpr long long kPowerLimit = 16384;
+
+constexpr std::string_view OrientationTexts[9] = {
+    "Normal", "Mirrored", "Rotated 180", "Rotated 180, mirrored", "Rotated 90 left, mirrored",
+    "Rotated 90 right", "Rotated 90 right, mirrored", "Rotated 90 left", "Unknown",
+};
+
+constexpr std::string_view ExposureProgramTexts[9] = {
+    "Unknown", "Manual Control", "Normal Program", "Aperture Priority", "Shutter Priority",
+    "Creative Program", "Action Program", "Portrait Mode", "Landscape Mode",
+};
+
+constexpr std::string_view MeteringModeTexts[8] = {
+    "Unknown", "Average", "Center Weighted Average", "Spot", "Multi Spot", "Pattern", "Partial", "Other",
+};
+
+std::string_view LightSourceName(std::uint32_t code)
+{
+    switch (code) {
+    case 1: return "Daylight";
+    case 2: return "Flourescent"; // spelled so in the texts users of this class compare with
+    case 3: return "Tungsten";
+    case 10: return "Flash";
+    case 17: return "Standard Light A";
+    case 18: return "Standard Light B";
+    case 19: return "Standard Light C";
+    case 20: return "D55";
+    case 21: return "D65";
+    case 22: return "D75";
+    case 255: return "Other";
+    default: return "Unknown";
+    }
+}
+
+std::string_view FlashName(std::uint32_t code)
+{
+    switch (code) {
+    case 1: return "Flash";
+    case 5: return "Flash No Strobe";
+    case 7: return "Flash Strobe";
+    case 25: return "Flash (Auto)";
+    default: return "No Flash";
+    }
+}
+
+// The quotient with exactly two decimals and a point, then one trailing zero dropped: "2.8",
+// "4.0", "2.97". The quotient is first taken to 18 significant digits, then rounded half up at
+// the second decimal, so 2.125 gives 2.13 where the C library's own rounding would give 2.12.
+std::string DecimalText(long double quotient)
+{
+    char scientific[40];
+    std::snprintf(scientific, sizeof scientific, "%.17Le", quotient); // d.ddddddddddddddddde±x
+    std::string digits;
+    for (const char *c = scientific; *c && *c != 'e'; ++c)
+        if (*c != '.')
+            digits += *c;
+    const int exponent = std::atoi(std::strchr(scientific, 'e') + 1);
+
+    // Integer digits, then the fraction, padded so that three decimals exist.
+    std::string whole = "0";
+    std::string fraction;
+    if (exponent >= 0) {
+        whole = digits.substr(0, std::size_t(exponent) + 1);
+        whole.resize(std::size_t(exponent) + 1, '0');
+        fraction = digits.substr(std::min(digits.size(), std::size_t(exponent) + 1));
+    } else {
+        fraction = std::string(std::size_t(-exponent - 1), '0') + digits;
+    }
+    fraction.resize(std::max<std::size_t>(fraction.size(), 3), '0');
+
+    std::string number = whole + fraction.substr(0, 2); // in hundredths
+    if (fraction[2] >= '5') {
+        std::size_t i = number.size();
+        while (i > 0 && number[i - 1] == '9')
+            number[--i] = '0';
+        if (i == 0)
+            number.insert(number.begin(), '1');
+        else
+            ++number[i - 1];
+    }
+    std::string text = number.substr(0, number.size() - 2) + "." + number.substr(number.size() - 2);
+    if (text.back() == '0')
+        text.pop_back();
+    return text;
+}
+
+// A whole number held in a long double, every digit written ("18446744073709551616").
+std::string WholeNumberText(long double value)
+{
+    const int length = std::snprintf(nullptr, 0, "%.0Lf", value);
+    if (length <= 0)
+        return {};
+    std::vector<char> text(std::size_t(length) + 1);
+    std::snprintf(text.data(), text.size(), "%.0Lf", value);
+    return std::string(text.data(), std::size_t(length));
+}
+
+} // namespace
+
+TExif::TExif()
+{
+    Clear();
+}
+
+void TExif::Clear()
+{
+    ImageDescription.clear();
+    Make.clear();
+    Model.clear();
+    Orientation = 0;
+    OrientationText.clear();
+    Copyright.clear();
+    ExifSegmentFound = false;
+    DateTime.clear();
+    DateTimeOriginal.clear();
+    DateTimeDigitized.clear();
+    UserComment.clear();
+    ExposureTimeText.clear();
+    FNumberText.clear();
+    ShutterSpeedValueText.clear();
+    ApertureValueText.clear();
+    MaxApertureValueText.clear();
+    ExposureProgram = 0;
+    ExposureProgramText.clear();
+    PixelXDimension = 0;
+    PixelYDimension = 0;
+    XResolution = 0;
+    YResolution = 0;
+    MeteringMode = 0;
+    MeteringModeText.clear();
+    LightSource = 0;
+    LightSourceText.clear();
+    Flash = 0;
+    FlashText.clear();
+    ISOSpeedRatings = 0;
+    Software.clear();
+    Artist.clear();
+    CompressedBitsPerPixelText.clear();
+    ExifIFDPointer = 0;
+}
+
+bool TExif::ReadFromFile(const std::string &path)
+{
+    const TImageFile::TOpenResult opened = ImageFile.Open(path);
+    if (opened == TImageFile::TOpenResult::Missing)
+        return false; // the fields keep what the previous file left
+    Clear();
+    if (opened == TImageFile::TOpenResult::Failed)
+        return false;
+    const bool walked = Walk();
+    ImageFile.Close(); // closed at once, so that the file can be renamed right after
+    return walked;
+}
+
+bool TExif::Walk()
+{
+    std::uint8_t start[2];
+    if (!ImageFile.Seek(0) || !ImageFile.Read(start, 2))
+        return false;
+    if (start[0] != 0xFF || start[1] != 0xD8)
+        return true; // not a JPEG
+
+    // Step over the segments that precede the EXIF segment (JFIF, ICC profiles, XMP, comments,
+    // maker segments) by their length fields: a scan for the bytes FF E1 would stop inside one
+    // of them, and an APP1 that carries XMP is not EXIF data.
+    std::uint32_t position = 2;
+    bool found = false;
+    for (int step = 0; step < kMaxSegmentSteps && !found; ++step) {
+        std::uint8_t marker[2];
+        if (!ImageFile.Seek(position) || !ImageFile.Read(marker, 2) || marker[0] != 0xFF)
+            return true; // the file ends, or this is no marker: no EXIF data
+        const std::uint8_t code = marker[1];
+        if (code == 0xFF) { // a fill byte before a marker
+            position += 1;
+            continue;
+        }
+        if (code == 0x00 || code == kStartOfScan || code == kEndOfImage)
+            return true;
+        if (code == 0x01 || (code >= 0xD0 && code <= 0xD8)) { // markers without a length
+            position += 2;
+            continue;
+        }
+        std::uint8_t length[2];
+        if (!ImageFile.Read(length, 2))
+            return true;
+        const std::uint32_t segmentLength = std::uint32_t(length[0]) << 8 | length[1];
+        if (segmentLength < 2)
+            return true;
+        if (code == kApp1 && segmentLength >= 8) {
+            char id[6];
+            if (!ImageFile.Read(id, sizeof id))
+                return true;
+            found = std::memcmp(id, "Exif\0\0", sizeof id) == 0;
+        }
+        if (!found)
+            position += 2 + segmentLength;
+    }
+    if (!found)
+        return true;
+
+    ExifSegmentFound = true;
+    TiffBase = position + kTiffBaseFromMarker;
+    // Most offsets point into the segment itself: have all of it in memory.
+    ImageFile.Load(position);
+
+    // Byte-order mark, magic number 42 (not checked) and IFD0's offset; the two bytes after
+    // them must exist too.
+    std::uint8_t header[10];
+    if (!ImageFile.Seek(TiffBase) || !ImageFile.Read(header, sizeof header))
+        return false;
+    BigEndian = header[0] == 0x4D && header[1] == 0x4D;
+    if (!WalkDirectory(TiffBase + Order32(header + 4), true))
+        return false;
+    if (ExifIFDPointer == 0)
+        return true;
+    return WalkDirectory(TiffBase + ExifIFDPointer, false);
+}
+
+// Reads a directory's entries until its count is spent or a zero tag comes. Positions wrap
+// modulo 2^32 as 32-bit file positions do; one that cannot be set fails the walk.
+bool TExif::WalkDirectory(std::uint32_t position, bool isIfd0)
+{
+    std::uint8_t countBytes[2];
+    if (!ImageFile.Seek(position) || !ImageFile.Read(countBytes, 2))
+        return false;
+    std::uint16_t count = Order16(countBytes);
+    if (count == 0) {
+        if (!isIfd0)
+            return true;
+        count = kDefaultIfd0Count;
+    }
+    for (std::uint16_t i = 0; i < count; ++i) {
+        const std::optional<TIfdEntry> entry = ReadEntry();
+        if (!entry)
+            return false;
+        if (entry->Tag == 0)
+            return true;
+        if (!(isIfd0 ? HandleIfd0Entry(*entry) : HandleExifEntry(*entry)))
+            return false;
+    }
+    return true;
+}
+
+std::optional<TIfdEntry> TExif::ReadEntry()
+{
+    std::uint8_t bytes[12];
+    if (!ImageFile.Read(bytes, sizeof bytes))
+        return std::nullopt;
+    TIfdEntry entry;
+    entry.Tag = Order16(bytes);
+    entry.DataType = Order16(bytes + 2);
+    entry.Count = Order32(bytes + 4);
+    switch (entry.DataType) {
+    case 1: // BYTE: the first byte of the value field
+        entry.ValueOffset = bytes[8];
+        break;
+    case 3: // SHORT: the first two bytes, all 16 bits (a PixelXDimension of 640 stays 640)
+        entry.ValueOffset = Order16(bytes + 8);
+        break;
+    default:
+        entry.ValueOffset = Order32(bytes + 8);
+        break;
+    }
+    return entry;
+}
+
+bool TExif::HandleIfd0Entry(const TIfdEntry &entry)
+{
+    switch (entry.Tag) {
+    case 0x010E: return ReadTextTag(entry, ImageDescription);
+    case 0x010F: return ReadTextTag(entry, Make);
+    case 0x0110: return ReadTextTag(entry, Model);
+    case 0x0112:
+        Orientation = std::uint8_t(entry.ValueOffset);
+        OrientationText = OrientationTexts[Orientation >= 1 && Orientation <= 8 ? Orientation - 1 : 8];
+        return true;
+    case 0x011A:
+    case 0x011B: {
+        // Resolutions are rationals; only the numerator is kept.
+        const std::optional<std::uint32_t> numerator = ReadLong(TiffBase + entry.ValueOffset);
+        if (!numerator)
+            return false;
+        (entry.Tag == 0x011A ? XResolution : YResolution) = *numerator;
+        return true;
+    }
+    case 0x0131: return ReadTextTag(entry, Software);
+    case 0x0132: return ReadTextTag(entry, DateTime);
+    case 0x013B: return ReadTextTag(entry, Artist);
+    case 0x8298: return ReadTextTag(entry, Copyright);
+    case 0x8769:
+        ExifIFDPointer = entry.ValueOffset;
+        return true;
+    default:
+        return true;
+    }
+}
+
+bool TExif::HandleExifEntry(const TIfdEntry &entry)
+{
+    const std::uint32_t valuePosition = TiffBase + entry.ValueOffset;
+    const auto decimal = [&](std::string &field) {
+        const std::optional<std::string> text = ReadRationalText(valuePosition, true);
+        if (text)
+            field = *text;
+        return text.has_value();
+    };
+    // The code fields keep the low byte; the texts are chosen by the whole value, so a code
+    // above 255 gets its table's "any other" text.
+    const std::uint32_t code = entry.ValueOffset;
+    switch (entry.Tag) {
+    case 0x829A: {
+        const std::optional<std::string> text = ReadRationalText(valuePosition, false);
+        if (!text)
+            return false;
+        ExposureTimeText = *text + " seconds";
+        return true;
+    }
+    case 0x829D: return decimal(FNumberText);
+    case 0x8822:
+        ExposureProgram = std::uint8_t(code);
+        ExposureProgramText = ExposureProgramTexts[code <= 8 ? code : 0];
+        return true;
+    case 0x8827:
+        ISOSpeedRatings = std::uint16_t(code);
+        return true;
+    case 0x9003: return ReadTextTag(entry, DateTimeOriginal);
+    case 0x9004: return ReadTextTag(entry, DateTimeDigitized);
+    case 0x9102: return decimal(CompressedBitsPerPixelText);
+    case 0x9201:
+        ShutterSpeedValueText = ShutterSpeedText(valuePosition);
+        return true;
+    case 0x9202: return decimal(ApertureValueText);
+    case 0x9205: return decimal(MaxApertureValueText);
+    case 0x9207:
+        MeteringMode = std::uint8_t(code);
+        MeteringModeText = MeteringModeTexts[code <= 7 ? code : 0];
+        return true;
+    case 0x9208:
+        LightSource = std::uint8_t(code);
+        LightSourceText = LightSourceName(code);
+        return true;
+    case 0x9209:
+        Flash = std::uint8_t(code);
+        FlashText = FlashName(code);
+        return true;
+    case 0x9286: return ReadTextTag(entry, UserComment);
+    case 0xA002:
+        PixelXDimension = entry.ValueOffset;
+        return true;
+    case 0xA003:
+        PixelYDimension = entry.ValueOffset;
+        return true;
+    default:
+        return true;
+    }
+}
+
+// A text of four bytes or fewer lies in the entry's own value field, the last four of the
+// twelve bytes just read; a longer one at its offset from the TIFF base.
+bool TExif::ReadTextTag(const TIfdEntry &entry, std::string &field)
+{
+    const std::uint32_t position = entry.Count <= 4 ? ImageFile.Position() - 4 : TiffBase + entry.ValueOffset;
+    const std::optional<std::string> text = ReadString(position, entry.Count);
+    if (text)
+        field = *text;
+    return text.has_value();
+}
+
+std::optional<std::string> TExif::ReadString(std::uint32_t position, std::uint32_t count)
+{
+    const std::uint32_t back = ImageFile.Position();
+    if (!ImageFile.Seek(position))
+        return std::nullopt;
+    std::string text;
+    if (count > 0) {
+        // count - 1 bytes leave room for the terminating zero; a count of 1 still reads one.
+        const std::size_t limit = count <= 2 ? 1 : std::min<std::size_t>(count - 1, kMaxTextLength);
+        const std::string_view bytes = ImageFile.Peek(limit);
+        const std::size_t zero = bytes.find('\0');
+        if (zero != std::string_view::npos)
+            text = bytes.substr(0, zero);
+        else if (bytes.size() == limit)
+            text = bytes;
+        // else the text runs past the end of the file: it stays empty
+    }
+    while (!text.empty() && static_cast<unsigned char>(text.back()) <= 32)
+        text.pop_back();
+    ImageFile.Seek(back);
+    return text;
+}
+
+std::optional<std::uint32_t> TExif::ReadLong(std::uint32_t position)
+{
+    const std::uint32_t back = ImageFile.Position();
+    if (!ImageFile.Seek(position))
+        return std::nullopt;
+    std::uint8_t bytes[4];
+    const std::uint32_t value = ImageFile.Read(bytes, sizeof bytes) ? Order32(bytes) : 0;
+    ImageFile.Seek(back);
+    return value;
+}
+
+std::optional<std::string> TExif::ReadRationalText(std::uint32_t position, bool AsDecimal)
+{
+    const std::uint32_t back = ImageFile.Position();
+    if (!ImageFile.Seek(position))
+        return std::nullopt;
+    std::uint8_t bytes[8];
+    std::string text;
+    if (ImageFile.Read(bytes, sizeof bytes)) {
+        const std::uint32_t numerator = Order32(bytes);
+        const std::uint32_t denominator = Order32(bytes + 4);
+        if (!AsDecimal)
+            text = std::to_string(numerator) + "/" + std::to_string(denominator);
+        else if (denominator != 0)
+            text = DecimalText((long double)numerator / denominator);
+    }
+    ImageFile.Seek(back);
+    return text;
+}
+
+std::optional<float> TExif::ReadRationalFloat(std::uint32_t position)
+{
+    const std::uint32_t back = ImageFile.Position();
+    if (!ImageFile.Seek(position))
+        return std::nullopt;
+    std::uint8_t bytes[8];
+    float value = 0;
+    if (ImageFile.Read(bytes, sizeof bytes)) {
+        const auto numerator = std::int32_t(Order32(bytes));
+        const auto denominator = std::int32_t(Order32(bytes + 4));
+        if (denominator != 0)
+            value = float((long double)numerator / denominator);
+    }
+    ImageFile.Seek(back);
+    return value;
+}
+
+// ShutterSpeedValue is an APEX value v: the exposure lasts 1 / 2^v seconds. v is rounded to a
+// whole number, halves to the even neighbour; from 0 up the text is "1/2^n seconds", below 0
+// (one second or longer) "2^-n seconds". Anything that fails here only empties this text.
+std::string TExif::ShutterSpeedText(std::uint32_t position)
+{
+    const std::optional<float> value = ReadRationalFloat(position);
+    if (!value)
+        return {};
+    if (*value >= kShutterSpeedLimit)
+        return "1 seconds";
+    const auto n = (long long)std::nearbyint(*value);
+    if (n >= kPowerLimit || -n >= kPowerLimit)
+        return {};
+    if (n < 0)
+        return WholeNumberText(std::ldexp(1.0L, int(-n))) + " seconds";
+    return "1/" + WholeNumberText(std::ldexp(1.0L, int(n))) + " seconds";
+}
+
+std::uint32_t TExif::SwapBytes32(std::uint32_t value)
+{
+    return (value >> 24) | ((value >> 8) & 0xFF00u) | ((value << 8) & 0xFF0000u) | (value << 24);
+}
+
+std::uint16_t TExif::Order16(const std::uint8_t *bytes) const
+{
+    return BigEndian ? std::uint16_t(bytes[0] << 8 | bytes[1]) : std::uint16_t(bytes[1] << 8 | bytes[0]);
+}
+
+std::uint32_t TExif::Order32(const std::uint8_t *bytes) const
+{
+    const std::uint32_t little = std::uint32_t(bytes[0]) | std::uint32_t(bytes[1]) << 8 |
+                                 std::uint32_t(bytes[2]) << 16 | std::uint32_t(bytes[3]) << 24;
+    return BigEndian ? SwapBytes32(little) : little;
+}

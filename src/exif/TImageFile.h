@@ -1,0 +1,56 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+// A file opened for reading and served from memory. Opening reads the head of the file (the
+// first 64 KiB, where the EXIF data of a photo lies) in one system call; Load moves that window
+// to another place, and a read outside the window fetches just its own bytes with one
+// positioned read, so every byte of the file stays reachable without a system call per byte.
+//
+// Positions follow the EXIF reader's model: they are 32-bit, a position of 2^31 or more cannot
+// be set, and a read that cannot deliver all the bytes asked for fails.
+class TImageFile {
+public:
+    enum class TOpenResult {
+        Opened,
+        Missing, // no such file, or a folder: there is no file to read
+        Failed,  // the file exists but cannot be read (no access, not a regular file)
+    };
+
+    TImageFile();
+    ~TImageFile();
+    TImageFile(const TImageFile &) = delete;
+    TImageFile &operator=(const TImageFile &) = delete;
+
+    TOpenResult Open(const std::string &path);
+    void Close();
+    bool IsOpen() const { return Handle >= 0; }
+
+    // Buffers the bytes from position on, so that the reads that follow are served from memory.
+    void Load(std::uint32_t position);
+
+    std::uint32_t Position() const { return Current; }
+    // False, position unchanged, for a position of 2^31 or more.
+    bool Seek(std::uint32_t position);
+    // Exactly size bytes at the position, which then moves past them; false if the file ends
+    // first or the read fails.
+    bool Read(void *dest, std::size_t size);
+    // Up to size bytes at the position, fewer where the file ends; the position stays. Empty
+    // when a read fails. The view lives until the next call.
+    std::string_view Peek(std::size_t size);
+
+private:
+    bool Fetch(std::uint64_t position, std::size_t size, const std::uint8_t *&bytes);
+
+    int Handle = -1;
+    std::uint64_t Size = 0;
+    std::uint32_t Current = 0;
+    std::vector<std::uint8_t> Window; // bytes [WindowStart, WindowStart + WindowLength)
+    std::uint64_t WindowStart = 0;
+    std::size_t WindowLength = 0;
+    std::vector<std::uint8_t> Scratch; // a read outside the window
+};

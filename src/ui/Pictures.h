@@ -1,0 +1,37 @@
+#pragma once
+
+#include <QIcon>
+#include <QList>
+#include <QPixmap>
+
+// The program's own pictures, painted in code so that they scale with the screen and need no
+// image files: the eleven 16 x 16 command and row pictures, the About button's picture and the
+// frames of the status window's search animation.
+
+// Indexes into the image list with a fixed meaning: the rows' status marks and the commands.
+enum TPictureIndex : int {
+    piRedCross = 0,  // failed row; also the two remove commands
+    piDocument = 1,
+    piFolder = 2,
+    piAddFolder = 3,
+    piMagnifier = 4,
+    piRefresh = 5,
+    piAddFile = 6,
+    piRun = 7,
+    piGreenTick = 8, // done row
+    piAbout = 9,
+    piExit = 10,
+    piPictureCount = 11
+};
+
+// The eleven 16 x 16 pictures, indexes 0 to 10.
+QList<QIcon> BuildImageList();
+
+// The About button's picture.
+QPixmap AboutButtonPicture();
+
+// Frames of the search animation: a magnifier circling over a folder; frame runs from
+// SearchAnimationFirstFrame to SearchAnimationLastFrame and loops.
+constexpr int SearchAnimationFirstFrame = 1;
+constexpr int SearchAnimationLastFrame = 29;
+QPixmap SearchAnimationFrame(int frame, const QSize &size);

@@ -1,0 +1,664 @@
+#include "ui/TMainForm.h"
+
+#include "platform/Version.h"
+#include "ui/Fonts.h"
+#include "ui/Pictures.h"
+
+#include <QAbstractEventDispatcher>
+#include <QAction>
+#include <QApplication>
+#include <QComboBox>
+#include <QContextMenuEvent>
+#include <QFileDialog>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPlainTextEdit>
+#include <QResizeEvent>
+#include <QScreen>
+#include <QSplitter>
+#include <QStandardItemModel>
+#include <QStatusBar>
+#include <QStatusTipEvent>
+#include <QTimer>
+#include <QToolBar>
+#include <QToolButton>
+#include <QTreeView>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+
+#include <algorithm>
+#include <exception>
+
+namespace {
+
+const QString WindowCaption = QStringLiteral(
+    "本软件是根据Jpeg文件中的Exif信息里面的拍照日期，根据设定的命名规则，进行照片文件名的批量转换。");
+
+constexpr int ToolButtonWidth = 55;
+constexpr int ToolButtonHeight = 36;
+constexpr int CommandBandHeight = 38;
+constexpr int OptionStripHeight = 31;
+constexpr int ListViewWidth = 604;
+constexpr int ExifPanelHeight = 337;
+constexpr int StatusBarHeight = 19;
+constexpr std::array<int, 3> StatusPanelWidths{450, 210, 100};
+constexpr int HelpTipIntervalMs = 10000;
+
+void SetHint(QWidget *widget, const QString &hint)
+{
+    widget->setToolTip(hint);
+    widget->setStatusTip(hint);
+}
+
+QComboBox *MakeDropDownList(QWidget *parent, int width, const QStringList &items, const QString &hint)
+{
+    auto *box = new QComboBox(parent);
+    box->addItems(items);
+    // The composed width, unless the installed font needs more to show the longest item whole.
+    box->setFixedWidth(std::max(width, box->sizeHint().width()));
+    box->setCurrentIndex(0);
+    SetHint(box, hint);
+    return box;
+}
+
+} // namespace
+
+TMainForm::TMessageBoxPresenter TMainForm::MessageBoxPresenter;
+
+TMainForm::TMainForm(QWidget *parent)
+    : QMainWindow(parent)
+{
+    setFont(MappedFont(QStringLiteral("Tahoma"), 11));
+    ImageList1 = BuildImageList();
+    ComposeCommands();
+    ComposeCommandBar();
+    ComposeOptions();
+    ComposeViews();
+    ComposeStatusBar();
+
+    auto *central = new QWidget(this);
+    auto *column = new QVBoxLayout(central);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    column->addWidget(CoolBar1);
+    column->addWidget(Panel2);
+    column->addWidget(Splitter1, 1);
+    setCentralWidget(central);
+
+    dlgOpenFile = new QFileDialog(this);
+    dlgOpenFile->setFileMode(QFileDialog::ExistingFiles);
+    dlgOpenFile->setNameFilter(QStringLiteral("JPEG 文件 (*.jpg *.jpe *.jpeg)"));
+    dlgOpenFile->setSizeGripEnabled(true);
+
+    tmInfo = new QTimer(this);
+    tmInfo->setInterval(HelpTipIntervalMs);
+    connect(tmInfo, &QTimer::timeout, this, [this] { RunGuarded([this] { tmInfoTimer(); }); });
+    tmInfo->start();
+
+    setMinimumSize(800, 600);
+    resize(ComposedWidth, ComposedHeight);
+    if (const QScreen *desktop = screen())
+        move(desktop->availableGeometry().center() - rect().center());
+
+    // Idle after input: the event loop is about to wait for more.
+    connect(QAbstractEventDispatcher::instance(), &QAbstractEventDispatcher::aboutToBlock, this,
+            &TMainForm::ApplicationIdle);
+
+    FormCreate();
+}
+
+TMainForm::~TMainForm()
+{
+    FormDestroy();
+}
+
+QString TMainForm::ApplicationTitle()
+{
+    return QStringLiteral("批量文件改名");
+}
+
+QString TMainForm::GetVersionText()
+{
+    return QString::fromStdString(VersionText());
+}
+
+void TMainForm::ComposeCommands()
+{
+    acRun = MakeAction(QStringLiteral("开始"), QStringLiteral("准备好了，开始改名处理"), piRun, &TMainForm::acRunExecute);
+    acJoinFile = MakeAction(QStringLiteral("添加文件"), QStringLiteral("添加一个文件到待处理列表中"), piAddFile,
+                            &TMainForm::acJoinFileExecute);
+    acRemove = MakeAction(QStringLiteral("移除文件"), QStringLiteral("从待处理列表中移除选定的文件项"), piRedCross,
+                          &TMainForm::acRemoveExecute);
+    acJoinDir = MakeAction(QStringLiteral("添加目录"), QStringLiteral("添加目录，目录下面的所有JPG文件将被加入处理列表"),
+                           piAddFolder, &TMainForm::acJoinDirExecute);
+    // The About command has no caption of its own: its button shows only a picture, and its
+    // menu entry reads "关于", which is the text given here.
+    acAbout = MakeAction(QStringLiteral("关于"), QStringLiteral("关于本程序"), piAbout, &TMainForm::acAboutExecute);
+    acExit = MakeAction(QStringLiteral("关闭"), QStringLiteral("退出本软件"), piExit, &TMainForm::acExitExecute);
+    acRemoveAll = MakeAction(QStringLiteral("移除所有"), QString(), piRedCross, &TMainForm::acRemoveAllExecute);
+    acRefresh = MakeAction(QStringLiteral("刷新"), QStringLiteral("重新生成新文件名称"), piRefresh, &TMainForm::acRefreshExecute);
+
+    PopupMenu1 = new QMenu(this);
+    PopupMenu1->addActions({acJoinFile, acJoinDir});
+    PopupMenu1->addSeparator();
+    PopupMenu1->addActions({acRemove, acRemoveAll});
+    PopupMenu1->addSeparator();
+    PopupMenu1->addAction(acRun);
+    PopupMenu1->addSeparator();
+    PopupMenu1->addAction(acAbout);
+    connect(PopupMenu1, &QMenu::aboutToShow, this, &TMainForm::ActionList1Update);
+}
+
+QAction *TMainForm::MakeAction(const QString &caption, const QString &hint, int picture, void (TMainForm::*handler)())
+{
+    auto *action = new QAction(ImageList1.at(picture), caption, this);
+    action->setToolTip(hint);
+    action->setStatusTip(hint);
+    connect(action, &QAction::triggered, this, [this, action, handler] {
+        // The rules are evaluated once more just before a command runs: one found disabled
+        // now does nothing.
+        ActionList1Update();
+        if (action->isEnabled())
+            RunGuarded([this, handler] { (this->*handler)(); });
+    });
+    return action;
+}
+
+void TMainForm::ComposeCommandBar()
+{
+    CoolBar1 = new QFrame(this);
+    CoolBar1->setFrameStyle(QFrame::StyledPanel | QFrame::Raised);
+    CoolBar1->setMinimumHeight(CommandBandHeight);
+    auto *band = new QHBoxLayout(CoolBar1);
+    band->setContentsMargins(1, 1, 1, 1);
+    band->setSpacing(0);
+
+    ToolBar1 = new QToolBar(CoolBar1);
+    ToolBar1->setMovable(false);
+    ToolBar1->setFloatable(false);
+    ToolBar1->setIconSize(QSize(16, 16));
+    ToolBar1->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+    ToolBar1->setContentsMargins(0, 0, 0, 0);
+    const auto addButton = [this](QAction *action) {
+        ToolBar1->addAction(action);
+        ToolBar1->widgetForAction(action)->setFixedSize(ToolButtonWidth, ToolButtonHeight);
+    };
+    addButton(acJoinFile);
+    addButton(acJoinDir);
+    ToolBar1->addSeparator();
+    addButton(acRemove);
+    addButton(acRefresh);
+    ToolBar1->addSeparator();
+    addButton(acRun);
+    ToolBar1->addSeparator();
+    addButton(acExit);
+    ToolBar1->addSeparator();
+
+    pnlInfo = new QWidget(ToolBar1);
+    pnlInfo->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    pnlInfo->setFixedHeight(ToolButtonHeight + 1);
+    auto *strip = new QHBoxLayout(pnlInfo);
+    strip->setContentsMargins(1, 0, 0, 0);
+    strip->setSpacing(2);
+
+    mmHelp = new QPlainTextEdit(pnlInfo);
+    mmHelp->setReadOnly(true);
+    mmHelp->setFrameStyle(QFrame::Box | QFrame::Plain);
+    mmHelp->setFixedHeight(34);
+    mmHelp->setMinimumWidth(60);
+    mmHelp->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    mmHelp->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    mmHelp->setFocusPolicy(Qt::NoFocus);
+    mmHelp->document()->setDocumentMargin(1);
+    QPalette tipColours = mmHelp->palette();
+    tipColours.setColor(QPalette::Base, tipColours.color(QPalette::ToolTipBase));
+    tipColours.setColor(QPalette::Text, tipColours.color(QPalette::ToolTipText));
+    mmHelp->setPalette(tipColours);
+    strip->addWidget(mmHelp, 1, Qt::AlignVCenter);
+
+    Bevel1 = new QFrame(pnlInfo);
+    Bevel1->setFrameStyle(QFrame::VLine | QFrame::Sunken);
+    Bevel1->setFixedSize(2, ToolButtonHeight);
+    strip->addWidget(Bevel1, 0, Qt::AlignBottom);
+    strip->addSpacing(3);
+
+    // The About button keeps its own picture, so it triggers the command instead of taking
+    // the command's picture and caption.
+    SpeedButton1 = new QToolButton(pnlInfo);
+    SpeedButton1->setAutoRaise(true);
+    SpeedButton1->setToolButtonStyle(Qt::ToolButtonIconOnly);
+    SpeedButton1->setIcon(QIcon(AboutButtonPicture()));
+    SpeedButton1->setIconSize(QSize(32, 32));
+    SpeedButton1->setFixedSize(40, ToolButtonHeight + 1);
+    SetHint(SpeedButton1, acAbout->statusTip());
+    connect(SpeedButton1, &QToolButton::clicked, acAbout, &QAction::trigger);
+    strip->addWidget(SpeedButton1, 0, Qt::AlignBottom);
+
+    ToolBar1->addWidget(pnlInfo);
+    band->addWidget(ToolBar1);
+}
+
+void TMainForm::ComposeOptions()
+{
+    Panel2 = new QWidget(this);
+    Panel2->setFixedHeight(OptionStripHeight);
+    auto *strip = new QHBoxLayout(Panel2);
+    strip->setContentsMargins(6, 0, 6, 0);
+    strip->setSpacing(4);
+
+    Label1 = new QLabel(QStringLiteral("文件名样式："), Panel2);
+    cbExpress = MakeDropDownList(
+        Panel2, 129,
+        {QStringLiteral("YYYYMMDD.HHMMSS"), QStringLiteral("YYYYMMDD_HHMMSS"), QStringLiteral("YYYYMMDD_HH"),
+         QStringLiteral("YYYYMMDD.HH"), QStringLiteral("YYYYMMDD"), QStringLiteral("YYYYMM"), QStringLiteral("YYYY"),
+         QStringLiteral("<无>")},
+        QStringLiteral("选择文件名称样式，YYYY表是年，MM表示月份，DD表示日，HH表示小时，MM表示分钟，SS表示秒"));
+    Label2 = new QLabel(QStringLiteral("文件名前缀："), Panel2);
+    edtPrefix = new QLineEdit(Panel2);
+    edtPrefix->setFixedWidth(72);
+    SetHint(edtPrefix, QStringLiteral("设置文件头，例如设置为“ABC”，那么文件名将会成“ABCxxxxxx.Jpg”的名称"));
+    Label3 = new QLabel(QStringLiteral("无EXIF时处理："), Panel2);
+    cbNoneExif = MakeDropDownList(Panel2, 94, {QStringLiteral("忽略不处理"), QStringLiteral("使用文件日期")},
+                                  QStringLiteral("选择如果JPEG文件没有包含EXIF信息时候的处理方式"));
+    Label4 = new QLabel(QStringLiteral("文件保存："), Panel2);
+    cbSave = MakeDropDownList(Panel2, 88, {QStringLiteral("替换原文件"), QStringLiteral("另存到其他目录")},
+                              QStringLiteral("设置保存的位置，如果没选择，将会保存到源文件的目录"));
+
+    const std::array<std::pair<QLabel *, QWidget *>, 4> pairs{
+        {{Label1, cbExpress}, {Label2, edtPrefix}, {Label3, cbNoneExif}, {Label4, cbSave}}};
+    for (const auto &[label, control] : pairs) {
+        label->setBuddy(control);
+        strip->addWidget(label);
+        strip->addWidget(control);
+        strip->addSpacing(8);
+    }
+    strip->addStretch(1);
+
+    // The lists react to the user's choice only, never to the program setting an item.
+    const auto onChoice = [this](QComboBox *box, void (TMainForm::*handler)()) {
+        connect(box, &QComboBox::activated, this, [this, handler] { RunGuarded([this, handler] { (this->*handler)(); }); });
+    };
+    onChoice(cbExpress, &TMainForm::cbExpressChange);
+    onChoice(cbNoneExif, &TMainForm::cbNoneExifChange);
+    onChoice(cbSave, &TMainForm::cbSaveChange);
+    connect(edtPrefix, &QLineEdit::textChanged, this, [this] { RunGuarded([this] { edtPrefixChange(); }); });
+    edtPrefix->installEventFilter(this);
+}
+
+void TMainForm::ComposeViews()
+{
+    Splitter1 = new QSplitter(Qt::Horizontal, this);
+    Splitter1->setChildrenCollapsible(false);
+
+    lv = new QTreeView(Splitter1);
+    lvModel = new QStandardItemModel(0, 3, lv);
+    lvModel->setHorizontalHeaderLabels({QString(), QStringLiteral("旧文件名称"), QStringLiteral("新文件名称")});
+    lv->setModel(lvModel);
+    lv->setRootIsDecorated(false);
+    lv->setUniformRowHeights(true);
+    lv->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    lv->setSelectionBehavior(QAbstractItemView::SelectRows);
+    lv->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    lv->setIconSize(QSize(16, 16));
+    lv->header()->setSectionsClickable(true);
+    lv->header()->setStretchLastSection(false);
+    lv->header()->setSectionResizeMode(0, QHeaderView::Fixed);
+    lv->header()->resizeSection(0, 20);
+    lv->header()->setSectionResizeMode(1, QHeaderView::Stretch);
+    lv->header()->setSectionResizeMode(2, QHeaderView::Stretch);
+    // The selection stays visible when the view loses the focus.
+    QPalette selection = lv->palette();
+    selection.setColor(QPalette::Inactive, QPalette::Highlight, selection.color(QPalette::Active, QPalette::Highlight));
+    selection.setColor(QPalette::Inactive, QPalette::HighlightedText,
+                       selection.color(QPalette::Active, QPalette::HighlightedText));
+    lv->setPalette(selection);
+
+    Panel1 = new QWidget(Splitter1);
+    auto *right = new QVBoxLayout(Panel1);
+    right->setContentsMargins(0, 0, 0, 0);
+    Splitter2 = new QSplitter(Qt::Vertical, Panel1);
+    Splitter2->setHandleWidth(3);
+    Splitter2->setChildrenCollapsible(false);
+    right->addWidget(Splitter2);
+
+    lvExif = new QTreeWidget(Splitter2);
+    lvExif->setColumnCount(3);
+    lvExif->setHeaderLabels({QString(), QStringLiteral("属性名"), QStringLiteral("属性信息")});
+    lvExif->setRootIsDecorated(false);
+    lvExif->setSelectionBehavior(QAbstractItemView::SelectRows);
+    lvExif->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    lvExif->setColumnHidden(0, true);
+    lvExif->header()->setStretchLastSection(false);
+    lvExif->header()->setSectionResizeMode(1, QHeaderView::Stretch);
+    lvExif->header()->setSectionResizeMode(2, QHeaderView::Stretch);
+
+    const QString previewHint = QStringLiteral("双击则最大化、正常模式切换");
+    pnThumb = new QFrame(Splitter2);
+    pnThumb->setFrameStyle(QFrame::Box | QFrame::Plain);
+    SetHint(pnThumb, previewHint);
+    Image1 = new QLabel(pnThumb);
+    Image1->setScaledContents(true);
+    SetHint(Image1, previewHint);
+
+    // The widths and heights handed over by the resize rule go to the list and to the EXIF
+    // panel alone: a splitter gives a size difference only to children with a stretch
+    // factor, and keeps the others at their current size.
+    Splitter1->setStretchFactor(0, 1);
+    Splitter1->setStretchFactor(1, 0);
+    Splitter2->setStretchFactor(0, 1);
+    Splitter2->setStretchFactor(1, 0);
+}
+
+void TMainForm::ComposeStatusBar()
+{
+    auto *bar = new QStatusBar(this);
+    bar->setFixedHeight(StatusBarHeight);
+    for (std::size_t i = 0; i < StatusPanels.size(); ++i) {
+        StatusPanels[i] = new QLabel(bar);
+        StatusPanels[i]->setFixedWidth(StatusPanelWidths[i]);
+        StatusPanels[i]->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+        StatusPanels[i]->setContentsMargins(2, 0, 2, 0);
+        bar->addWidget(StatusPanels[i]);
+    }
+    StatusPanels[2]->setAlignment(Qt::AlignCenter);
+    setStatusBar(bar);
+}
+
+void TMainForm::FormCreate()
+{
+    PrefixChanged = false;
+    HelpTips.clear();
+    ProgressForm = std::make_unique<TProgressForm>(this);
+    WaitingForm = std::make_unique<TWaitingForm>(this);
+    Picture = QImage();
+    setWindowTitle(WindowCaption);
+    SortAscending.assign(static_cast<std::size_t>(lvModel->columnCount()), false);
+    SetStatusText(2, GetVersionText());
+    // Files dragged from a file manager are taken by the window as a whole.
+    setAcceptDrops(true);
+    mmHelp->setPlainText(HelpTips.value(0));
+    FileQueue = std::make_unique<TFileQueue>();
+    FileList = std::make_unique<TFileInfoList>();
+    FileList->AddObserver(this);
+    FilePathIndex = std::make_unique<TFilePathIndex>();
+    FileList->AddObserver(FilePathIndex.get());
+    FileList->SetDatePattern(cbExpress->currentText().toStdString());
+    UiThreadCaller = std::make_unique<TQtUiThreadCaller>();
+    ParseThread = std::make_unique<TParseFileThread>(*FileQueue, *FileList, *FilePathIndex, *UiThreadCaller);
+    ParseThread->AddObserver(this);
+    ParseThread->start();
+    ActionList1Update();
+}
+
+void TMainForm::FormDestroy()
+{
+    ParseThread->SetActive(false);
+    // Waits for the thread while still running the calls it makes to this thread, so a
+    // worker blocked in a report or a duplicate check can reach its stop check.
+    ParseThread.reset();
+    FileQueue.reset();
+    FileList.reset();
+    HelpTips.clear();
+    Picture = QImage();
+    ProgressForm.reset();
+    WaitingForm.reset();
+    FilePathIndex.reset();
+    UiThreadCaller.reset();
+}
+
+void TMainForm::ActionList1Update()
+{
+    const bool hasRecords = FileList && FileList->Count() > 0;
+    const bool hasSelection = lv->selectionModel() && lv->selectionModel()->hasSelection();
+    acRun->setEnabled(hasRecords);
+    acRemoveAll->setEnabled(hasRecords);
+    acRefresh->setEnabled(hasRecords);
+    acRemove->setEnabled(hasSelection);
+    cbExpress->setEnabled(hasRecords);
+    edtPrefix->setEnabled(hasRecords);
+    cbNoneExif->setEnabled(hasRecords);
+    cbSave->setEnabled(hasRecords);
+}
+
+void TMainForm::ApplicationIdle()
+{
+    if (MessageBoxesOpen == 0)
+        ActionList1Update();
+}
+
+void TMainForm::SetControlsEnabled(bool enabled)
+{
+    // Moving the focus off the prefix box applies a pending prefix, with its own lock and
+    // unlock, before anything is disabled here: the lock taken next then holds for the whole
+    // locked operation.
+    if (!enabled && edtPrefix->hasFocus())
+        setFocus(Qt::OtherFocusReason);
+    acJoinFile->setEnabled(enabled);
+    acRefresh->setEnabled(enabled);
+    acJoinDir->setEnabled(enabled);
+    acRemove->setEnabled(enabled);
+    acRun->setEnabled(enabled);
+    cbExpress->setEnabled(enabled);
+    edtPrefix->setEnabled(enabled);
+    cbNoneExif->setEnabled(enabled);
+    cbSave->setEnabled(enabled);
+}
+
+int TMainForm::ShowMessageBox(const QString &text, QMessageBox::Icon icon)
+{
+    if (MessageBoxPresenter)
+        return MessageBoxPresenter(text, icon);
+    QMessageBox box(icon, ApplicationTitle(), text, QMessageBox::Ok, this);
+    box.setWindowModality(Qt::ApplicationModal);
+    ++MessageBoxesOpen;
+    const int button = box.exec();
+    --MessageBoxesOpen;
+    return button;
+}
+
+void TMainForm::RunGuarded(const std::function<void()> &handler)
+{
+    try {
+        handler();
+    } catch (const std::exception &error) {
+        ShowMessageBox(QString::fromUtf8(error.what()), QMessageBox::Critical);
+    } catch (...) {
+        ShowMessageBox(QStringLiteral("发生了未知错误。"), QMessageBox::Critical);
+    }
+}
+
+void TMainForm::SetStatusText(int panel, const QString &text)
+{
+    StatusPanels.at(static_cast<std::size_t>(panel))->setText(text);
+}
+
+QString TMainForm::StatusText(int panel) const
+{
+    return StatusPanels.at(static_cast<std::size_t>(panel))->text();
+}
+
+int TMainForm::StatusPanelWidth(int panel) const
+{
+    return StatusPanels.at(static_cast<std::size_t>(panel))->width();
+}
+
+void TMainForm::FormCanResize(int newWidth, int newHeight)
+{
+    if (!RuledSize.isValid()) {
+        // The first size the window takes is its composed one; the rule applies to every
+        // change after it.
+        RuledSize = QSize(newWidth, newHeight);
+        return;
+    }
+    const int dw = newWidth - RuledSize.width();
+    RuledSize = QSize(newWidth, newHeight);
+    // lv, pnlInfo and lvExif take dw and dh through their layouts' stretch; status panel 0
+    // has a fixed width of its own.
+    QLabel *panel0 = StatusPanels[0];
+    panel0->setFixedWidth(std::max(0, panel0->minimumWidth() + dw));
+}
+
+void TMainForm::resizeEvent(QResizeEvent *event)
+{
+    QMainWindow::resizeEvent(event);
+    RunGuarded([this, event] { FormCanResize(event->size().width(), event->size().height()); });
+}
+
+void TMainForm::showEvent(QShowEvent *event)
+{
+    QMainWindow::showEvent(event);
+    // The splitters know their own size only once the window is laid out for its first show.
+    if (!SplittersComposed) {
+        SplittersComposed = true;
+        Splitter1->setSizes({ListViewWidth, Splitter1->width() - ListViewWidth - Splitter1->handleWidth()});
+        Splitter2->setSizes({ExifPanelHeight, Splitter2->height() - ExifPanelHeight - Splitter2->handleWidth()});
+    }
+}
+
+bool TMainForm::event(QEvent *event)
+{
+    // The hint of the control under the pointer goes into panel 0 (the status bar's own
+    // message area would cover all three panels).
+    if (event->type() == QEvent::StatusTip) {
+        SetStatusText(0, static_cast<QStatusTipEvent *>(event)->tip());
+        return true;
+    }
+    return QMainWindow::event(event);
+}
+
+bool TMainForm::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == edtPrefix && event->type() == QEvent::FocusOut) {
+        // Only a move to another control of the window counts as leaving the box; the window
+        // losing the activation (a message box, another program) or a menu opening does not.
+        const Qt::FocusReason reason = static_cast<QFocusEvent *>(event)->reason();
+        if (reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason)
+            RunGuarded([this] { edtPrefixExit(); });
+    }
+    return QMainWindow::eventFilter(watched, event);
+}
+
+void TMainForm::contextMenuEvent(QContextMenuEvent *event)
+{
+    PopupMenu1->exec(event->globalPos());
+}
+
+void TMainForm::FileParsed(const std::string &path, TParseStatus status)
+{
+    RunGuarded([this, &path, status] {
+        if (status == TParseStatus::psIdle) {
+            WaitingForm->hide();
+            return;
+        }
+        const QString word = status == TParseStatus::psDone    ? QStringLiteral("完成")
+                             : status == TParseStatus::psError ? QStringLiteral("错误")
+                                                               : QStringLiteral("忽略");
+        WaitingForm->show();
+        WaitingForm->ShowStatus(QStringLiteral("正在分析文件信息，请稍候..."),
+                                QString::fromStdString(path) + QStringLiteral("---->") + word,
+                                [this] { CancelParsing(); });
+    });
+}
+
+void TMainForm::CancelParsing()
+{
+    ParseThread->SetActive(false);
+}
+
+void TMainForm::ItemChanged(TFileInfo *, TListChange)
+{
+    // The rows follow the records through the file list view's model, which is not attached
+    // to this window yet.
+}
+
+void TMainForm::ShowNotConnected(const QString &what)
+{
+    ShowMessageBox(what + QStringLiteral("：此功能尚未接入。"), QMessageBox::Information);
+}
+
+void TMainForm::acRunExecute()
+{
+    ShowNotConnected(acRun->text());
+}
+
+void TMainForm::acJoinFileExecute()
+{
+    ShowNotConnected(acJoinFile->text());
+}
+
+void TMainForm::acRemoveExecute()
+{
+    ShowNotConnected(acRemove->text());
+}
+
+void TMainForm::acJoinDirExecute()
+{
+    ShowNotConnected(acJoinDir->text());
+}
+
+void TMainForm::acAboutExecute()
+{
+    ShowNotConnected(acAbout->text());
+}
+
+void TMainForm::acExitExecute()
+{
+    close();
+}
+
+void TMainForm::acRemoveAllExecute()
+{
+    ShowNotConnected(acRemoveAll->text());
+}
+
+void TMainForm::acRefreshExecute()
+{
+    ShowNotConnected(acRefresh->text());
+}
+
+void TMainForm::cbExpressChange()
+{
+    ShowNotConnected(QStringLiteral("文件名样式"));
+}
+
+void TMainForm::edtPrefixChange()
+{
+    PrefixChanged = true;
+}
+
+void TMainForm::edtPrefixExit()
+{
+    if (!PrefixChanged)
+        return;
+    SetControlsEnabled(false);
+    try {
+        // Taken exactly as typed: a prefix a file name cannot hold fails in the run, per file.
+        FileList->SetPrefix(edtPrefix->text().toStdString());
+        FileList->RebuildNames();
+    } catch (...) {
+        PrefixChanged = false;
+        SetControlsEnabled(true);
+        throw;
+    }
+    PrefixChanged = false;
+    SetControlsEnabled(true);
+}
+
+void TMainForm::cbNoneExifChange()
+{
+    ShowNotConnected(QStringLiteral("无EXIF时处理"));
+}
+
+void TMainForm::cbSaveChange()
+{
+    ShowNotConnected(QStringLiteral("文件保存"));
+}
+
+void TMainForm::tmInfoTimer()
+{
+    // The rotating tips come with the tip list; until then the strip keeps its text.
+}

@@ -1,0 +1,197 @@
+#pragma once
+
+#include "model/IFileListObserver.h"
+#include "model/TFileInfoList.h"
+#include "ui/TProgressForm.h"
+#include "ui/TWaitingForm.h"
+#include "worker/IParseObserver.h"
+#include "worker/TFilePathIndex.h"
+#include "worker/TFileQueue.h"
+#include "worker/TParseFileThread.h"
+#include "worker/TQtUiThreadCaller.h"
+
+#include <QIcon>
+#include <QImage>
+#include <QList>
+#include <QMainWindow>
+#include <QMessageBox>
+#include <QStringList>
+
+#include <array>
+#include <functional>
+#include <memory>
+#include <vector>
+
+class QAction;
+class QComboBox;
+class QFileDialog;
+class QFrame;
+class QLabel;
+class QLineEdit;
+class QMenu;
+class QPlainTextEdit;
+class QSplitter;
+class QStandardItemModel;
+class QTimer;
+class QToolBar;
+class QToolButton;
+class QTreeView;
+class QTreeWidget;
+
+// The program's one window: the command bar with the rotating tip, the four naming options,
+// the work list on the left, the EXIF panel and preview on the right, and the status bar. It
+// owns the path queue, the work list and the two modeless dialogs, enables the commands by
+// one set of rules, and reports every message through ShowMessageBox.
+class TMainForm : public QMainWindow, public IParseObserver, public IFileListObserver {
+    Q_OBJECT
+
+public:
+    explicit TMainForm(QWidget *parent = nullptr);
+    ~TMainForm() override;
+
+    // "批量文件改名": the task-bar text and the caption of every message box.
+    static QString ApplicationTitle();
+    // "Ver: " plus the four parts of the version compiled in.
+    static QString GetVersionText();
+
+    // Every message box of the program goes through here: application-modal, the title as
+    // caption, the given icon and one OK button. Returns the button pressed.
+    int ShowMessageBox(const QString &text, QMessageBox::Icon icon);
+    // Replaces the real box, so that tests (which must never wait on a person) can record the
+    // messages instead; an empty presenter restores the real box.
+    using TMessageBoxPresenter = std::function<int(const QString &text, QMessageBox::Icon icon)>;
+    static TMessageBoxPresenter MessageBoxPresenter;
+
+    // The lock taken around the folder scan, the run and every rebuild of the names.
+    void SetControlsEnabled(bool enabled);
+
+    // Runs a handler so that an error escaping it is shown in an error box and the program
+    // goes on with the state as the handler left it.
+    void RunGuarded(const std::function<void()> &handler);
+
+    // The worker's report of one cycle: shows the path and its outcome in the status window,
+    // or hides the window when the queue has run dry.
+    void FileParsed(const std::string &path, TParseStatus status) override;
+    // The status window's cancel while it shows the analysis: the rest of the queue is dropped.
+    void CancelParsing();
+
+    void ItemChanged(TFileInfo *record, TListChange change) override;
+
+    // Status bar panels: 0 hints, details and the run's summary; 1 counts and save location;
+    // 2 the version text.
+    void SetStatusText(int panel, const QString &text);
+    QString StatusText(int panel) const;
+    int StatusPanelWidth(int panel) const;
+
+    // The composed size of the window; the resize rule keeps the right-hand panel's width and
+    // the preview's height, and hands every difference to the list, the tip and panel 0.
+    static constexpr int ComposedWidth = 855;
+    static constexpr int ComposedHeight = 600;
+
+    // Owned state, in the order it is released (the worker first: it uses the others).
+    std::unique_ptr<TFileQueue> FileQueue;
+    std::unique_ptr<TFileInfoList> FileList;
+    // The listed paths for the worker's duplicate check; told by the list, so kept until
+    // after the list.
+    std::unique_ptr<TFilePathIndex> FilePathIndex;
+    // Runs the worker's calls on this thread's event loop; kept until after the worker.
+    std::unique_ptr<TQtUiThreadCaller> UiThreadCaller;
+    std::unique_ptr<TParseFileThread> ParseThread;
+    bool PrefixChanged = false;
+    QStringList HelpTips;
+    std::vector<bool> SortAscending;
+    int SortColumn = 0;
+    QImage Picture;
+    std::unique_ptr<TProgressForm> ProgressForm;
+    std::unique_ptr<TWaitingForm> WaitingForm;
+    bool ScanCancelled = false;
+    bool RunCancelled = false;
+
+    // The sixteen-pixel pictures of the commands and of the rows' status marks.
+    QList<QIcon> ImageList1;
+
+    QAction *acRun;
+    QAction *acJoinFile;
+    QAction *acRemove;
+    QAction *acJoinDir;
+    QAction *acAbout;
+    QAction *acExit;
+    QAction *acRemoveAll;
+    QAction *acRefresh;
+
+    QFrame *CoolBar1;
+    QToolBar *ToolBar1;
+    QWidget *pnlInfo;
+    QPlainTextEdit *mmHelp;
+    QFrame *Bevel1;
+    QToolButton *SpeedButton1;
+    QWidget *Panel2;
+    QLabel *Label1;
+    QComboBox *cbExpress;
+    QLabel *Label2;
+    QLineEdit *edtPrefix;
+    QLabel *Label3;
+    QComboBox *cbNoneExif;
+    QLabel *Label4;
+    QComboBox *cbSave;
+    QSplitter *Splitter1;
+    QTreeView *lv;
+    QWidget *Panel1;
+    QSplitter *Splitter2;
+    QTreeWidget *lvExif;
+    QFrame *pnThumb;
+    QLabel *Image1;
+    QMenu *PopupMenu1;
+    QFileDialog *dlgOpenFile;
+    QTimer *tmInfo;
+
+public slots:
+    // The enabling rules, evaluated all at once.
+    void ActionList1Update();
+
+    void acRunExecute();
+    void acJoinFileExecute();
+    void acRemoveExecute();
+    void acJoinDirExecute();
+    void acAboutExecute();
+    void acExitExecute();
+    void acRemoveAllExecute();
+    void acRefreshExecute();
+
+    void cbExpressChange();
+    void edtPrefixChange();
+    void edtPrefixExit();
+    void cbNoneExifChange();
+    void cbSaveChange();
+    void tmInfoTimer();
+
+protected:
+    bool event(QEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+    void contextMenuEvent(QContextMenuEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+    void showEvent(QShowEvent *event) override;
+
+private:
+    void FormCreate();
+    void FormDestroy();
+    void FormCanResize(int newWidth, int newHeight);
+
+    void ComposeCommands();
+    void ComposeCommandBar();
+    void ComposeOptions();
+    void ComposeViews();
+    void ComposeStatusBar();
+    QAction *MakeAction(const QString &caption, const QString &hint, int picture, void (TMainForm::*handler)());
+    // The honest answer of a command whose work is not connected to the core yet.
+    void ShowNotConnected(const QString &what);
+    // Idle after input: the rules run, except while a message box is open, which (as on the
+    // platform the program comes from) runs its own loop without idle processing.
+    void ApplicationIdle();
+
+    QStandardItemModel *lvModel;
+    std::array<QLabel *, 3> StatusPanels{};
+    QSize RuledSize;
+    int MessageBoxesOpen = 0;
+    bool SplittersComposed = false;
+};

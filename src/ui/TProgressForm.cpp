@@ -1,0 +1,113 @@
+#include "ui/TProgressForm.h"
+
+#include "ui/Fonts.h"
+
+#include <QFrame>
+#include <QLabel>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QStyle>
+#include <QThread>
+
+#include <algorithm>
+
+namespace {
+
+// Blanks and control characters (code 32 or below) at either end do not count as a message.
+bool IsBlankMessage(const QString &message)
+{
+    return std::all_of(message.cbegin(), message.cend(), [](QChar c) { return c.unicode() <= 32; });
+}
+
+QLabel *PlaceLabel(QWidget *parent, const QString &text, int x, int y)
+{
+    auto *label = new QLabel(text, parent);
+    label->move(x, y);
+    label->adjustSize();
+    return label;
+}
+
+} // namespace
+
+TProgressForm::TProgressForm(QWidget *owner)
+    : QDialog(owner, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowStaysOnTopHint)
+{
+    setWindowTitle(QString());
+    setFixedSize(381, 130);
+    setFont(MappedFont(QStringLiteral("宋体"), 12));
+
+    Panel1 = new QFrame(this);
+    Panel1->setFrameStyle(QFrame::WinPanel | QFrame::Raised);
+    Panel1->setGeometry(rect());
+
+    lbMsg = PlaceLabel(Panel1, QStringLiteral("请稍候......"), 24, 16);
+    ProgressBar1 = new QProgressBar(Panel1);
+    ProgressBar1->setGeometry(24, 40, 337, 16);
+    ProgressBar1->setTextVisible(false);
+    ProgressBar1->setRange(0, 0);
+    Label1 = PlaceLabel(Panel1, QStringLiteral("处理总数："), 24, 72);
+    Label3 = PlaceLabel(Panel1, QStringLiteral("已经处理："), 24, 96);
+
+    const QFont countFont = MappedFont(QStringLiteral("MS Sans Serif"), 11, true);
+    lbTotal = PlaceLabel(Panel1, QStringLiteral("0"), 88, 72);
+    lbCurrent = PlaceLabel(Panel1, QStringLiteral("0"), 88, 96);
+    for (QLabel *count : {lbTotal, lbCurrent}) {
+        count->setFont(countFont);
+        count->setStyleSheet(QStringLiteral("color: blue"));
+        count->adjustSize();
+    }
+
+    btnCancel = new QPushButton(style()->standardIcon(QStyle::SP_DialogCancelButton), QStringLiteral("取消"), Panel1);
+    btnCancel->setGeometry(285, 87, 75, 25);
+    btnCancel->setAutoDefault(false);
+    connect(btnCancel, &QPushButton::clicked, this, &TProgressForm::btnCancelClick);
+
+    FormCreate();
+}
+
+void TProgressForm::FormCreate()
+{
+    btnCancel->hide();
+}
+
+void TProgressForm::ShowProgress(const QString &message, int total, int position, TCancelCallback cancelCallback)
+{
+    if (isHidden())
+        show();
+    if (!IsBlankMessage(message)) {
+        lbMsg->setText(message);
+        lbMsg->adjustSize();
+    }
+    CancelCallback = std::move(cancelCallback);
+    btnCancel->setVisible(static_cast<bool>(CancelCallback));
+
+    ProgressBar1->setRange(0, total);
+    // The bar ignores a value outside its range and would keep showing the old one; the
+    // Windows bar this mirrors shows a full bar for a position past the total.
+    ProgressBar1->setValue(std::clamp(position, 0, std::max(total, 0)));
+    lbTotal->setNum(total);
+    lbTotal->adjustSize();
+    lbCurrent->setNum(position);
+    lbCurrent->adjustSize();
+
+    // The caller goes on without handling messages, so the dialog must be drawn now.
+    repaint();
+
+    if (position == total) {
+        QThread::msleep(100);
+        hide();
+    }
+}
+
+void TProgressForm::btnCancelClick()
+{
+    hide();
+    if (CancelCallback)
+        CancelCallback();
+}
+
+void TProgressForm::reject()
+{
+    if (btnCancel->isVisibleTo(this))
+        btnCancel->click();
+}

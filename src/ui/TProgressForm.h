@@ -1,0 +1,46 @@
+#pragma once
+
+#include "ui/TCancelCallback.h"
+
+#include <QDialog>
+
+class QFrame;
+class QLabel;
+class QProgressBar;
+class QPushButton;
+
+// The renaming run's progress: a bar, the total and the position, and a cancel button shown
+// only while someone can be called back. Not modal; it stays on top and shows itself on the
+// first report.
+class TProgressForm : public QDialog {
+    Q_OBJECT
+
+public:
+    explicit TProgressForm(QWidget *owner);
+
+    // Shows the dialog if hidden, updates message, bar and counts and repaints at once; when
+    // position reaches total it lets the last state be seen for 100 ms and hides. A message
+    // that is blank after trimming keeps the previous one.
+    void ShowProgress(const QString &message, int total, int position, TCancelCallback cancelCallback);
+
+    QFrame *Panel1;
+    QLabel *lbMsg;
+    QProgressBar *ProgressBar1;
+    QLabel *Label1;
+    QLabel *lbTotal;
+    QLabel *Label3;
+    QLabel *lbCurrent;
+    QPushButton *btnCancel;
+
+public slots:
+    void btnCancelClick();
+
+protected:
+    // Esc presses the cancel button, but only while the button is shown.
+    void reject() override;
+
+private:
+    void FormCreate();
+
+    TCancelCallback CancelCallback;
+};

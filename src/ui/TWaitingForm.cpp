@@ -1,0 +1,88 @@
+#include "ui/TWaitingForm.h"
+
+#include "ui/Fonts.h"
+#include "ui/Pictures.h"
+
+#include <QFrame>
+#include <QLabel>
+#include <QPushButton>
+#include <QStyle>
+#include <QTimer>
+
+namespace {
+
+constexpr int AnimationIntervalMs = 60;
+
+} // namespace
+
+TWaitingForm::TWaitingForm(QWidget *owner)
+    : QDialog(owner, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowStaysOnTopHint)
+    , AnimationTimer(new QTimer(this))
+    , AnimationFrame(SearchAnimationFirstFrame)
+{
+    setWindowTitle(QString());
+    setFixedSize(513, 129);
+    setFont(MappedFont(QStringLiteral("Tahoma"), 11));
+
+    Panel1 = new QFrame(this);
+    Panel1->setFrameStyle(QFrame::WinPanel | QFrame::Raised);
+    Panel1->setGeometry(rect());
+
+    Animate1 = new QLabel(Panel1);
+    Animate1->setGeometry(16, 22, 80, 50);
+    Animate1->setPixmap(SearchAnimationFrame(AnimationFrame, Animate1->size()));
+
+    lblCaption = new QLabel(QStringLiteral("正在获取文件夹文件列表，请稍候......"), Panel1);
+    lblCaption->move(112, 24);
+    lblCaption->adjustSize();
+    lblContent = new QLabel(QStringLiteral("找到符合文件数量："), Panel1);
+    lblContent->move(112, 48);
+    lblContent->adjustSize();
+
+    btnCancel = new QPushButton(style()->standardIcon(QStyle::SP_DialogCancelButton), QStringLiteral("取消"), Panel1);
+    btnCancel->setGeometry(423, 91, 75, 25);
+    btnCancel->setAutoDefault(false);
+    connect(btnCancel, &QPushButton::clicked, this, &TWaitingForm::btnCancelClick);
+
+    AnimationTimer->setInterval(AnimationIntervalMs);
+    connect(AnimationTimer, &QTimer::timeout, this, &TWaitingForm::Animate1Step);
+}
+
+void TWaitingForm::ShowStatus(const QString &caption, const QString &content, TCancelCallback cancelCallback)
+{
+    lblCaption->setText(caption);
+    lblCaption->adjustSize();
+    lblContent->setText(content);
+    lblContent->adjustSize();
+    CancelCallback = std::move(cancelCallback);
+}
+
+void TWaitingForm::btnCancelClick()
+{
+    hide();
+    if (CancelCallback)
+        CancelCallback();
+}
+
+void TWaitingForm::Animate1Step()
+{
+    AnimationFrame = AnimationFrame >= SearchAnimationLastFrame ? SearchAnimationFirstFrame : AnimationFrame + 1;
+    Animate1->setPixmap(SearchAnimationFrame(AnimationFrame, Animate1->size()));
+}
+
+void TWaitingForm::reject()
+{
+    btnCancel->click();
+}
+
+void TWaitingForm::showEvent(QShowEvent *event)
+{
+    AnimationTimer->start();
+    QDialog::showEvent(event);
+}
+
+void TWaitingForm::hideEvent(QHideEvent *event)
+{
+    AnimationTimer->stop();
+    QDialog::hideEvent(event);
+}

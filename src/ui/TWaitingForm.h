@@ -1,0 +1,47 @@
+#pragma once
+
+#include "ui/TCancelCallback.h"
+
+#include <QDialog>
+
+class QFrame;
+class QLabel;
+class QPushButton;
+class QTimer;
+
+// The status window of the folder scan and the analysis: two lines of text beside a looping
+// search animation, and a cancel button. Not modal, stays on top; shown and hidden by its
+// callers only (and hidden by its cancel button).
+class TWaitingForm : public QDialog {
+    Q_OBJECT
+
+public:
+    explicit TWaitingForm(QWidget *owner);
+
+    // Writes the two lines and keeps the callback; neither shows nor hides the window.
+    void ShowStatus(const QString &caption, const QString &content, TCancelCallback cancelCallback);
+
+    int Animate1Frame() const { return AnimationFrame; }
+
+    QFrame *Panel1;
+    QLabel *Animate1;
+    QLabel *lblCaption;
+    QLabel *lblContent;
+    QPushButton *btnCancel;
+
+public slots:
+    void btnCancelClick();
+    // Moves the animation on by one frame, looping back to the first after the last.
+    void Animate1Step();
+
+protected:
+    void reject() override;
+    // The animation only runs while it can be seen.
+    void showEvent(QShowEvent *event) override;
+    void hideEvent(QHideEvent *event) override;
+
+private:
+    TCancelCallback CancelCallback;
+    QTimer *AnimationTimer;
+    int AnimationFrame;
+};

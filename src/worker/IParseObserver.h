@@ -1,0 +1,15 @@
+#pragma once
+
+#include "worker/TParseStatus.h"
+
+#include <string>
+
+// Told of every cycle of the analysis worker, always on the UI thread, in the order of
+// registration. An observer must outlive the worker's thread.
+class IParseObserver {
+public:
+    virtual void FileParsed(const std::string &path, TParseStatus status) = 0;
+
+protected:
+    ~IParseObserver() = default;
+};

@@ -1,0 +1,40 @@
+#include "worker/TFileQueue.h"
+
+void TFileQueue::Push(std::unique_ptr<TFileNameObject> item)
+{
+    {
+        const std::lock_guard<std::mutex> guard(Lock);
+        Items.push_back(std::move(item));
+    }
+    ItemOrStop.notify_one();
+}
+
+std::unique_ptr<TFileNameObject> TFileQueue::Take()
+{
+    const std::lock_guard<std::mutex> guard(Lock);
+    if (Items.empty())
+        return nullptr;
+    std::unique_ptr<TFileNameObject> item = std::move(Items.front());
+    Items.pop_front();
+    return item;
+}
+
+void TFileQueue::WaitForItem(const std::function<bool()> &stopRequested)
+{
+    std::unique_lock<std::mutex> guard(Lock);
+    ItemOrStop.wait(guard, [&] { return !Items.empty() || stopRequested(); });
+}
+
+void TFileQueue::Wake()
+{
+    // Taking the lock orders this wake after any waiter's last look at the stop flag: a
+    // waiter either saw the flag already or is parked and gets the notification.
+    { const std::lock_guard<std::mutex> guard(Lock); }
+    ItemOrStop.notify_all();
+}
+
+std::size_t TFileQueue::Count() const
+{
+    const std::lock_guard<std::mutex> guard(Lock);
+    return Items.size();
+}

@@ -1,0 +1,85 @@
+#pragma once
+
+#include "model/TFileInfo.h"
+#include "model/TFileInfoList.h"
+#include "worker/IParseObserver.h"
+#include "worker/IUiThreadCaller.h"
+#include "worker/TFileQueue.h"
+#include "worker/TFilePathIndex.h"
+#include "worker/TParseStatus.h"
+
+#include <QThread>
+
+#include <atomic>
+#include <memory>
+#include <string>
+#include <vector>
+
+class TExif;
+
+// The background analysis worker: takes paths off the window's queue one at a time, reads the
+// file date and, for a JPEG, the EXIF data, builds a record and has it appended to the work
+// list; every cycle of its loop is reported to the observers. It reaches the work list, the
+// path index and the observers only through calls run on the UI thread while it waits.
+//
+// Use, all on the UI thread:
+//   TParseFileThread worker(queue, list, pathIndex, uiCaller);  // not running, inactive
+//   worker.AddObserver(&window);
+//   worker.start();                   // one psIdle report follows
+//   worker.SetActive(true); queue.Push(...);   // before each push
+//   worker.SetActive(false);          // cancel: the rest of the queue is dropped
+//   worker.Shutdown();                // at the window's destruction; the destructor also
+//                                     // does it, so deleting the worker is enough
+// queue, list, pathIndex and uiCaller are not owned and must outlive the worker.
+class TParseFileThread : public QThread {
+public:
+    TParseFileThread(TFileQueue &fileQueue, TFileInfoList &fileList,
+                     const TFilePathIndex &pathIndex, IUiThreadCaller &uiCaller);
+    // Shuts the thread down as Shutdown does, then releases the EXIF reader.
+    ~TParseFileThread() override;
+    TParseFileThread(const TParseFileThread &) = delete;
+    TParseFileThread &operator=(const TParseFileThread &) = delete;
+
+    // Appends the observer unless it is registered already. Before start() only.
+    void AddObserver(IParseObserver *observer);
+
+    // Any time, any thread. While inactive the worker drops the paths it takes unanalysed; a
+    // file already under analysis is always finished.
+    void SetActive(bool value) { Active.store(value); }
+    bool IsActive() const { return Active.load(); }
+
+    // Switches the worker off, asks its thread to stop, wakes it if it waits on the empty
+    // queue and returns once the thread has ended, running meanwhile the calls that the
+    // worker makes to the UI thread (a duplicate check or a report, which may still list a
+    // record). Never hangs on a worker blocked in such a call. Items still queued stay in the
+    // queue. Calling it again, or on a worker never started, returns at once.
+    void Shutdown();
+
+protected:
+    // The thread body (Execute): one cycle per path taken off the queue, each reported;
+    // an empty queue gives one psIdle report and then blocks until a push or the stop
+    // request.
+    void run() override;
+
+private:
+    // Analyses one path on the worker thread: -1 error, 0 ignored, 1 done. Fills record when
+    // the file is to be listed.
+    int ParseFile(const std::string &path, std::unique_ptr<TFileInfo> &record);
+    // Copies the shooting date and the EXIF summary when the reader holds a usable date.
+    void TakeExifData(TFileInfo &info) const;
+    // The cycle's report, on the UI thread: hands the record to the list, then tells the
+    // observers in the order of registration.
+    void NotifyObservers();
+
+    std::vector<IParseObserver *> Observers;
+    std::unique_ptr<TExif> ExifReader; // worker thread only, reused for every file
+    std::atomic<bool> Active{false};
+    TFileQueue &FileQueue;
+    TFileInfoList &FileList;
+    std::string CurrentFile;              // empty in a cycle that analysed nothing
+    TParseStatus CurrentStatus = TParseStatus::psIdle;
+    std::unique_ptr<TFileInfo> CurrentRecord; // the cycle's record, until the list takes it
+
+    const TFilePathIndex &PathIndex;
+    IUiThreadCaller &UiCaller;
+};

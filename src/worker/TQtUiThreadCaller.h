@@ -1,0 +1,21 @@
+#pragma once
+
+#include "worker/IUiThreadCaller.h"
+
+#include <QObject>
+
+// Runs the worker's calls through the Qt event loop of the thread this object lives on, which
+// must be the UI thread: create it there, before the worker starts, and keep it until the
+// worker has been shut down. The calls then run wherever the UI thread handles its events: the
+// main loop, modal dialogs, and every processEvents() of the folder scan and the run.
+class TQtUiThreadCaller : public QObject, public IUiThreadCaller {
+    Q_OBJECT
+
+public:
+    explicit TQtUiThreadCaller(QObject *parent = nullptr);
+
+    void RunAndWait(const std::function<void()> &call) override;
+    // Handles posted events (the worker's calls among them) but no user input while it
+    // waits, so that no command can start during the window's shutdown.
+    void WaitServing(QThread &thread) override;
+};

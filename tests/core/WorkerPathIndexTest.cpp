@@ -1,0 +1,73 @@
+#include "worker/TFilePathIndex.h"
+
+#include "model/TFileInfoList.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+TFileInfo *Record(const std::string &dir, const std::string &baseName, const std::string &ext)
+{
+    auto *record = new TFileInfo;
+    record->Dir = dir;
+    record->BaseName = baseName;
+    record->Ext = ext;
+    return record;
+}
+
+// The index as the window uses it: registered with the work list before any record comes.
+class PathIndex : public testing::Test {
+protected:
+    PathIndex() { List.AddObserver(&Index); }
+
+    TFileInfoList List;
+    TFilePathIndex Index;
+};
+
+TEST_F(PathIndex, KeepsAPathWhileAnyRecordStillHasIt)
+{
+    // A copy into a folder can give a record the path of another listed record whose file
+    // has since gone: removing one of the two must not forget the path.
+    TFileInfo *first = Record("/photos/", "IMG_1", ".jpg");
+    TFileInfo *second = Record("/PHOTOS/", "img_1", ".JPG");
+    List.AddRecord(first);
+    List.AddRecord(second);
+    EXPECT_TRUE(Index.Contains("/Photos/Img_1.Jpg"));
+
+    List.RemoveRecord(first);
+    EXPECT_TRUE(Index.Contains("/photos/IMG_1.jpg"));
+    List.RemoveRecord(second);
+    EXPECT_FALSE(Index.Contains("/photos/IMG_1.jpg"));
+}
+
+TEST_F(PathIndex, FilesAMovedRecordUnderItsNewPathAndForgetsTheOld)
+{
+    TFileInfo *record = Record("/photos/", "IMG_1", ".jpg");
+    List.AddRecord(record);
+    record->Dir = "/saved/";
+    record->BaseName = "20080911.140509";
+    Index.RecordMoved(record);
+    EXPECT_FALSE(Index.Contains("/photos/IMG_1.jpg"));
+    EXPECT_TRUE(Index.Contains("/saved/20080911.140509.jpg"));
+
+    // Removal finds the record under the path it was filed with last.
+    List.RemoveRecord(record);
+    EXPECT_FALSE(Index.Contains("/saved/20080911.140509.jpg"));
+}
+
+TEST_F(PathIndex, IgnoresNewNamesAndRecordsThatAreNotListed)
+{
+    TFileInfo *listed = Record("/photos/", "IMG_1", ".jpg");
+    List.AddRecord(listed);
+    List.RebuildNames(); // lcRenamed: only the proposed name changes
+    EXPECT_TRUE(Index.Contains("/photos/IMG_1.jpg"));
+
+    TFileInfo stranger;
+    stranger.Dir = "/elsewhere/";
+    stranger.BaseName = "x";
+    stranger.Ext = ".jpg";
+    Index.RecordMoved(&stranger);
+    EXPECT_FALSE(Index.Contains("/elsewhere/x.jpg"));
+}
+
+} // namespace

@@ -1,0 +1,134 @@
+#include "worker/TParseFileThread.h"
+#include "worker/TQtUiThreadCaller.h"
+
+#include "TempFolder.h"
+
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QEventLoop>
+#include <QThread>
+#include <QTimer>
+
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace {
+
+struct Report {
+    std::string Path;
+    TParseStatus Status;
+    bool OnUiThread;
+};
+
+class ReportLog : public IParseObserver {
+public:
+    void FileParsed(const std::string &path, TParseStatus status) override
+    {
+        Reports.push_back({path, status, QThread::currentThread() == qApp->thread()});
+    }
+
+    std::vector<Report> Reports; // touched on the UI thread only
+};
+
+// The worker as the window runs it: its calls go through the Qt event loop of this (the main)
+// thread.
+class WorkerQtCallerTest : public testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        if (QCoreApplication::instance() == nullptr) {
+            static int argc = 1;
+            static char name[] = "core_tests";
+            static char *argv[] = {name, nullptr};
+            App = new QCoreApplication(argc, argv);
+        }
+    }
+
+    static void TearDownTestSuite()
+    {
+        delete App;
+        App = nullptr;
+    }
+
+    WorkerQtCallerTest()
+    {
+        List.AddObserver(&Index);
+        Worker = std::make_unique<TParseFileThread>(Queue, List, Index, Caller);
+        Worker->AddObserver(&Log);
+    }
+
+    void SetUp() override
+    {
+        Worker->start();
+        ASSERT_TRUE(RunEventsUntil([this] { return Log.Reports.size() == 1; }));
+    }
+
+    // Handles events until done() holds; false after the deadline. The timer only makes sure
+    // that the wait for events ends now and then to look at the deadline.
+    static bool RunEventsUntil(const std::function<bool()> &done)
+    {
+        const QDeadlineTimer deadline(20000);
+        QTimer tick;
+        tick.start(10);
+        while (!done() && !deadline.hasExpired())
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+        return done();
+    }
+
+    void Add(const std::string &path)
+    {
+        Worker->SetActive(true);
+        Queue.Push(std::make_unique<TFileNameObject>(path));
+    }
+
+    static inline QCoreApplication *App = nullptr;
+    TempFolder Folder;
+    TQtUiThreadCaller Caller;
+    TFileQueue Queue;
+    TFileInfoList List;
+    TFilePathIndex Index;
+    ReportLog Log;
+    std::unique_ptr<TParseFileThread> Worker;
+};
+
+TEST_F(WorkerQtCallerTest, RunsTheReportsOnTheUiThreadInOrder)
+{
+    const std::string first = Folder.Write("first.bmp", "BM");
+    const std::string second = Folder.Write("second.bmp", "BM");
+    Add(first);
+    Add(second);
+    ASSERT_TRUE(RunEventsUntil([this] { return Log.Reports.size() == 4; }));
+
+    std::vector<std::string> paths;
+    for (const Report &report : Log.Reports) {
+        EXPECT_TRUE(report.OnUiThread);
+        paths.push_back(report.Path);
+    }
+    EXPECT_EQ(paths, (std::vector<std::string>{"", first, second, ""}));
+    EXPECT_EQ(List.Count(), 2);
+    Worker.reset();
+}
+
+TEST_F(WorkerQtCallerTest, ReleasingTheWorkerServesTheCallItIsBlockedIn)
+{
+    const std::string photo = Folder.Write("photo.bmp", "BM");
+    Add(photo);
+    // Once the worker has taken the path it asks the UI thread about it, and this thread
+    // handles no events until it releases the worker.
+    const QDeadlineTimer deadline(20000);
+    while (Queue.Count() != 0 && !deadline.hasExpired())
+        std::this_thread::yield();
+    ASSERT_EQ(Queue.Count(), 0u);
+
+    Worker.reset();
+
+    ASSERT_EQ(Log.Reports.size(), 2u);
+    EXPECT_EQ(Log.Reports[1].Path, photo);
+    EXPECT_EQ(List.Count(), 1);
+}
+
+} // namespace

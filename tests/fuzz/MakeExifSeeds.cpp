@@ -1,0 +1,93 @@
+// Writes the seed corpus of the EXIF fuzzer: a few dozen small files that reach every branch
+// of the reader (segment layouts, both byte orders, every kept tag and type, odd directory
+// placements, values past the end). Usage: make_exif_seeds <folder>
+#include "JpegBuilder.h"
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+using ByteOrder = JpegBuilder::ByteOrder;
+
+JpegBuilder EveryTag(ByteOrder order)
+{
+    JpegBuilder b(order);
+    b.Ifd0(ExifTag::ImageDescription, TiffValue::Ascii("A quiet lake"))
+        .Ifd0(ExifTag::Make, TiffValue::Ascii("Canon"))
+        .Model("Canon EOS 40D")
+        .Ifd0(ExifTag::Orientation, TiffValue::Short(6))
+        .Ifd0(ExifTag::XResolution, TiffValue::Rational(72, 1))
+        .Ifd0(ExifTag::YResolution, TiffValue::Rational(72, 1))
+        .Software("GIMP 2.4.5")
+        .Ifd0(ExifTag::DateTime, TiffValue::Ascii("2008:09:12 10:00:00"))
+        .Ifd0(ExifTag::Artist, TiffValue::Ascii("abc"))
+        .Ifd0(ExifTag::Copyright, TiffValue::Ascii("(c) 2008   "))
+        .ExposureTime(1, 160)
+        .Exif(ExifTag::FNumber, TiffValue::Rational(71, 10))
+        .Exif(ExifTag::ExposureProgram, TiffValue::Short(1))
+        .Iso(100)
+        .DateTimeOriginal("2008:05:30 15:56:01")
+        .DateTimeDigitized("2008:05:30 15:56:01")
+        .Exif(ExifTag::CompressedBitsPerPixel, TiffValue::Rational(5, 1))
+        .ShutterSpeedValue(483, 65)
+        .ApertureValue(6, 1)
+        .Exif(ExifTag::MaxApertureValue, TiffValue::Rational(29, 8))
+        .Exif(ExifTag::MeteringMode, TiffValue::Short(5))
+        .Exif(ExifTag::LightSource, TiffValue::Short(2))
+        .Flash(9)
+        .Exif(ExifTag::UserComment, TiffValue::Undefined(std::string("ASCII\0\0\0hello", 13)))
+        .Exif(ExifTag::PixelXDimension, TiffValue::Short(100))
+        .Exif(ExifTag::PixelYDimension, TiffValue::Long(68));
+    return b;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    if (argc != 2) {
+        std::fprintf(stderr, "usage: %s <folder>\n", argv[0]);
+        return 2;
+    }
+    const std::filesystem::path folder = argv[1];
+    std::filesystem::create_directories(folder);
+
+    std::vector<std::pair<std::string, std::string>> seeds;
+    for (const ByteOrder order : {ByteOrder::Little, ByteOrder::Big}) {
+        const std::string tag = order == ByteOrder::Big ? "be" : "le";
+        seeds.emplace_back("every-tag-" + tag, EveryTag(order).Bytes());
+        seeds.emplace_back("app0-16-" + tag, EveryTag(order).App0(16).Bytes());
+        seeds.emplace_back("app0-17-" + tag, EveryTag(order).App0(17).Bytes());
+        seeds.emplace_back("icc-first-" + tag, EveryTag(order).IccProfile(600).Bytes());
+        seeds.emplace_back("xmp-first-" + tag, EveryTag(order).Xmp().Comment("made by hand").Bytes());
+        seeds.emplace_back("ifd0-at-40-" + tag, EveryTag(order).Ifd0Offset(40).Bytes());
+        seeds.emplace_back("ifd0-declares-0-" + tag, EveryTag(order).Ifd0DeclaredCount(0).Bytes());
+        seeds.emplace_back("exif-declares-0-" + tag, EveryTag(order).ExifDeclaredCount(0).Bytes());
+        seeds.emplace_back("values-past-end-" + tag,
+                           JpegBuilder(order)
+                               .Model("x")
+                               .Ifd0(ExifTag::Software, TiffValue::Raw(2, 40, 0x7FFF0000))
+                               .Ifd0(ExifTag::XResolution, TiffValue::Raw(5, 1, 5000))
+                               .Exif(ExifTag::ShutterSpeedValue, TiffValue::Raw(10, 1, 0x80000000))
+                               .Exif(ExifTag::ExposureTime, TiffValue::Raw(5, 1, 4000))
+                               .Iso(3200)
+                               .Bytes());
+        seeds.emplace_back("picture-" + tag, JpegBuilder(order).DateTimeOriginal("2020:01:02 03:04:05").Picture(16, 8).Bytes());
+    }
+    seeds.emplace_back("no-exif", JpegBuilder().App0(16).WithoutExif().Picture(8, 8).Bytes());
+    seeds.emplace_back("not-jpeg", "GIF89a\x01\x00\x01\x00");
+    seeds.emplace_back("fill-bytes", JpegBuilder().RawBytes("\xFF\xFF\xFF").Iso(50).Bytes());
+    seeds.emplace_back("restart-marker", JpegBuilder().RawBytes("\xFF\xD0").Iso(50).Bytes());
+
+    for (const auto &[name, bytes] : seeds) {
+        std::ofstream out(folder / name, std::ios::binary | std::ios::trunc);
+        out << bytes;
+        if (!out)
+            return 1;
+    }
+    return 0;
+}

@@ -1,0 +1,14 @@
+#pragma once
+
+#include "exif/TExif.h"
+
+#include <string>
+#include <utility>
+#include <vector>
+
+// Writes bytes into a fresh temporary file, reads it with exif.ReadFromFile and removes it.
+bool ReadExifFromBytes(TExif &exif, const std::string &bytes);
+
+// Every result field of exif (all but ImageFile) with its name, in declaration order, numbers
+// in decimal: a whole state to compare or print.
+std::vector<std::pair<std::string, std::string>> ExifFields(const TExif &exif);

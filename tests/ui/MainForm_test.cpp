@@ -1,0 +1,465 @@
+// The main window: its fresh state, the enabling rules and the lock, the resize rule, the
+// message boxes and the shutdown while the worker analyses.
+#include "JpegBuilder.h"
+#include "TempFolder.h"
+#include "ui/TMainForm.h"
+
+#include <QAbstractEventDispatcher>
+#include <QAction>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QSplitter>
+#include <QStatusTipEvent>
+#include <QTimer>
+#include <QToolBar>
+#include <QTreeView>
+#include <QTreeWidget>
+#include <QtTest>
+
+#include <functional>
+#include <memory>
+#include <stdexcept>
+
+namespace {
+
+struct TShownMessage {
+    QString Text;
+    QMessageBox::Icon Icon;
+};
+
+// A record with a shooting date, pending, as the worker would hand it over.
+TFileInfo *DatedRecord(const std::string &baseName)
+{
+    auto *record = new TFileInfo;
+    record->IsValid = true;
+    record->Status = TFileStatus::fsPending;
+    record->Dir = "/photos/";
+    record->BaseName = baseName;
+    record->Ext = ".jpg";
+    record->HasExifDate = true;
+    TryEncodeDateTime({2008, 9, 11, 14, 5, 9, 0}, record->ExifDate);
+    return record;
+}
+
+// Calls back when a record is listed.
+class TListedSpy : public IFileListObserver {
+public:
+    explicit TListedSpy(std::function<void()> onAdded) : OnAdded(std::move(onAdded)) {}
+    void ItemChanged(TFileInfo *, TListChange change) override
+    {
+        if (change == TListChange::lcAdded)
+            OnAdded();
+    }
+
+private:
+    std::function<void()> OnAdded;
+};
+
+} // namespace
+
+class MainFormTest : public QObject {
+    Q_OBJECT
+
+private:
+    std::unique_ptr<TMainForm> Form;
+    QList<TShownMessage> Messages;
+
+    // Lists records and gives each one a row in the list view, as the list view would.
+    void ListRecords(int count)
+    {
+        for (int i = 0; i < count; ++i)
+            Form->FileList->AddRecord(DatedRecord("IMG_" + std::to_string(i)));
+        Form->lv->model()->insertRows(0, count);
+    }
+
+    void SelectRow(int row)
+    {
+        Form->lv->selectionModel()->select(Form->lv->model()->index(row, 0),
+                                           QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    }
+
+    void ShowActive()
+    {
+        Form->show();
+        QVERIFY(QTest::qWaitForWindowExposed(Form.get()));
+        QApplication::setActiveWindow(Form.get());
+        QVERIFY(QTest::qWaitForWindowActive(Form.get()));
+    }
+
+private slots:
+    void init()
+    {
+        Messages.clear();
+        TMainForm::MessageBoxPresenter = [this](const QString &text, QMessageBox::Icon icon) {
+            Messages.append({text, icon});
+            return int(QMessageBox::Ok);
+        };
+        Form = std::make_unique<TMainForm>();
+    }
+
+    void cleanup()
+    {
+        Form.reset();
+        TMainForm::MessageBoxPresenter = nullptr;
+    }
+
+    void freshStartShowsTheComposedDefaults()
+    {
+        QCOMPARE(Form->windowTitle(),
+                 QStringLiteral("本软件是根据Jpeg文件中的Exif信息里面的拍照日期，根据设定的命名规则，进行照片文件名的批量转换。"));
+        QCOMPARE(Form->size(), QSize(855, 600));
+        QCOMPARE(Form->FileList->Count(), 0);
+
+        for (QAction *off : {Form->acRun, Form->acRemove, Form->acRemoveAll, Form->acRefresh})
+            QVERIFY2(!off->isEnabled(), qPrintable(off->text()));
+        for (QAction *on : {Form->acJoinFile, Form->acJoinDir, Form->acAbout, Form->acExit})
+            QVERIFY2(on->isEnabled(), qPrintable(on->text()));
+        for (QWidget *option : std::initializer_list<QWidget *>{Form->cbExpress, Form->edtPrefix, Form->cbNoneExif, Form->cbSave})
+            QVERIFY(!option->isEnabled());
+
+        QCOMPARE(Form->cbExpress->currentText(), QStringLiteral("YYYYMMDD.HHMMSS"));
+        QCOMPARE(Form->cbExpress->count(), 8);
+        QCOMPARE(Form->cbExpress->itemText(7), QStringLiteral("<无>"));
+        QCOMPARE(Form->edtPrefix->text(), QString());
+        QCOMPARE(Form->cbNoneExif->currentText(), QStringLiteral("忽略不处理"));
+        QCOMPARE(Form->cbSave->currentText(), QStringLiteral("替换原文件"));
+        QCOMPARE(Form->FileList->GetDatePattern(), std::string("YYYYMMDD.HHMMSS"));
+        QVERIFY(Form->FileList->GetPrefix().empty());
+        QVERIFY(Form->FileList->GetSaveDir().empty());
+        QVERIFY(!Form->FileList->GetUseFileDate());
+        QVERIFY(!Form->PrefixChanged);
+        QCOMPARE(Form->SortAscending, std::vector<bool>(3, false));
+
+        QCOMPARE(Form->StatusText(2), TMainForm::GetVersionText());
+        QVERIFY(QRegularExpression(QStringLiteral(R"(^Ver: \d+\.\d+\.\d+\.\d+$)"))
+                    .match(Form->StatusText(2)).hasMatch());
+        QVERIFY(Form->ProgressForm->isHidden());
+        QVERIFY(Form->WaitingForm->isHidden());
+    }
+
+    void commandsCarryTheirCaptionsHintsAndPictures()
+    {
+        QCOMPARE(Form->acRun->text(), QStringLiteral("开始"));
+        QCOMPARE(Form->acRun->statusTip(), QStringLiteral("准备好了，开始改名处理"));
+        QCOMPARE(Form->acRemoveAll->statusTip(), QString());
+        QCOMPARE(Form->ImageList1.size(), 11);
+        // Index 0 (the red cross) is shared by both remove commands and the failed rows.
+        QCOMPARE(Form->acRemove->icon().cacheKey(), Form->ImageList1[0].cacheKey());
+        QCOMPARE(Form->acRemoveAll->icon().cacheKey(), Form->ImageList1[0].cacheKey());
+        QCOMPARE(Form->acJoinDir->icon().cacheKey(), Form->ImageList1[3].cacheKey());
+
+        const QList<QAction *> menu = Form->PopupMenu1->actions();
+        QCOMPARE(menu.size(), 9);
+        QCOMPARE(menu[0], Form->acJoinFile);
+        QCOMPARE(menu[4], Form->acRemoveAll);
+        QCOMPARE(menu[8]->text(), QStringLiteral("关于"));
+
+        // The tool bar holds the commands in order, separators between, then the tip strip.
+        QList<QAction *> buttons;
+        for (QAction *action : Form->ToolBar1->actions())
+            if (!action->isSeparator() && Form->ToolBar1->widgetForAction(action) != Form->pnlInfo)
+                buttons.append(action);
+        QCOMPARE(buttons, (QList<QAction *>{Form->acJoinFile, Form->acJoinDir, Form->acRemove, Form->acRefresh,
+                                            Form->acRun, Form->acExit}));
+        QCOMPARE(Form->ToolBar1->widgetForAction(Form->acRun)->size(), QSize(55, 36));
+    }
+
+    void enablingRules_data()
+    {
+        QTest::addColumn<int>("records");
+        QTest::addColumn<bool>("selected");
+        QTest::addColumn<bool>("listCommands");
+        QTest::addColumn<bool>("remove");
+        QTest::newRow("empty list") << 0 << false << false << false;
+        QTest::newRow("records, none selected") << 3 << false << true << false;
+        QTest::newRow("records, one selected") << 3 << true << true << true;
+    }
+
+    void enablingRules()
+    {
+        QFETCH(int, records);
+        QFETCH(bool, selected);
+        QFETCH(bool, listCommands);
+        QFETCH(bool, remove);
+        ListRecords(records);
+        if (selected)
+            SelectRow(1);
+        Form->ActionList1Update();
+
+        for (QAction *action : {Form->acRun, Form->acRemoveAll, Form->acRefresh})
+            QCOMPARE(action->isEnabled(), listCommands);
+        for (QWidget *option : std::initializer_list<QWidget *>{Form->cbExpress, Form->edtPrefix, Form->cbNoneExif, Form->cbSave})
+            QCOMPARE(option->isEnabled(), listCommands);
+        QCOMPARE(Form->acRemove->isEnabled(), remove);
+        for (QAction *always : {Form->acJoinFile, Form->acJoinDir, Form->acAbout, Form->acExit})
+            QVERIFY(always->isEnabled());
+    }
+
+    void rulesRunWhenIdleAndWhenTheMenuOpens()
+    {
+        ListRecords(2);
+        QVERIFY(!Form->acRun->isEnabled());
+        emit QAbstractEventDispatcher::instance()->aboutToBlock();
+        QVERIFY(Form->acRun->isEnabled());
+
+        SelectRow(0);
+        QVERIFY(!Form->acRemove->isEnabled());
+        emit Form->PopupMenu1->aboutToShow();
+        QVERIFY(Form->acRemove->isEnabled());
+    }
+
+    void commandFoundDisabledJustBeforeRunningDoesNothing()
+    {
+        ListRecords(1);
+        Form->ActionList1Update();
+        QVERIFY(Form->acRun->isEnabled());
+        Form->FileList->ClearAll();
+        Form->acRun->trigger();
+        QVERIFY(Messages.isEmpty());
+        QVERIFY(!Form->acRun->isEnabled());
+    }
+
+    void lockDisablesNineControlsAndUnlockEnablesThemWhateverTheList()
+    {
+        Form->SetControlsEnabled(false);
+        for (QAction *action : {Form->acJoinFile, Form->acRefresh, Form->acJoinDir, Form->acRemove, Form->acRun})
+            QVERIFY(!action->isEnabled());
+        for (QWidget *option : std::initializer_list<QWidget *>{Form->cbExpress, Form->edtPrefix, Form->cbNoneExif, Form->cbSave})
+            QVERIFY(!option->isEnabled());
+        for (QAction *untouched : {Form->acAbout, Form->acExit})
+            QVERIFY(untouched->isEnabled());
+
+        // acRemoveAll is not part of the lock: the rules alone decide it.
+        ListRecords(1);
+        Form->ActionList1Update();
+        Form->SetControlsEnabled(false);
+        QVERIFY(Form->acRemoveAll->isEnabled());
+
+        Form->FileList->ClearAll();
+        Form->SetControlsEnabled(true);
+        QVERIFY(Form->acRun->isEnabled());
+        QVERIFY(Form->edtPrefix->isEnabled());
+        Form->ActionList1Update();
+        QVERIFY(!Form->acRun->isEnabled());
+        QVERIFY(!Form->edtPrefix->isEnabled());
+    }
+
+    void lockAppliesAPendingPrefixBeforeDisabling()
+    {
+        ListRecords(2);
+        Form->ActionList1Update();
+        ShowActive();
+        Form->edtPrefix->setFocus();
+        QVERIFY(Form->edtPrefix->hasFocus());
+        QTest::keyClicks(Form->edtPrefix, QStringLiteral("ABC"));
+        QVERIFY(Form->PrefixChanged);
+        QCOMPARE(Form->FileList->Item(0)->NewBaseName, std::string("20080911.140509"));
+
+        // What a locked operation (the run) does first: the prefix is applied on the way.
+        Form->SetControlsEnabled(false);
+        QCOMPARE(Form->FileList->GetPrefix(), std::string("ABC"));
+        QCOMPARE(Form->FileList->Item(0)->NewBaseName, std::string("ABC20080911.140509"));
+        QCOMPARE(Form->FileList->Item(1)->NewBaseName, std::string("ABC20080911.140509(0002)"));
+        QVERIFY(!Form->PrefixChanged);
+        QVERIFY(!Form->edtPrefix->hasFocus());
+        // The apply's own unlock came first, so the lock holds.
+        QVERIFY(!Form->edtPrefix->isEnabled());
+        QVERIFY(!Form->acRun->isEnabled());
+        QVERIFY(!Form->cbSave->isEnabled());
+    }
+
+    void leavingThePrefixBoxAppliesOnlyAfterAnEdit()
+    {
+        ListRecords(1);
+        Form->ActionList1Update();
+        ShowActive();
+        Form->edtPrefix->setFocus();
+        Form->cbSave->setFocus();
+        QVERIFY(Form->FileList->GetPrefix().empty());
+
+        Form->edtPrefix->setFocus();
+        QTest::keyClicks(Form->edtPrefix, QStringLiteral("X"));
+        QCOMPARE(Form->FileList->GetPrefix(), std::string());
+        Form->cbSave->setFocus();
+        QCOMPARE(Form->FileList->GetPrefix(), std::string("X"));
+        QCOMPARE(Form->FileList->Item(0)->NewBaseName, std::string("X20080911.140509"));
+        QVERIFY(Form->edtPrefix->isEnabled());
+    }
+
+    void resizeRuleHandsTheDifferenceToListTipAndFirstPanel_data()
+    {
+        QTest::addColumn<QSize>("newSize");
+        QTest::newRow("100 wider, 50 taller") << QSize(955, 650);
+        QTest::newRow("down to the minimum") << QSize(800, 600);
+        QTest::newRow("taller only") << QSize(855, 720);
+    }
+
+    void resizeRuleHandsTheDifferenceToListTipAndFirstPanel()
+    {
+        QFETCH(QSize, newSize);
+        ShowActive();
+        QCOMPARE(Form->size(), QSize(855, 600));
+        QCOMPARE(Form->lv->width(), 604);
+        QCOMPARE(Form->lvExif->height(), 337);
+        QCOMPARE(Form->StatusPanelWidth(0), 450);
+        QCOMPARE(Form->StatusPanelWidth(1), 210);
+        QCOMPARE(Form->StatusPanelWidth(2), 100);
+
+        const int lv = Form->lv->width();
+        const int tip = Form->pnlInfo->width();
+        const int panel0 = Form->StatusPanelWidth(0);
+        const int exif = Form->lvExif->height();
+        const int right = Form->Panel1->width();
+        const int preview = Form->pnThumb->height();
+        const int exifWidth = Form->lvExif->width();
+
+        Form->resize(newSize);
+        QCoreApplication::processEvents();
+        const int dw = newSize.width() - 855;
+        const int dh = newSize.height() - 600;
+        QCOMPARE(Form->size(), newSize);
+        QCOMPARE(Form->lv->width(), lv + dw);
+        QCOMPARE(Form->pnlInfo->width(), tip + dw);
+        QCOMPARE(Form->StatusPanelWidth(0), panel0 + dw);
+        QCOMPARE(Form->lvExif->height(), exif + dh);
+        QCOMPARE(Form->Panel1->width(), right);
+        QCOMPARE(Form->lvExif->width(), exifWidth);
+        QCOMPARE(Form->pnThumb->height(), preview);
+    }
+
+    void windowIsNeverSmallerThan800By600()
+    {
+        ShowActive();
+        Form->resize(640, 480);
+        QCOMPARE(Form->size(), QSize(800, 600));
+        Form->resize(800, 600);
+        QCOMPARE(Form->size(), QSize(800, 600));
+    }
+
+    void hintUnderThePointerGoesToPanelZero()
+    {
+        QStatusTipEvent hint(Form->cbNoneExif->statusTip());
+        QCoreApplication::sendEvent(Form->cbNoneExif, &hint);
+        QCOMPARE(Form->StatusText(0), QStringLiteral("选择如果JPEG文件没有包含EXIF信息时候的处理方式"));
+        QStatusTipEvent leave{QString()};
+        QCoreApplication::sendEvent(Form->lv->viewport(), &leave);
+        QCOMPARE(Form->StatusText(0), QString());
+        QCOMPARE(Form->StatusText(2), TMainForm::GetVersionText());
+    }
+
+    void errorEscapingAHandlerIsShownAndTheWindowGoesOn()
+    {
+        Form->RunGuarded([] { throw std::runtime_error("磁盘已满"); });
+        QCOMPARE(Messages.size(), 1);
+        QCOMPARE(Messages[0].Text, QStringLiteral("磁盘已满"));
+        QCOMPARE(Messages[0].Icon, QMessageBox::Critical);
+        Form->RunGuarded([] { throw 42; });
+        QCOMPARE(Messages.size(), 2);
+        QCOMPARE(Messages[1].Icon, QMessageBox::Critical);
+    }
+
+    void messageBoxIsApplicationModalWithTitleIconAndOneButton()
+    {
+        // A locked operation that reports through a box keeps its lock: the box's own loop
+        // going idle does not run the enabling rules.
+        ListRecords(1);
+        Form->SetControlsEnabled(false);
+        bool runEnabledWhileBoxOpen = true;
+        TMainForm::MessageBoxPresenter = nullptr;
+        QString title;
+        int buttons = -1;
+        Qt::WindowModality modality = Qt::NonModal;
+        QMessageBox::Icon icon = QMessageBox::NoIcon;
+        QTimer::singleShot(0, this, [&] {
+            auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+            if (!box)
+                return;
+            emit QAbstractEventDispatcher::instance()->aboutToBlock();
+            runEnabledWhileBoxOpen = Form->acRun->isEnabled();
+            title = box->windowTitle();
+            buttons = int(box->buttons().size());
+            modality = box->windowModality();
+            icon = box->icon();
+            box->button(QMessageBox::Ok)->click();
+        });
+        QCOMPARE(Form->ShowMessageBox(QStringLiteral("已经设置保存路径为：<文件原目录>"), QMessageBox::Information),
+                 int(QMessageBox::Ok));
+        QCOMPARE(title, QStringLiteral("批量文件改名"));
+        QCOMPARE(buttons, 1);
+        QCOMPARE(modality, Qt::ApplicationModal);
+        QCOMPARE(icon, QMessageBox::Information);
+        QVERIFY(!runEnabledWhileBoxOpen);
+    }
+
+    void closingAsksNothingAndExitCloses()
+    {
+        ShowActive();
+        Form->acExit->trigger();
+        QVERIFY(!Form->isVisible());
+        QVERIFY(Messages.isEmpty());
+    }
+
+    void closingTheWindowEndsTheProgramWhileTheStatusWindowShows()
+    {
+        ShowActive();
+        Form->WaitingForm->show();
+        QTimer::singleShot(0, Form.get(), [this] { Form->close(); });
+        // A bound, not a wait: fails the test instead of hanging it if the loop never ends.
+        QTimer bound;
+        bound.setSingleShot(true);
+        connect(&bound, &QTimer::timeout, [] { QCoreApplication::exit(1); });
+        bound.start(20000);
+        QCOMPARE(QApplication::exec(), 0);
+        QVERIFY(Messages.isEmpty());
+    }
+
+    void closingWhileTheWorkerAnalysesDoesNotHang()
+    {
+        TempFolder folder;
+        const std::string jpeg = JpegBuilder().DateTimeOriginal("2008:09:11 14:05:09").Bytes();
+        Form->ParseThread->SetActive(true);
+        for (int i = 0; i < 200; ++i)
+            Form->FileQueue->Push(std::make_unique<TFileNameObject>(folder.Write("p" + std::to_string(i) + ".jpg", jpeg)));
+        // Serve the worker's calls until its first record is listed, and not one call more: the
+        // worker then blocks in its next call, and the close below meets it there.
+        QEventLoop serving;
+        TListedSpy listed([&serving] { serving.quit(); });
+        Form->FileList->AddObserver(&listed);
+        QTimer bound;
+        bound.setSingleShot(true);
+        connect(&bound, &QTimer::timeout, &serving, &QEventLoop::quit);
+        bound.start(20000);
+        serving.exec();
+        QVERIFY(Form->FileList->Count() > 0);
+        QVERIFY(Form->FileList->Count() < 200);
+        Form->close();
+        Form.reset();
+        QVERIFY(Messages.isEmpty());
+    }
+
+    void statusWindowFollowsTheWorkersReports()
+    {
+        Form->FileParsed("/photos/a.jpg", TParseStatus::psError);
+        QVERIFY(Form->WaitingForm->isVisible());
+        QCOMPARE(Form->WaitingForm->lblCaption->text(), QStringLiteral("正在分析文件信息，请稍候..."));
+        QCOMPARE(Form->WaitingForm->lblContent->text(), QStringLiteral("/photos/a.jpg---->错误"));
+
+        // Its cancel switches the worker off.
+        Form->ParseThread->SetActive(true);
+        Form->WaitingForm->btnCancel->click();
+        QVERIFY(!Form->ParseThread->IsActive());
+        QVERIFY(Form->WaitingForm->isHidden());
+
+        Form->FileParsed("/photos/b.jpg", TParseStatus::psIgnored);
+        QCOMPARE(Form->WaitingForm->lblContent->text(), QStringLiteral("/photos/b.jpg---->忽略"));
+        Form->FileParsed(std::string(), TParseStatus::psIdle);
+        QVERIFY(Form->WaitingForm->isHidden());
+        QCOMPARE(Form->WaitingForm->lblContent->text(), QStringLiteral("/photos/b.jpg---->忽略"));
+    }
+};
+
+QTEST_MAIN(MainFormTest)
+#include "MainForm_test.moc"
