@@ -7,7 +7,16 @@
 
 #include <jpeglib.h>
 
-std::string EncodeGradientJpeg(int width, int height, int quality)
+namespace {
+
+std::uint8_t Clamp(int value)
+{
+    return static_cast<std::uint8_t>(value < 0 ? 0 : value > 255 ? 255 : value);
+}
+
+} // namespace
+
+std::string EncodeGradientJpeg(int width, int height, int quality, int noise)
 {
     jpeg_compress_struct info{};
     jpeg_error_mgr error{};
@@ -24,12 +33,17 @@ std::string EncodeGradientJpeg(int width, int height, int quality)
     jpeg_set_quality(&info, quality, TRUE);
     jpeg_start_compress(&info, TRUE);
     std::vector<std::uint8_t> row(static_cast<std::size_t>(width) * 3);
+    std::uint32_t seed = 12345;
+    const auto grain = [&] {
+        seed = seed * 1664525u + 1013904223u;
+        return noise > 0 ? static_cast<int>((seed >> 16) % static_cast<std::uint32_t>(2 * noise + 1)) - noise : 0;
+    };
     while (info.next_scanline < info.image_height) {
         const int y = static_cast<int>(info.next_scanline);
         for (int x = 0; x < width; ++x) {
-            row[x * 3 + 0] = static_cast<std::uint8_t>(width > 1 ? x * 255 / (width - 1) : 0);
-            row[x * 3 + 1] = static_cast<std::uint8_t>(height > 1 ? y * 255 / (height - 1) : 0);
-            row[x * 3 + 2] = 128;
+            row[x * 3 + 0] = Clamp((width > 1 ? x * 255 / (width - 1) : 0) + grain());
+            row[x * 3 + 1] = Clamp((height > 1 ? y * 255 / (height - 1) : 0) + grain());
+            row[x * 3 + 2] = Clamp(128 + grain());
         }
         JSAMPROW pointer = row.data();
         jpeg_write_scanlines(&info, &pointer, 1);
