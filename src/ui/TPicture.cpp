@@ -68,7 +68,7 @@ bool TPicture::LoadFromFile(const std::string &path, QString &error, QSize targe
         width = image.width();
         height = image.height();
     } else if (SameTextBlind(ext, ".wmf") || SameTextBlind(ext, ".emf")) {
-        if (!RenderMetafile(path, image, error))
+        if (!RenderMetafileFile(path, image, error))
             return false;
         width = image.width();
         height = image.height();
