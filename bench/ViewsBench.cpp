@@ -1,8 +1,8 @@
 // The file list view at 100,000 rows and the click-to-preview time for large JPEGs, offscreen.
 //
-// Rows: the baseline renames 100,000 pending records with no view attached (the naming rule
-// alone); the other two do the same work with the rows and a shown view attached, and
-// re-create all 100,000 rows.
+// Rows: the baselines add and rename 100,000 pending records with no view attached (the work
+// list and its naming rule alone); the others do the same work with the rows and a shown view
+// attached, re-create all 100,000 rows, and sort them.
 // Preview: the baseline decodes the whole file at full size, as a decoder without scaling must,
 // and scales it down for the preview; the click runs the preview panel's whole path (reduced decode, fitting, the EXIF rows and
 // a paint of the panel). Compare CPU times: the machine may be shared.
@@ -17,6 +17,7 @@
 
 #include <QApplication>
 #include <QFrame>
+#include <QLabel>
 #include <QPixmap>
 
 #include <benchmark/benchmark.h>
@@ -62,6 +63,37 @@ struct TShownList {
         QApplication::processEvents();
     }
 };
+
+void BM_AddRecords_Baseline_NoView(benchmark::State &state)
+{
+    for (auto _ : state) {
+        TFileInfoList list;
+        FillList(list, RowCount);
+    }
+    state.SetItemsProcessed(state.iterations() * RowCount);
+}
+BENCHMARK(BM_AddRecords_Baseline_NoView)->Unit(benchmark::kMillisecond);
+
+// Each record arrives as the worker hands it over: a row appended, the counts refreshed into
+// a status label.
+void BM_AddRecords_ShownView(benchmark::State &state)
+{
+    for (auto _ : state) {
+        TFileInfoList list;
+        TFileListModel rows(list);
+        TFileListView view;
+        QLabel counts;
+        QObject::connect(&view, &TFileListView::CountsChanged, &counts, &QLabel::setText);
+        list.AddObserver(&rows);
+        view.SetRows(&rows);
+        view.resize(604, 500);
+        view.show();
+        FillList(list, RowCount);
+        QApplication::processEvents();
+    }
+    state.SetItemsProcessed(state.iterations() * RowCount);
+}
+BENCHMARK(BM_AddRecords_ShownView)->Unit(benchmark::kMillisecond);
 
 void BM_RenameRows_Baseline_NoView(benchmark::State &state)
 {

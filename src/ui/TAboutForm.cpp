@@ -50,7 +50,6 @@ TAboutForm::TAboutForm(QWidget *parent) : QDialog(parent)
     Image1 = new QLabel(Panel1);
     Image1->setGeometry(0, 0, 160, 214);
     Image1->setScaledContents(true);
-    Image1->setAttribute(Qt::WA_TranslucentBackground);
     Image1->setPixmap(QPixmap(QStringLiteral(":/views/about.jpg")));
 
     // The white copy lies 2 pixels right and 1 below the dark one and shows as a highlight.
@@ -63,7 +62,6 @@ TAboutForm::TAboutForm(QWidget *parent) : QDialog(parent)
     Label1->setGeometry(200, 15, 124, 30);
     Label1->setFont(title);
     Label1->setForegroundRole(QPalette::WindowText);
-    Label1->setAttribute(Qt::WA_TranslucentBackground);
 
     lbVersion = new QLabel(this);
     lbVersion->setGeometry(220, 56, 72, 13);

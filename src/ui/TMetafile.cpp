@@ -13,7 +13,8 @@
 namespace {
 
 // Larger pictures are refused rather than allocated: a damaged header may claim any size.
-constexpr int MaxSide = 16384;
+constexpr long long MaxSide = 16384;
+constexpr long long MaxPixels = 64LL * 1024 * 1024;
 constexpr double ScreenDpi = 96.0;
 
 // One record (or header) of the file. Every read is checked against the record's own bytes;
@@ -182,7 +183,7 @@ bool MakeImage(double width, double height, QImage &image, QString &error)
 {
     const long long w = std::llround(std::fabs(width));
     const long long h = std::llround(std::fabs(height));
-    if (w <= 0 || h <= 0 || w > MaxSide || h > MaxSide) {
+    if (w <= 0 || h <= 0 || w > MaxSide || h > MaxSide || w * h > MaxPixels) {
         error = QStringLiteral("图元文件的尺寸无效 (%1 x %2)").arg(w).arg(h);
         return false;
     }

@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -151,13 +152,23 @@ void TMetafileTest::PictureLoadsMetafilesByExtension()
 
 void TMetafileTest::DamagedFilesGiveErrors()
 {
-    // Every cut of both files: a clear outcome each time, never a crash.
+    // Every cut of both files, and every byte of them set to 0xFF or 0x80: a clear outcome
+    // each time, never a crash.
     for (const std::string &whole : {RedLeftHalfWmf(), GreenRightHalfEmf()}) {
-        for (std::size_t length = 0; length < whole.size(); ++length) {
+        std::vector<std::string> damaged;
+        for (std::size_t i = 0; i < whole.size(); ++i) {
+            damaged.push_back(whole.substr(0, i));
+            for (char value : {'\xFF', '\x80'}) {
+                std::string changed = whole;
+                changed[i] = value;
+                damaged.push_back(changed);
+            }
+        }
+        for (const std::string &bytes : damaged) {
             QImage image;
             QString error;
-            const bool ok = RenderMetafile(whole.substr(0, length), image, error);
-            QVERIFY2(ok || !error.isEmpty(), qPrintable(QString::number(length)));
+            const bool ok = RenderMetafile(bytes, image, error);
+            QVERIFY(ok || !error.isEmpty());
             QVERIFY(!ok || !image.isNull());
         }
     }
