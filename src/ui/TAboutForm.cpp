@@ -11,6 +11,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QStyle>
+#include <QTextDocument>
 #include <QUrl>
 
 namespace {
@@ -75,6 +76,9 @@ TAboutForm::TAboutForm(QWidget *parent) : QDialog(parent)
     Memo1 = new QPlainTextEdit(this);
     Memo1->setGeometry(164, 107, 194, 110);
     Memo1->setFrameShape(QFrame::NoFrame);
+    Memo1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    Memo1->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    Memo1->document()->setDocumentMargin(1);
     Memo1->setEnabled(false);
     Memo1->setFocusPolicy(Qt::NoFocus);
     Memo1->setBackgroundRole(QPalette::Window);
@@ -110,6 +114,10 @@ TAboutForm::TAboutForm(QWidget *parent) : QDialog(parent)
     connect(btnClose, &QPushButton::clicked, this, &QDialog::accept);
 
     FormCreate();
+    // The labels size themselves to their texts, keeping their places: the fonts found here
+    // may be wider than the ones the places were chosen for.
+    for (QLabel *label : {lbVersion, Label3, Label4, lbMailTo})
+        label->adjustSize();
 }
 
 void TAboutForm::FormCreate()

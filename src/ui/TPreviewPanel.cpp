@@ -28,6 +28,9 @@ TPreviewPanel::TPreviewPanel(QWidget *parent) : QWidget(parent)
     lvExif = new QTableWidget(0, 3);
     lvExif->setHorizontalHeaderLabels({QString(), QStringLiteral("属性名"), QStringLiteral("属性信息")});
     lvExif->verticalHeader()->hide();
+    // Rows as tight as a report list's, not the taller default of a table.
+    lvExif->verticalHeader()->setMinimumSectionSize(1);
+    lvExif->verticalHeader()->setDefaultSectionSize(lvExif->fontMetrics().height() + 4);
     lvExif->setShowGrid(true);
     lvExif->setSelectionBehavior(QAbstractItemView::SelectRows);
     lvExif->setEditTriggers(QAbstractItemView::NoEditTriggers);
