@@ -6,6 +6,10 @@
 #include "ui/TFileListModel.h"
 #include "ui/TFileListView.h"
 #include "ui/THelpTips.h"
+#include "ui/TPreviewPanel.h"
+
+#include "JpegFixture.h"
+#include "TempFolder.h"
 
 #include <QAbstractItemModelTester>
 #include <QColor>
@@ -13,6 +17,7 @@
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QSignalSpy>
+#include <QTableWidget>
 #include <QTest>
 #include <QUrl>
 
@@ -100,6 +105,7 @@ private slots:
     void RemoveDeletesExactlyTheSelectedRowsAndRecords();
     void RemoveWithoutSelectionChangesNothing();
     void RemoveAllEmptiesRowsListAndDetails();
+    void RemoveAllClearsPreviewExifAndStatusPanels();
     void UpdateRowWithoutRowChangesNothing();
     void ColourAndImageFollowTheStatus_data();
     void ColourAndImageFollowTheStatus();
@@ -215,6 +221,32 @@ void TViewsTest::RemoveAllEmptiesRowsListAndDetails()
     QCOMPARE(f.List.Count(), 0);
     QCOMPARE(details.count(), 1);
     QCOMPARE(details.at(0).at(0).value<TFileInfo *>(), nullptr);
+}
+
+void TViewsTest::RemoveAllClearsPreviewExifAndStatusPanels()
+{
+    // Wired as the window wires them: the view asks the panel for details, the panel writes
+    // the status bar.
+    TListFixture f;
+    TPreviewPanel panel;
+    panel.pnThumb->resize(240, 141);
+    QStringList status{"old path", "old counts"};
+    QObject::connect(&f.View, &TFileListView::DetailsRequested, &panel, &TPreviewPanel::ShowItemDetails);
+    QObject::connect(&panel, &TPreviewPanel::StatusText, [&](int index, const QString &text) { status[index] = text; });
+    TempFolder folder;
+    folder.Write("1.jpg", EncodeGradientJpeg(100, 50));
+    TFileInfo *record = MakeRecord(folder.Dir(), "1", ".jpg");
+    f.List.AddRecord(record);
+    f.View.SelectFirstRow();
+    QCOMPARE(status[0], QString::fromStdString(record->FullPath()));
+    QCOMPARE(panel.lvExif->rowCount(), 3);
+
+    f.View.acRemoveAllExecute();
+
+    QCOMPARE(status, (QStringList{QString(), QString()}));
+    QCOMPARE(panel.lvExif->rowCount(), 0);
+    QCOMPARE(panel.ShownState(), -1);
+    QVERIFY(panel.Image1->pixmap().isNull());
 }
 
 void TViewsTest::UpdateRowWithoutRowChangesNothing()
