@@ -1,0 +1,250 @@
+// The file list view at 100,000 rows and the click-to-preview time for large JPEGs, offscreen.
+//
+// Rows: the baselines add and rename 100,000 pending records with no view attached (the work
+// list and its naming rule alone); the others do the same work with the rows and a shown view
+// attached, re-create all 100,000 rows, and sort them.
+// Preview: the baseline decodes the whole file at full size, as a decoder without scaling must,
+// and scales it down for the preview; the click runs the preview panel's whole path (reduced decode, fitting, the EXIF rows and
+// a paint of the panel). Compare CPU times: the machine may be shared.
+#include "model/TFileInfoList.h"
+#include "platform/JpegDecoder.h"
+#include "ui/TFileListModel.h"
+#include "ui/TFileListView.h"
+#include "ui/TPreviewPanel.h"
+
+#include "JpegFixture.h"
+#include "TempFolder.h"
+
+#include <QApplication>
+#include <QFrame>
+#include <QLabel>
+#include <QPixmap>
+
+#include <benchmark/benchmark.h>
+
+#include <map>
+#include <memory>
+
+namespace {
+
+constexpr int RowCount = 100000;
+
+void FillList(TFileInfoList &list, int count)
+{
+    list.SetDatePattern("YYYYMMDD.HHMMSS");
+    TDateTime start = 0;
+    TryEncodeDateTime({2008, 9, 11, 8, 0, 0, 0}, start);
+    for (int i = 0; i < count; ++i) {
+        auto *record = new TFileInfo;
+        record->IsValid = true;
+        record->Status = TFileStatus::fsPending;
+        record->HasExifDate = true;
+        // Two photos a second apart, then a repeat: about a third of the names collide.
+        record->ExifDate = start + (i - i / 3) / 86400.0;
+        record->Dir = "/home/user/Pictures/2008/beijing/";
+        record->BaseName = "IMG_" + std::to_string(10000 + i);
+        record->Ext = ".JPG";
+        list.AddRecord(record);
+    }
+}
+
+struct TShownList {
+    TFileInfoList List;
+    TFileListModel Rows{List};
+    TFileListView View;
+
+    TShownList()
+    {
+        List.AddObserver(&Rows);
+        View.SetRows(&Rows);
+        View.resize(604, 500);
+        View.show();
+        FillList(List, RowCount);
+        QApplication::processEvents();
+    }
+};
+
+void BM_AddRecords_Baseline_NoView(benchmark::State &state)
+{
+    for (auto _ : state) {
+        TFileInfoList list;
+        FillList(list, RowCount);
+    }
+    state.SetItemsProcessed(state.iterations() * RowCount);
+}
+BENCHMARK(BM_AddRecords_Baseline_NoView)->Unit(benchmark::kMillisecond);
+
+// Each record arrives as the worker hands it over: a row appended, the counts refreshed into
+// a status label.
+void BM_AddRecords_ShownView(benchmark::State &state)
+{
+    for (auto _ : state) {
+        TFileInfoList list;
+        TFileListModel rows(list);
+        TFileListView view;
+        QLabel counts;
+        QObject::connect(&view, &TFileListView::CountsChanged, &counts, &QLabel::setText);
+        list.AddObserver(&rows);
+        view.SetRows(&rows);
+        view.resize(604, 500);
+        view.show();
+        FillList(list, RowCount);
+        QApplication::processEvents();
+    }
+    state.SetItemsProcessed(state.iterations() * RowCount);
+}
+BENCHMARK(BM_AddRecords_ShownView)->Unit(benchmark::kMillisecond);
+
+void BM_RenameRows_Baseline_NoView(benchmark::State &state)
+{
+    TFileInfoList list;
+    FillList(list, RowCount);
+    for (auto _ : state)
+        list.RebuildNames();
+    state.SetItemsProcessed(state.iterations() * RowCount);
+}
+BENCHMARK(BM_RenameRows_Baseline_NoView)->Unit(benchmark::kMillisecond);
+
+void BM_RenameRows_ShownView(benchmark::State &state)
+{
+    TShownList shown;
+    for (auto _ : state) {
+        shown.List.RebuildNames();
+        QApplication::processEvents();
+    }
+    state.SetItemsProcessed(state.iterations() * RowCount);
+}
+BENCHMARK(BM_RenameRows_ShownView)->Unit(benchmark::kMillisecond);
+
+void BM_RebuildPendingRows_ShownView(benchmark::State &state)
+{
+    TShownList shown;
+    for (auto _ : state) {
+        shown.View.RebuildPendingRows();
+        QApplication::processEvents();
+    }
+    state.SetItemsProcessed(state.iterations() * RowCount);
+}
+BENCHMARK(BM_RebuildPendingRows_ShownView)->Unit(benchmark::kMillisecond);
+
+void BM_SortColumn_ShownView(benchmark::State &state)
+{
+    TShownList shown;
+    for (auto _ : state) {
+        shown.Rows.ColumnClick(1);
+        QApplication::processEvents();
+    }
+    state.SetItemsProcessed(state.iterations() * RowCount);
+}
+BENCHMARK(BM_SortColumn_ShownView)->Unit(benchmark::kMillisecond);
+
+// Photographs of 6, 12 and 24 megapixels with a camera's 3:2 shape, written once per run.
+const std::string &PhotoPath(int megapixels)
+{
+    static TempFolder folder;
+    static std::map<int, std::string> paths;
+    auto it = paths.find(megapixels);
+    if (it == paths.end()) {
+        const int width = megapixels == 6 ? 3000 : megapixels == 12 ? 4256 : 6000;
+        const int height = megapixels == 6 ? 2000 : megapixels == 12 ? 2832 : 4000;
+        const std::string name = "photo" + std::to_string(megapixels) + ".jpg";
+        it = paths.emplace(megapixels, folder.Write(name, EncodeGradientJpeg(width, height, 90, 12))).first;
+    }
+    return it->second;
+}
+
+// The same click without scaling in the decoder: the whole file decoded at full size, turned
+// into a pixmap and scaled smoothly to the fitted size, as the preview label draws it.
+void BM_Preview_Baseline_FullSizeClick(benchmark::State &state)
+{
+    const std::string &path = PhotoPath(static_cast<int>(state.range(0)));
+    for (auto _ : state) {
+        TJpegImage jpeg;
+        std::string error;
+        if (!DecodeJpegFile(path, jpeg, error))
+            state.SkipWithError(error.c_str());
+        const QImage image(jpeg.Rgb.data(), jpeg.Width, jpeg.Height, jpeg.Width * 3, QImage::Format_RGB888);
+        const QRect place = TPreviewPanel::FitRect(image.size(), QSize(240, 140));
+        const QPixmap shown = QPixmap::fromImage(image).scaled(place.size(), Qt::IgnoreAspectRatio,
+                                                                Qt::SmoothTransformation);
+        benchmark::DoNotOptimize(shown.cacheKey());
+    }
+}
+BENCHMARK(BM_Preview_Baseline_FullSizeClick)->Arg(6)->Arg(12)->Arg(24)->Unit(benchmark::kMillisecond);
+
+// The full-size decode alone.
+void BM_Preview_FullDecode(benchmark::State &state)
+{
+    const std::string &path = PhotoPath(static_cast<int>(state.range(0)));
+    for (auto _ : state) {
+        TJpegImage image;
+        std::string error;
+        if (!DecodeJpegFile(path, image, error))
+            state.SkipWithError(error.c_str());
+        benchmark::DoNotOptimize(image.Rgb.data());
+    }
+}
+BENCHMARK(BM_Preview_FullDecode)->Arg(6)->Arg(12)->Arg(24)->Unit(benchmark::kMillisecond);
+
+void BM_Preview_Click(benchmark::State &state)
+{
+    const std::string &path = PhotoPath(static_cast<int>(state.range(0)));
+    TFileInfo record;
+    record.IsValid = true;
+    record.Dir = path.substr(0, path.rfind('/') + 1);
+    record.BaseName = path.substr(record.Dir.size(), path.size() - record.Dir.size() - 4);
+    record.Ext = ".jpg";
+    // The right-hand panel at start: 240 wide, the preview area below the 337-pixel EXIF panel.
+    TPreviewPanel panel;
+    panel.resize(240, 480);
+    panel.show();
+    QApplication::processEvents();
+    for (auto _ : state) {
+        panel.ShowItemDetails(&record);
+        benchmark::DoNotOptimize(panel.grab());
+    }
+    state.counters["panel_w"] = panel.pnThumb->width();
+    state.counters["panel_h"] = panel.pnThumb->height();
+    state.counters["decoded_w"] = panel.Picture.Image().width();
+}
+BENCHMARK(BM_Preview_Click)->Arg(6)->Arg(12)->Arg(24)->Unit(benchmark::kMillisecond);
+
+// The decode alone at a reduced scale: for the preview area at start (240 x 140) and for the
+// preview maximized to a 1280 x 800 area.
+void BM_Preview_ReducedDecode(benchmark::State &state)
+{
+    const std::string &path = PhotoPath(static_cast<int>(state.range(0)));
+    int decodedWidth = 0;
+    for (auto _ : state) {
+        TJpegImage image;
+        std::string error;
+        if (!DecodeJpegFile(path, image, error, static_cast<int>(state.range(1)), static_cast<int>(state.range(2))))
+            state.SkipWithError(error.c_str());
+        decodedWidth = image.DecodedWidth;
+        benchmark::DoNotOptimize(image.Rgb.data());
+    }
+    state.counters["decoded_w"] = decodedWidth;
+}
+BENCHMARK(BM_Preview_ReducedDecode)
+    ->ArgNames({"mp", "w", "h"})
+    ->Args({6, 240, 140})
+    ->Args({12, 240, 140})
+    ->Args({24, 240, 140})
+    ->Args({6, 1280, 800})
+    ->Args({12, 1280, 800})
+    ->Args({24, 1280, 800})
+    ->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication application(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -1,0 +1,134 @@
+#include "platform/JpegDecoder.h"
+
+#include <cerrno>
+#include <csetjmp>
+#include <cstdio>
+#include <cstring>
+#include <memory>
+
+#include <jpeglib.h>
+
+namespace {
+
+// libjpeg's default error_exit prints and calls exit(); this one keeps the message and jumps
+// back into DecodeJpegFile, which then destroys the decompressor and reports the failure.
+struct TErrorManager {
+    jpeg_error_mgr Public;
+    std::jmp_buf Return;
+    char Message[JMSG_LENGTH_MAX];
+};
+
+void ErrorExit(j_common_ptr cinfo)
+{
+    auto *manager = reinterpret_cast<TErrorManager *>(cinfo->err);
+    (*cinfo->err->format_message)(cinfo, manager->Message);
+    std::longjmp(manager->Return, 1);
+}
+
+// Warnings (a premature end of data, for instance) leave a usable picture; they are not shown.
+void OutputMessage(j_common_ptr) {}
+
+int ScaledSize(int size, int eighths)
+{
+    return static_cast<int>((static_cast<long long>(size) * eighths + 7) / 8);
+}
+
+// Adobe writes CMYK JPEGs with inverted ink values; libjpeg hands them over as stored.
+void CmykToRgb(const std::uint8_t *cmyk, std::uint8_t *rgb, int width, bool inverted)
+{
+    for (int x = 0; x < width; ++x, cmyk += 4, rgb += 3) {
+        int c = cmyk[0], m = cmyk[1], y = cmyk[2], k = cmyk[3];
+        if (!inverted) {
+            c = 255 - c;
+            m = 255 - m;
+            y = 255 - y;
+            k = 255 - k;
+        }
+        rgb[0] = static_cast<std::uint8_t>(c * k / 255);
+        rgb[1] = static_cast<std::uint8_t>(m * k / 255);
+        rgb[2] = static_cast<std::uint8_t>(y * k / 255);
+    }
+}
+
+struct TFileCloser {
+    void operator()(std::FILE *file) const { std::fclose(file); }
+};
+
+// Everything that lives across the setjmp point is reached through this one object, so no
+// local variable is left indeterminate by the jump and no destructor is skipped.
+struct TDecodeState {
+    jpeg_decompress_struct Info;
+    TErrorManager Error;
+    std::vector<std::uint8_t> CmykRow;
+};
+
+bool Decode(std::FILE *file, TDecodeState &state, TJpegImage &result, int targetWidth, int targetHeight)
+{
+    jpeg_decompress_struct &info = state.Info;
+    info.err = jpeg_std_error(&state.Error.Public);
+    state.Error.Public.error_exit = ErrorExit;
+    state.Error.Public.output_message = OutputMessage;
+    if (setjmp(state.Error.Return)) {
+        jpeg_destroy_decompress(&info);
+        return false;
+    }
+    jpeg_create_decompress(&info);
+    jpeg_stdio_src(&info, file);
+    jpeg_read_header(&info, TRUE);
+
+    result.Width = static_cast<int>(info.image_width);
+    result.Height = static_cast<int>(info.image_height);
+    info.scale_num = static_cast<unsigned>(JpegScaleEighths(result.Width, result.Height, targetWidth, targetHeight));
+    info.scale_denom = 8;
+    const bool cmyk = info.jpeg_color_space == JCS_CMYK || info.jpeg_color_space == JCS_YCCK;
+    info.out_color_space = cmyk ? JCS_CMYK : JCS_RGB;
+    jpeg_start_decompress(&info);
+
+    result.DecodedWidth = static_cast<int>(info.output_width);
+    result.DecodedHeight = static_cast<int>(info.output_height);
+    const std::size_t stride = static_cast<std::size_t>(info.output_width) * 3;
+    result.Rgb.resize(stride * info.output_height);
+    if (cmyk)
+        state.CmykRow.resize(static_cast<std::size_t>(info.output_width) * 4);
+    while (info.output_scanline < info.output_height) {
+        std::uint8_t *row = result.Rgb.data() + stride * info.output_scanline;
+        JSAMPROW target = cmyk ? state.CmykRow.data() : row;
+        if (jpeg_read_scanlines(&info, &target, 1) != 1)
+            break;
+        if (cmyk)
+            CmykToRgb(state.CmykRow.data(), row, result.DecodedWidth, info.saw_Adobe_marker);
+    }
+    jpeg_finish_decompress(&info);
+    jpeg_destroy_decompress(&info);
+    return true;
+}
+
+} // namespace
+
+int JpegScaleEighths(int width, int height, int targetWidth, int targetHeight)
+{
+    if (targetWidth <= 0 && targetHeight <= 0)
+        return 8;
+    for (int eighths = 1; eighths < 8; ++eighths) {
+        if (ScaledSize(width, eighths) >= targetWidth && ScaledSize(height, eighths) >= targetHeight)
+            return eighths;
+    }
+    return 8;
+}
+
+bool DecodeJpegFile(const std::string &path, TJpegImage &image, std::string &error, int targetWidth, int targetHeight)
+{
+    std::unique_ptr<std::FILE, TFileCloser> file(std::fopen(path.c_str(), "rb"));
+    if (!file) {
+        error = path + ": " + std::strerror(errno);
+        return false;
+    }
+    auto state = std::make_unique<TDecodeState>();
+    TJpegImage result;
+    if (!Decode(file.get(), *state, result, targetWidth, targetHeight)) {
+        error = state->Error.Message;
+        return false;
+    }
+    image = std::move(result);
+    return true;
+}

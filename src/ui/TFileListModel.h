@@ -1,0 +1,96 @@
+#pragma once
+
+#include "model/IFileListObserver.h"
+#include "model/TFileInfoList.h"
+
+#include <QAbstractTableModel>
+#include <QIcon>
+#include <QList>
+
+#include <array>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+// The rows of the file list view: one row per record of the work list, in the view's own
+// order (appended as records arrive, reordered only by a column click; the work list's order
+// is never touched). A row keeps its texts as they were last set, a reference to its record
+// (the list owns the record) and its status image. Lookup by record goes through an index, so
+// that a rename of every row of a long list does not scan the rows.
+//
+// Columns: 0 the status image (20 pixels, no header), 1 "旧文件名称" the current full path,
+// 2 "新文件名称" the new file name.
+class TFileListModel : public QAbstractTableModel, public IFileListObserver {
+    Q_OBJECT
+
+public:
+    // Index into the image list of the row's status picture, -1 for none.
+    static constexpr int ImageIndexRole = Qt::UserRole + 1;
+    static constexpr int ColumnCount = 3;
+    static constexpr int DoneImage = 8;   // green tick
+    static constexpr int FailedImage = 0; // red cross, the picture of the remove commands
+
+    explicit TFileListModel(TFileInfoList &list, QObject *parent = nullptr);
+
+    // The window's image list (16 x 16 pictures), looked up by the rows' image indexes.
+    void SetImageList(QList<QIcon> images);
+
+    int rowCount(const QModelIndex &parent = QModelIndex()) const override;
+    int columnCount(const QModelIndex &parent = QModelIndex()) const override;
+    QVariant data(const QModelIndex &index, int role) const override;
+    QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
+    Qt::ItemFlags flags(const QModelIndex &index) const override;
+
+    // lcAdded appends a row, lcRenamed refreshes the record's row; lcRemoved is left to
+    // whoever removed the record, who deletes its row.
+    void ItemChanged(TFileInfo *record, TListChange change) override;
+
+    // Appends a row for the record (no image yet) and returns its index.
+    int AddRow(TFileInfo *record);
+    // The first row that refers to the record, or -1.
+    int FindRow(const TFileInfo *record) const;
+    // Sets the row's texts from the record again; -1 and nothing changed when it has no row.
+    int UpdateRow(const TFileInfo *record);
+    TFileInfo *Record(int row) const;
+    QString OldName(int row) const;
+    QString NewName(int row) const;
+
+    // Deletes the rows of pending and failed records and appends a row for every record of
+    // the list that is not done, in list order. Rows of done records keep their place.
+    void RebuildPendingRows();
+    // Deletes the given rows and then removes their records from the work list, which
+    // releases them; the rows go first so that nothing can reach a released record.
+    void RemoveRowsAndRecords(const std::vector<int> &rows);
+    // Deletes every row and clears the work list.
+    void RemoveAll();
+
+    // A click on a column header: sorts every row by that column's text, descending when the
+    // column's flag is clear and ascending when it is set, then flips the flag. Each column
+    // has its own flag, clear at start, so the first click on a column sorts it descending.
+    // The image column has no text: every pair compares equal and the order stays.
+    void ColumnClick(int column);
+    int SortColumn() const { return LastSortColumn; }
+    bool SortAscending(int column) const { return Ascending.at(static_cast<std::size_t>(column)); }
+
+private:
+    struct TRow {
+        TFileInfo *Record = nullptr;
+        std::string OldText;
+        std::string NewText;
+        // Taken from the status each time the row is drawn; a pending record leaves it alone.
+        mutable int ImageIndex = -1;
+    };
+
+    int ImageIndexOf(const TRow &row) const;
+    // Puts the rows in the given order of old row numbers; rows left out are deleted. One
+    // layout change for the whole batch keeps selections and persistent indexes right.
+    void Rearrange(const std::vector<int> &order, QAbstractItemModel::LayoutChangeHint hint);
+    void IndexRowsFrom(int first);
+
+    TFileInfoList &List;
+    std::vector<TRow> Rows;
+    std::unordered_map<const TFileInfo *, int> RowOf;
+    QList<QIcon> Images;
+    std::array<bool, ColumnCount> Ascending{};
+    int LastSortColumn = 0;
+};

@@ -1,0 +1,58 @@
+#pragma once
+
+#include "model/TFileInfo.h"
+
+#include <QTreeView>
+
+#include <vector>
+
+class TFileListModel;
+
+// The file list view `lv`: a report of TFileListModel's rows with grid lines, several rows
+// selectable at once, whole-row selection that stays visible without the focus, no editing,
+// the status column 20 pixels wide and the two name columns sharing the rest. A column click
+// sorts the rows. It tells the window what to show through two signals: DetailsRequested for
+// the details panel and CountsChanged for the status bar's counts.
+class TFileListView : public QTreeView {
+    Q_OBJECT
+
+public:
+    explicit TFileListView(QWidget *parent = nullptr);
+
+    // Shows the rows; the model stays owned by whoever made it.
+    void SetRows(TFileListModel *rows);
+    TFileListModel *Rows() const { return FileRows; }
+
+    // The selected rows in ascending order.
+    std::vector<int> SelectedRows() const;
+    int SelectedRowCount() const;
+    // "文件总数：%d个，选定：%d个" with the number of rows and of selected rows.
+    QString CountsText() const;
+    void UpdateCounts();
+
+    // Adds the first row to the selection and shows its details; with no row (or a first row
+    // without record) the details are cleared.
+    void SelectFirstRow();
+    // Re-creates the rows of the records not done, then selects the first row.
+    void RebuildPendingRows();
+    // Removes the selected rows and their records; nothing at all when no row is selected.
+    void acRemoveExecute();
+    // Removes every row and every record, then clears the details.
+    void acRemoveAllExecute();
+
+signals:
+    // The details panel should show this record, or nothing for nullptr.
+    void DetailsRequested(TFileInfo *record);
+    void CountsChanged(const QString &text);
+
+protected:
+    // Any mouse button on a row shows its details; keyboard selection does not.
+    void mousePressEvent(QMouseEvent *event) override;
+    // Only a row becoming selected refreshes the counts; a row losing its selection does not.
+    void selectionChanged(const QItemSelection &selected, const QItemSelection &deselected) override;
+    void rowsInserted(const QModelIndex &parent, int start, int end) override;
+    void drawRow(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override;
+
+private:
+    TFileListModel *FileRows = nullptr;
+};

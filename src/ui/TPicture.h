@@ -1,0 +1,37 @@
+#pragma once
+
+#include <QImage>
+#include <QSize>
+#include <QString>
+
+#include <string>
+
+// The preview's picture: loaded from a file by its extension, it keeps the picture's full
+// size and its pixels. A JPEG may be decoded as a reduced copy no smaller than a given target
+// (libjpeg's DCT scaling); Width and Height still give the full size. A failed load leaves
+// the picture as it was.
+class TPicture {
+public:
+    // ".jpg" and ".jpeg" through libjpeg, ".bmp" and ".ico" through Qt's readers, ".wmf" and
+    // ".emf" through the metafile renderer; any other extension fails with an error naming it.
+    // Extensions are compared without regard to ASCII case.
+    bool LoadFromFile(const std::string &path, QString &error, QSize target = QSize());
+
+    int Width() const { return FullWidth; }
+    int Height() const { return FullHeight; }
+    // The decoded pixels: the full picture, or a reduced copy of the same picture.
+    const QImage &Image() const { return Pixels; }
+
+    // True when a reduced copy holds fewer pixels than a display of the given size shows.
+    bool NeedsFinerDecode(QSize shown) const;
+    // Decodes the same file again for a larger display. On failure the current copy stays
+    // and is taken as final, so that a vanished file is not read again at every resize.
+    void Refine(QSize target);
+
+private:
+    QImage Pixels;
+    int FullWidth = 0;
+    int FullHeight = 0;
+    std::string Source;
+    bool Reduced = false;
+};

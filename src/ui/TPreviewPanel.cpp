@@ -1,0 +1,216 @@
+#include "ui/TPreviewPanel.h"
+
+#include "model/DateTime.h"
+
+#include <QDate>
+#include <QEvent>
+#include <QFrame>
+#include <QHeaderView>
+#include <QHelpEvent>
+#include <QLabel>
+#include <QLocale>
+#include <QPixmap>
+#include <QSplitter>
+#include <QTableWidget>
+#include <QToolTip>
+#include <QVBoxLayout>
+
+#include <cmath>
+
+namespace {
+
+const QString PreviewHint = QStringLiteral("双击则最大化、正常模式切换");
+
+} // namespace
+
+TPreviewPanel::TPreviewPanel(QWidget *parent) : QWidget(parent)
+{
+    lvExif = new QTableWidget(0, 3);
+    lvExif->setHorizontalHeaderLabels({QString(), QStringLiteral("属性名"), QStringLiteral("属性信息")});
+    lvExif->verticalHeader()->hide();
+    // Rows as tight as a report list's, not the taller default of a table.
+    lvExif->verticalHeader()->setMinimumSectionSize(1);
+    lvExif->verticalHeader()->setDefaultSectionSize(lvExif->fontMetrics().height() + 4);
+    lvExif->setShowGrid(true);
+    lvExif->setSelectionBehavior(QAbstractItemView::SelectRows);
+    lvExif->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    lvExif->setColumnHidden(0, true);
+    lvExif->horizontalHeader()->setSectionResizeMode(1, QHeaderView::Stretch);
+    lvExif->horizontalHeader()->setSectionResizeMode(2, QHeaderView::Stretch);
+    lvExif->viewport()->installEventFilter(this);
+
+    pnThumb = new QFrame;
+    pnThumb->setFrameShape(QFrame::Box);
+    pnThumb->setLineWidth(1);
+    pnThumb->setToolTip(PreviewHint);
+    pnThumb->installEventFilter(this);
+
+    // No layout inside pnThumb: FitPreview places Image1 itself.
+    Image1 = new QLabel(pnThumb);
+    Image1->setScaledContents(true);
+    Image1->setToolTip(PreviewHint);
+    Image1->installEventFilter(this);
+
+    Splitter2 = new QSplitter(Qt::Vertical);
+    Splitter2->setHandleWidth(3);
+    Splitter2->setChildrenCollapsible(false);
+    Splitter2->addWidget(lvExif);
+    Splitter2->addWidget(pnThumb);
+    Splitter2->setStretchFactor(0, 0);
+    Splitter2->setStretchFactor(1, 1);
+    Splitter2->setSizes({337, 200});
+
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(Splitter2);
+}
+
+void TPreviewPanel::ShowItemDetails(const TFileInfo *record)
+{
+    if (record && record->IsValid) {
+        emit StatusText(0, QString::fromStdString(record->FullPath()));
+        // The size rows of the EXIF panel read the picture this load leaves behind.
+        ShowPreview(record);
+        ShowExifInfo(record);
+    } else {
+        emit StatusText(0, QString());
+        emit StatusText(1, QString());
+        ShowPreview(nullptr);
+        ShowExifInfo(nullptr);
+    }
+}
+
+QSize TPreviewPanel::DevicePixels(QSize size) const
+{
+    const qreal ratio = devicePixelRatioF();
+    return QSize(static_cast<int>(std::ceil(size.width() * ratio)), static_cast<int>(std::ceil(size.height() * ratio)));
+}
+
+void TPreviewPanel::ShowPreview(const TFileInfo *record)
+{
+    if (!record) {
+        Image1->clear();
+        ShownImageKey = 0;
+        Shown = -1;
+        return;
+    }
+    // A JPEG is decoded no larger than the preview area needs; FitPreview decodes a finer
+    // copy when the area grows.
+    QString error;
+    if (!Picture.LoadFromFile(record->FullPath(), error, DevicePixels(pnThumb->size()))) {
+        emit LoadFailed(error);
+        return;
+    }
+    Shown = 0;
+    FitPreview();
+}
+
+QRect TPreviewPanel::FitRect(QSize picture, QSize panel)
+{
+    const double h = picture.height();
+    const double w = picture.width();
+    const double ph = panel.height();
+    const double pw = panel.width();
+    const double scale = h / ph > w / pw ? h / ph : w / pw;
+    // std::nearbyint rounds halves to the even neighbour in the default rounding mode.
+    const int height = static_cast<int>(std::nearbyint(h / scale));
+    const int width = static_cast<int>(std::nearbyint(w / scale));
+    return QRect((panel.width() - width) / 2, (panel.height() - height) / 2, width, height);
+}
+
+void TPreviewPanel::FitPreview()
+{
+    if (pnThumb->height() == 0 || pnThumb->width() == 0 || Shown == -1 || Picture.Width() <= 0
+        || Picture.Height() <= 0)
+        return;
+    const QRect place = FitRect(QSize(Picture.Width(), Picture.Height()), pnThumb->size());
+    Image1->setGeometry(place);
+    if (Picture.NeedsFinerDecode(DevicePixels(place.size())))
+        Picture.Refine(DevicePixels(pnThumb->size()));
+    // The conversion to a pixmap is done once per picture, not at every resize.
+    if (Picture.Image().cacheKey() != ShownImageKey) {
+        Image1->setPixmap(QPixmap::fromImage(Picture.Image()));
+        ShownImageKey = Picture.Image().cacheKey();
+    }
+}
+
+void TPreviewPanel::TogglePreviewMaximized()
+{
+    if (Layout == 0) {
+        if (FileListView)
+            FileListView->hide();
+        lvExif->hide();
+        Layout = 1;
+    } else if (Layout == 1) {
+        if (FileListView)
+            FileListView->show();
+        lvExif->show();
+        Layout = 0;
+    }
+    FitPreview();
+}
+
+void TPreviewPanel::AddExifRow(const QString &name, const QString &value)
+{
+    const int row = lvExif->rowCount();
+    lvExif->insertRow(row);
+    lvExif->setItem(row, 0, new QTableWidgetItem(QString()));
+    lvExif->setItem(row, 1, new QTableWidgetItem(name));
+    lvExif->setItem(row, 2, new QTableWidgetItem(value));
+}
+
+void TPreviewPanel::ShowExifInfo(const TFileInfo *record)
+{
+    lvExif->setRowCount(0);
+    if (record) {
+        if (record->HasExifDate) {
+            const auto text = [](const std::string &value) { return QString::fromStdString(value); };
+            AddExifRow(QStringLiteral("相机型号"), text(record->CameraModel));
+            AddExifRow(QStringLiteral("ISO"), text(record->ISO));
+            AddExifRow(QStringLiteral("光圈值"), text(record->Aperture));
+            AddExifRow(QStringLiteral("曝光时间"), text(record->ExposureTime));
+            AddExifRow(QStringLiteral("快门速度"), text(record->ShutterSpeed));
+            AddExifRow(QStringLiteral("闪光灯"), record->Flash != 0 ? QStringLiteral("闪光") : QStringLiteral("未闪光"));
+            AddExifRow(QStringLiteral("原始日期"), text(record->OriginalDate));
+            AddExifRow(QStringLiteral("拍摄日期"), text(record->DigitizedDate));
+            AddExifRow(QStringLiteral("软件版本"), text(record->Software));
+        }
+        const TDateTimeParts date = DecodeDateTime(record->FileDate);
+        AddExifRow(QStringLiteral("文件日期"),
+                   QLocale::system().toString(QDate(date.Year, date.Month, date.Day), QLocale::ShortFormat));
+        AddExifRow(QStringLiteral("高度"), QString::number(Picture.Height()));
+        AddExifRow(QStringLiteral("宽"), QString::number(Picture.Width()));
+    }
+    lvExif->viewport()->repaint();
+}
+
+QString TPreviewPanel::lvExifInfoTip(int row) const
+{
+    if (row < 0 || row >= lvExif->rowCount())
+        return {};
+    const QTableWidgetItem *name = lvExif->item(row, 1);
+    const QTableWidgetItem *value = lvExif->item(row, 2);
+    if (!name || !value)
+        return {};
+    return name->text() + value->text();
+}
+
+bool TPreviewPanel::eventFilter(QObject *watched, QEvent *event)
+{
+    if ((watched == pnThumb || watched == Image1) && event->type() == QEvent::MouseButtonDblClick) {
+        TogglePreviewMaximized();
+        return true;
+    }
+    if (watched == pnThumb && event->type() == QEvent::Resize)
+        FitPreview();
+    if (watched == lvExif->viewport() && event->type() == QEvent::ToolTip) {
+        auto *help = static_cast<QHelpEvent *>(event);
+        const QString tip = lvExifInfoTip(lvExif->rowAt(help->pos().y()));
+        if (tip.isEmpty())
+            QToolTip::hideText();
+        else
+            QToolTip::showText(help->globalPos(), tip, lvExif->viewport());
+        return true;
+    }
+    return QWidget::eventFilter(watched, event);
+}

@@ -1,0 +1,77 @@
+#pragma once
+
+#include "model/TFileInfo.h"
+#include "ui/TPicture.h"
+
+#include <QPointer>
+#include <QRect>
+#include <QWidget>
+
+class QFrame;
+class QLabel;
+class QSplitter;
+class QTableWidget;
+
+// The right-hand panel `Panel1` of the main window: the EXIF panel `lvExif` on top, the
+// splitter `Splitter2`, and below it the preview area `pnThumb` holding `Image1`, which draws
+// the picture stretched to the size FitPreview gives it. The panel owns these controls and
+// the preview picture `Picture`; the window places the panel and connects its two signals.
+class TPreviewPanel : public QWidget {
+    Q_OBJECT
+
+public:
+    explicit TPreviewPanel(QWidget *parent = nullptr);
+
+    // The file list view, hidden and shown again by TogglePreviewMaximized.
+    void SetFileListView(QWidget *view) { FileListView = view; }
+
+    // Shows the record's path, preview and EXIF rows; with no record, or one that is not
+    // valid, clears status panels 0 and 1, the preview and the EXIF rows.
+    void ShowItemDetails(const TFileInfo *record);
+    // Loads the record's file into Picture and fits it; with none, clears the preview (the
+    // picture itself stays). A failed load is reported through LoadFailed and changes nothing.
+    void ShowPreview(const TFileInfo *record);
+    // Sizes and centres Image1 in pnThumb and hands it the picture.
+    void FitPreview();
+    // Hides the file list view and the EXIF panel, or shows them again, then fits the picture.
+    void TogglePreviewMaximized();
+    // Fills the EXIF panel: nine EXIF rows for a record with a shooting date, then the file
+    // date and the picture's height and width for every record; empty for none.
+    void ShowExifInfo(const TFileInfo *record);
+    // The tip of an EXIF row: its name immediately followed by its value; empty when the row
+    // does not hold both.
+    QString lvExifInfoTip(int row) const;
+
+    // Where a picture of the given size is drawn in a panel of the given outer size: scaled
+    // by the larger of the two ratios, rounded half to even, centred with integer division.
+    static QRect FitRect(QSize picture, QSize panel);
+
+    TPicture Picture;
+    QTableWidget *lvExif = nullptr;
+    QSplitter *Splitter2 = nullptr;
+    QFrame *pnThumb = nullptr;
+    QLabel *Image1 = nullptr;
+
+    // 0 while a picture is loaded for display, -1 after the preview was cleared.
+    int ShownState() const { return Shown; }
+    // 0 in the normal layout, 1 while the preview is maximized.
+    int LayoutState() const { return Layout; }
+
+signals:
+    // Status bar panel `panel` should show `text`.
+    void StatusText(int panel, const QString &text);
+    // A picture could not be loaded: the window shows the message in an error box.
+    void LoadFailed(const QString &message);
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    void AddExifRow(const QString &name, const QString &value);
+    QSize DevicePixels(QSize size) const;
+
+    QPointer<QWidget> FileListView;
+    int Shown = 0;
+    int Layout = 0;
+    qint64 ShownImageKey = 0;
+};

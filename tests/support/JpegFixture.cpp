@@ -1,0 +1,56 @@
+#include "JpegFixture.h"
+
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <vector>
+
+#include <jpeglib.h>
+
+namespace {
+
+std::uint8_t Clamp(int value)
+{
+    return static_cast<std::uint8_t>(value < 0 ? 0 : value > 255 ? 255 : value);
+}
+
+} // namespace
+
+std::string EncodeGradientJpeg(int width, int height, int quality, int noise)
+{
+    jpeg_compress_struct info{};
+    jpeg_error_mgr error{};
+    info.err = jpeg_std_error(&error);
+    jpeg_create_compress(&info);
+    unsigned char *buffer = nullptr;
+    unsigned long size = 0;
+    jpeg_mem_dest(&info, &buffer, &size);
+    info.image_width = static_cast<JDIMENSION>(width);
+    info.image_height = static_cast<JDIMENSION>(height);
+    info.input_components = 3;
+    info.in_color_space = JCS_RGB;
+    jpeg_set_defaults(&info);
+    jpeg_set_quality(&info, quality, TRUE);
+    jpeg_start_compress(&info, TRUE);
+    std::vector<std::uint8_t> row(static_cast<std::size_t>(width) * 3);
+    std::uint32_t seed = 12345;
+    const auto grain = [&] {
+        seed = seed * 1664525u + 1013904223u;
+        return noise > 0 ? static_cast<int>((seed >> 16) % static_cast<std::uint32_t>(2 * noise + 1)) - noise : 0;
+    };
+    while (info.next_scanline < info.image_height) {
+        const int y = static_cast<int>(info.next_scanline);
+        for (int x = 0; x < width; ++x) {
+            row[x * 3 + 0] = Clamp((width > 1 ? x * 255 / (width - 1) : 0) + grain());
+            row[x * 3 + 1] = Clamp((height > 1 ? y * 255 / (height - 1) : 0) + grain());
+            row[x * 3 + 2] = Clamp(128 + grain());
+        }
+        JSAMPROW pointer = row.data();
+        jpeg_write_scanlines(&info, &pointer, 1);
+    }
+    jpeg_finish_compress(&info);
+    std::string bytes(reinterpret_cast<const char *>(buffer), size);
+    jpeg_destroy_compress(&info);
+    std::free(buffer);
+    return bytes;
+}

@@ -1,0 +1,9 @@
+#pragma once
+
+#include <string>
+
+// A JPEG of the given size built in memory with libjpeg: red rises from left to right, green
+// from top to bottom, blue stays at 128, so any scaled copy can be checked against the
+// position of its pixels. A noise amplitude above 0 adds pseudo-random grain to every channel,
+// which makes the file about as costly to decode as a real photograph.
+std::string EncodeGradientJpeg(int width, int height, int quality = 85, int noise = 0);
