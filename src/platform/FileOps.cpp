@@ -135,9 +135,11 @@ TFileOpResult TFileOps::RenameNoReplace(const std::string &from, const std::stri
             return Failure(unlinkError);
         }
     }
+    // The file has its new name now, whatever stat says: report the move, with no size or
+    // time if they cannot be read.
     struct stat st {};
     if (::stat(to.c_str(), &st) != 0)
-        return Failure(errno);
+        return TFileOpResult{};
     return Success(st);
 }
 
@@ -199,11 +201,13 @@ TFileOpResult TFileOps::CopyNoReplace(const std::string &from, const std::string
     if (!S_ISREG(source.st_mode))
         return Failure(S_ISDIR(source.st_mode) ? EISDIR : EINVAL);
 
-    // Fail early on a taken name rather than after copying the whole file; the exclusive
-    // link at the end still decides.
+    // Fail early on a taken or unusable name rather than after copying the whole file; the
+    // exclusive link at the end still decides.
     struct stat existing {};
     if (::lstat(to.c_str(), &existing) == 0)
         return Failure(EEXIST);
+    if (errno != ENOENT)
+        return Failure(errno);
 
     const std::string folder = ParentFolder(to);
     // An anonymous temporary file vanishes by itself if the process dies; where the file
