@@ -98,7 +98,7 @@ void PlainRenameat2Loop(benchmark::State &state)
 
 } // namespace
 
-BENCHMARK(PlainRenameat2Loop)->Arg(10000)->Iterations(10)->Repetitions(3)->Unit(benchmark::kMillisecond);
-BENCHMARK(RenameRunInPlace)->Arg(10000)->Iterations(10)->Repetitions(3)->Unit(benchmark::kMillisecond);
+BENCHMARK(PlainRenameat2Loop)->Arg(10000)->Iterations(10)->Repetitions(5)->Unit(benchmark::kMillisecond);
+BENCHMARK(RenameRunInPlace)->Arg(10000)->Iterations(10)->Repetitions(5)->Unit(benchmark::kMillisecond);
 
 BENCHMARK_MAIN();

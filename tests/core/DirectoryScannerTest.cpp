@@ -8,7 +8,7 @@
 
 namespace {
 
-const std::vector<std::string> JpegExtensions = {".jpg", ".jpeg", ".jpe"};
+const std::vector<std::string> JpegExtensions = TDirectoryScanner::JpegExtensions();
 
 // Paths relative to the scanned folder, in the order found.
 std::vector<std::string> Relative(const TempFolder &temp, const std::vector<std::string> &found)

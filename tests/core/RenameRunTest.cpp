@@ -285,10 +285,12 @@ TEST_P(RenameRunFault, FailsTheRecordAndLeavesNothingNewBehind)
     EXPECT_EQ(record->Status, TFileStatus::fsFailed);
     EXPECT_EQ(record->FullPath(), Temp.Dir() + "IMG_0001.jpg");
     EXPECT_EQ(FolderEntries(Temp.Path()), before);
-    if (std::filesystem::is_directory(Temp.Path() / "save"))
+    if (std::filesystem::is_directory(Temp.Path() / "save")) {
         EXPECT_TRUE(FolderEntries(Temp.Dir() + "save").empty());
-    if (GetParam().SourceRemains)
+    }
+    if (GetParam().SourceRemains) {
         EXPECT_EQ(ReadWholeFile(Temp.Dir() + "IMG_0001.jpg"), std::string(5000, 'p'));
+    }
     EXPECT_TRUE(result.Journal.empty());
     EXPECT_EQ(Messages, std::vector<std::string>{Working + record->NewBaseName + ".jpg"});
 }
