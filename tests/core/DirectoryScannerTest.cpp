@@ -93,10 +93,13 @@ TEST(DirectoryScanner, EntersAFolderReachedThroughSymbolicLinksOnlyOnce)
     std::filesystem::create_symlink(temp.Path() / "a" / "photo.jpg", temp.Path() / "c.jpg");
     std::filesystem::create_symlink(temp.Path() / "nowhere", temp.Path() / "d.jpg");
 
+    // Bounded, so that a scan that follows the loop fails here instead of running away.
+    int entries = 0;
     std::vector<std::string> found;
-    TDirectoryScanner(JpegExtensions, true, {}).Scan(temp.Dir(), found);
+    TDirectoryScanner(JpegExtensions, true, {[&] { return ++entries > 100; }, nullptr, nullptr}).Scan(temp.Dir(), found);
 
     EXPECT_EQ(Relative(temp, found), (std::vector<std::string>{"a/photo.jpg", "c.jpg", "d.jpg"}));
+    EXPECT_EQ(entries, 6); // a, a/photo.jpg, a/up, b, c.jpg, d.jpg
 }
 
 TEST(DirectoryScanner, AFolderThatCannotBeOpenedAddsNothing)

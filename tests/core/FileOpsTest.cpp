@@ -38,6 +38,11 @@ struct TFileSystemKind {
     bool RefuseAnonymous;
 };
 
+void PrintTo(const TFileSystemKind &kind, std::ostream *out)
+{
+    *out << kind.Name;
+}
+
 // The same guarantees must hold on every path through the code: the modern calls, and the
 // fallbacks a file system without them forces.
 const TFileSystemKind FileSystemKinds[] = {
@@ -144,6 +149,11 @@ struct TFailureCase {
     const char *Target;
     int Error;
 };
+
+void PrintTo(const TFailureCase &failure, std::ostream *out)
+{
+    *out << failure.Name;
+}
 
 const TFailureCase FailureCases[] = {
     {"SourceGone", "gone.jpg", "new.jpg", ENOENT},

@@ -271,6 +271,11 @@ struct TFaultCase {
     bool SourceRemains;
 };
 
+void PrintTo(const TFaultCase &fault, std::ostream *out)
+{
+    *out << fault.Name;
+}
+
 class RenameRunFault : public RenameRunFixture, public testing::TestWithParam<TFaultCase> {};
 
 TEST_P(RenameRunFault, FailsTheRecordAndLeavesNothingNewBehind)
