@@ -1,0 +1,74 @@
+// The folder scan over 100,000 files in 1,000 folders, against a plain recursive walk with
+// std::filesystem over the same tree in the same process. The scan sorts each folder and
+// reports every entry through its callbacks; both must stay linear in the number of entries.
+
+#include "platform/DirectoryScanner.h"
+
+#include "TempFolder.h"
+
+#include <benchmark/benchmark.h>
+
+#include <filesystem>
+#include <memory>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace {
+
+// folders x files, in a fresh temporary folder: one file in ten is not a photo.
+const TempFolder &Tree(int folders, int files)
+{
+    static std::unique_ptr<TempFolder> temp;
+    static std::pair<int, int> shape;
+    if (!temp || shape != std::pair(folders, files)) {
+        temp = std::make_unique<TempFolder>();
+        shape = {folders, files};
+        for (int d = 0; d < folders; ++d) {
+            const std::string dir = temp->Dir() + "folder" + std::to_string(d) + "/";
+            std::filesystem::create_directory(dir);
+            for (int f = 0; f < files / folders; ++f) {
+                const std::string path = dir + "IMG_" + std::to_string(f) + (f % 10 == 9 ? ".txt" : ".JPG");
+                ::close(::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644));
+            }
+        }
+    }
+    return *temp;
+}
+
+void ScanDirectory(benchmark::State &state)
+{
+    const int files = static_cast<int>(state.range(0));
+    const TempFolder &tree = Tree(static_cast<int>(state.range(1)), files);
+    int events = 0;
+    for (auto _ : state) {
+        std::vector<std::string> found;
+        TDirectoryScanner scanner(TDirectoryScanner::JpegExtensions(), true,
+                                  {[] { return false; }, [&] { ++events; }, [](const std::string &) {}});
+        scanner.Scan(tree.Dir(), found);
+        benchmark::DoNotOptimize(found.data());
+    }
+    state.SetItemsProcessed(state.iterations() * files);
+}
+
+// The floor: visit every entry and keep the photos' paths, in whatever order the disk gives.
+void PlainRecursiveWalk(benchmark::State &state)
+{
+    const int files = static_cast<int>(state.range(0));
+    const TempFolder &tree = Tree(static_cast<int>(state.range(1)), files);
+    for (auto _ : state) {
+        std::vector<std::string> found;
+        for (const auto &entry : std::filesystem::recursive_directory_iterator(tree.Path()))
+            if (entry.path().extension() == ".JPG")
+                found.push_back(entry.path().string());
+        benchmark::DoNotOptimize(found.data());
+    }
+    state.SetItemsProcessed(state.iterations() * files);
+}
+
+} // namespace
+
+BENCHMARK(PlainRecursiveWalk)->Args({10000, 100})->Args({100000, 1000})->Unit(benchmark::kMillisecond);
+BENCHMARK(ScanDirectory)->Args({10000, 100})->Args({100000, 1000})->Unit(benchmark::kMillisecond);
+
+BENCHMARK_MAIN();

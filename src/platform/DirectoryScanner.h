@@ -1,0 +1,56 @@
+#pragma once
+
+#include <sys/types.h>
+
+#include <functional>
+#include <set>
+#include <string>
+#include <utility>
+#include <vector>
+
+// The folder scan behind "添加目录": collects the full paths of the files whose extension is
+// in a list, in the order a person would see them. Entries of each folder are visited sorted
+// with the case-blind comparison, so that the order (and with it the names' collision
+// numbers) never depends on the file system's own order; subfolders are entered depth-first
+// where their entry is met. A folder reached again, through a symbolic link or otherwise, is
+// entered only once, so a link loop cannot keep the scan going.
+class TDirectoryScanner {
+public:
+    struct TCallbacks {
+        // Asked before every entry; true stops the scan at every level. What was found stays.
+        std::function<bool()> Cancelled;
+        // Called once per entry, matching or not, after the cancel check: the window handles
+        // its pending events here.
+        std::function<void()> HandleEvents;
+        // Called for every file found, with its full path, right after it is appended.
+        std::function<void(const std::string &path)> Found;
+    };
+
+    // Extensions with their dot, compared without regard to ASCII case; an empty list
+    // matches every file.
+    TDirectoryScanner(std::vector<std::string> extensions, bool includeSubdirs, TCallbacks callbacks);
+
+    // Scans a folder whose text ends with "/", appending what matches to found.
+    void Scan(const std::string &directory, std::vector<std::string> &found);
+
+    // The extensions of "添加目录": ".jpg", ".jpeg", ".jpe".
+    static std::vector<std::string> JpegExtensions();
+
+    // The folder text the scan expects: the path with a "/" appended unless it already ends
+    // with one (so the root "/" stays "/").
+    static std::string FolderText(const std::string &path);
+
+    // The status window's content for a file found: "找到图片文件:" followed by the path.
+    static std::string FoundStatusText(const std::string &path);
+    static const char *const StatusCaption; // "正在扫描文件，请稍侯......"
+
+private:
+    // Returns false when the scan was cancelled.
+    bool ScanFolder(const std::string &directory, std::vector<std::string> &found);
+    bool Matches(const std::string &name) const;
+
+    std::vector<std::string> Extensions;
+    bool IncludeSubdirs;
+    TCallbacks Callbacks;
+    std::set<std::pair<dev_t, ino_t>> Entered;
+};

@@ -1,0 +1,131 @@
+#include "platform/DirectoryScanner.h"
+
+#include "TempFolder.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+namespace {
+
+const std::vector<std::string> JpegExtensions = TDirectoryScanner::JpegExtensions();
+
+// Paths relative to the scanned folder, in the order found.
+std::vector<std::string> Relative(const TempFolder &temp, const std::vector<std::string> &found)
+{
+    std::vector<std::string> names;
+    for (const std::string &path : found)
+        names.push_back(path.substr(temp.Dir().size()));
+    return names;
+}
+
+// A folder as a person fills it: JPEG files with extensions in any letter case, other files,
+// a hidden photo, a backup copy, and a subfolder whose name looks like a photo. Byte order
+// would put "C.jpe" and "D.JPG" before "a.jpeg"; the case-blind order does not.
+class MixedFolder : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        for (const char *name : {"D.JPG", "a.jpeg", "C.jpe", "b.bmp", "noext", "a.jpeg.bak", ".hidden.jpg",
+                                 "x.jpg/inner.jpg", "x.jpg/inner.txt", "x.jpg/deeper/deep.JPEG", "zz.jpg"})
+            Temp.Write(name, "photo");
+    }
+
+    std::vector<std::string> Scan(bool includeSubdirs, TDirectoryScanner::TCallbacks callbacks = {})
+    {
+        std::vector<std::string> found;
+        TDirectoryScanner(JpegExtensions, includeSubdirs, std::move(callbacks)).Scan(Temp.Dir(), found);
+        return Relative(Temp, found);
+    }
+
+    TempFolder Temp;
+};
+
+TEST_F(MixedFolder, WithoutSubfoldersFindsTheFolderOwnPhotosInCaseBlindOrder)
+{
+    EXPECT_EQ(Scan(false), (std::vector<std::string>{".hidden.jpg", "a.jpeg", "C.jpe", "D.JPG", "zz.jpg"}));
+}
+
+TEST_F(MixedFolder, WithSubfoldersFindsTheirPhotosAtTheSubfolderPlace)
+{
+    EXPECT_EQ(Scan(true), (std::vector<std::string>{".hidden.jpg", "a.jpeg", "C.jpe", "D.JPG", "x.jpg/deeper/deep.JPEG",
+                                                    "x.jpg/inner.jpg", "zz.jpg"}));
+}
+
+TEST_F(MixedFolder, ReportsEveryFindAndHandlesEventsOncePerEntry)
+{
+    std::vector<std::string> reported;
+    int events = 0;
+    const std::vector<std::string> found =
+        Scan(true, {nullptr, [&] { ++events; }, [&](const std::string &path) { reported.push_back(path); }});
+
+    EXPECT_EQ(Relative(Temp, reported), found);
+    EXPECT_EQ(events, 13); // 9 entries at the top, 3 in x.jpg, 1 in x.jpg/deeper
+}
+
+TEST_F(MixedFolder, CancelInsideASubfolderStopsEveryLevelAndKeepsWhatWasFound)
+{
+    int found = 0;
+    const std::vector<std::string> kept =
+        Scan(true, {[&] { return found == 5; }, nullptr, [&](const std::string &) { ++found; }});
+
+    EXPECT_EQ(kept, (std::vector<std::string>{".hidden.jpg", "a.jpeg", "C.jpe", "D.JPG", "x.jpg/deeper/deep.JPEG"}));
+}
+
+TEST(DirectoryScanner, AnEmptyExtensionListTakesEveryFile)
+{
+    TempFolder temp;
+    temp.Write("noext", "");
+    temp.Write("b.bmp", "");
+    std::vector<std::string> found;
+    TDirectoryScanner({}, false, {}).Scan(temp.Dir(), found);
+    EXPECT_EQ(Relative(temp, found), (std::vector<std::string>{"b.bmp", "noext"}));
+}
+
+// Links that lead back up the tree or to a folder already scanned must not repeat files or
+// run without end; a link to a photo is a photo.
+TEST(DirectoryScanner, EntersAFolderReachedThroughSymbolicLinksOnlyOnce)
+{
+    TempFolder temp;
+    temp.Write("a/photo.jpg", "photo");
+    std::filesystem::create_directory_symlink("..", temp.Path() / "a" / "up");
+    std::filesystem::create_directory_symlink(temp.Path() / "a", temp.Path() / "b");
+    std::filesystem::create_symlink(temp.Path() / "a" / "photo.jpg", temp.Path() / "c.jpg");
+    std::filesystem::create_symlink(temp.Path() / "nowhere", temp.Path() / "d.jpg");
+
+    // Bounded, so that a scan that follows the loop fails here instead of running away.
+    int entries = 0;
+    std::vector<std::string> found;
+    TDirectoryScanner(JpegExtensions, true, {[&] { return ++entries > 100; }, nullptr, nullptr}).Scan(temp.Dir(), found);
+
+    EXPECT_EQ(Relative(temp, found), (std::vector<std::string>{"a/photo.jpg", "c.jpg", "d.jpg"}));
+    EXPECT_EQ(entries, 6); // a, a/photo.jpg, a/up, b, c.jpg, d.jpg
+}
+
+TEST(DirectoryScanner, AFolderThatCannotBeOpenedAddsNothing)
+{
+    TempFolder temp;
+    std::vector<std::string> found;
+    TDirectoryScanner(JpegExtensions, true, {}).Scan(temp.Dir() + "missing/", found);
+    EXPECT_TRUE(found.empty());
+}
+
+TEST(DirectoryScanner, TheRootGetsNoSecondSlash)
+{
+    EXPECT_EQ(TDirectoryScanner::FolderText("/"), "/");
+    EXPECT_EQ(TDirectoryScanner::FolderText("/home/photos"), "/home/photos/");
+    EXPECT_EQ(TDirectoryScanner::FolderText("/home/photos/"), "/home/photos/");
+
+    std::vector<std::string> found;
+    TDirectoryScanner({}, false, {}).Scan("/", found);
+    for (const std::string &path : found)
+        EXPECT_NE(path.substr(0, 2), "//") << path;
+}
+
+TEST(DirectoryScanner, StatusTextsStandAsTheWindowShowsThem)
+{
+    EXPECT_STREQ(TDirectoryScanner::StatusCaption, "正在扫描文件，请稍侯......");
+    EXPECT_EQ(TDirectoryScanner::FoundStatusText("/p/a.jpg"), "找到图片文件:/p/a.jpg");
+}
+
+} // namespace

@@ -1,0 +1,344 @@
+#include "model/TRenameRun.h"
+
+#include "FaultyFileOps.h"
+#include "FolderProbe.h"
+#include "TempFolder.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <optional>
+
+namespace {
+
+const TDateTimeParts Sept2008 = {2008, 9, 11, 14, 5, 9, 0};   // 20080911.140509
+const TDateTimeParts NewYear2009 = {2009, 1, 1, 0, 7, 3, 0};  // 20090101.000703
+const std::string Working = "正在转换保存文件，请稍候......";
+
+std::string MakeSaveFolder(const TempFolder &temp)
+{
+    std::filesystem::create_directories(temp.Path() / "save");
+    return temp.Dir() + "save/";
+}
+
+// A listed photo as the analysis would leave it: a real file and a pending record.
+class RenameRunFixture {
+protected:
+    RenameRunFixture() { List.SetDatePattern("YYYYMMDD.HHMMSS"); }
+
+    TFileInfo *AddPhoto(const std::string &name, std::optional<TDateTimeParts> date, const std::string &bytes = "")
+    {
+        Temp.Write(name, bytes.empty() ? "photo " + name : bytes);
+        return List.Item(AddRecord(Temp.Dir(), name, date));
+    }
+
+    int AddRecord(const std::string &dir, const std::string &name, std::optional<TDateTimeParts> date)
+    {
+        auto *record = new TFileInfo;
+        record->IsValid = true;
+        record->Status = TFileStatus::fsPending;
+        record->Dir = dir;
+        const std::size_t dot = name.rfind('.');
+        record->BaseName = name.substr(0, dot);
+        record->Ext = name.substr(dot);
+        if (date)
+            record->HasExifDate = TryEncodeDateTime(*date, record->ExifDate);
+        List.AddRecord(record);
+        return List.Count() - 1;
+    }
+
+    std::string SaveFolder() { return MakeSaveFolder(Temp); }
+
+    TRunResult RunAll()
+    {
+        Messages.clear();
+        Positions.clear();
+        Moved.clear();
+        TRenameRun run(List, Ops,
+                       {HandleEvents, Cancelled,
+                        [&](TFileInfo *record, const std::string &oldPath) {
+                            Moved.push_back(oldPath + " -> " + record->FullPath());
+                        },
+                        [&](const std::string &message, int position, int total) {
+                            Messages.push_back(message);
+                            Positions.emplace_back(position, total);
+                        }});
+        return run.Execute();
+    }
+
+    TempFolder Temp;
+    TFileInfoList List;
+    TFaultyFileOps Ops;
+    std::function<void()> HandleEvents;
+    std::function<bool()> Cancelled;
+    std::vector<std::string> Messages;
+    std::vector<std::pair<int, int>> Positions;
+    std::vector<std::string> Moved;
+};
+
+class RenameRun : public RenameRunFixture, public testing::Test {};
+
+void ExpectCounts(const TRunResult &result, int total, int succeeded, int ignored, int failed)
+{
+    EXPECT_EQ(result.Total, total);
+    EXPECT_EQ(result.Succeeded, succeeded);
+    EXPECT_EQ(result.Ignored, ignored);
+    EXPECT_EQ(result.Failed, failed);
+}
+
+TEST_F(RenameRun, RenamesEachFileInPlaceAndMakesItsRecordDescribeIt)
+{
+    TFileInfo *first = AddPhoto("IMG_0001.jpg", Sept2008);
+    TFileInfo *second = AddPhoto("IMG_0002.JPG", Sept2008);
+    TFileInfo *third = AddPhoto("IMG_0003.jpg", NewYear2009);
+    SetMTime(Temp.Dir() + "IMG_0003.jpg", 1230768423, 0);
+
+    const TRunResult result = RunAll();
+
+    ExpectCounts(result, 3, 3, 0, 0);
+    EXPECT_FALSE(result.Cancelled);
+    EXPECT_EQ(result.SummaryText(), "操作已经完成，一共是3个，其中成功3个，忽略0个，失败0个。");
+    EXPECT_EQ(FolderEntries(Temp.Path()),
+              (std::vector<std::string>{"20080911.140509(0002).JPG", "20080911.140509.jpg", "20090101.000703.jpg"}));
+    EXPECT_EQ(ReadWholeFile(Temp.Dir() + "20080911.140509(0002).JPG"), "photo IMG_0002.JPG");
+    for (TFileInfo *record : {first, second, third}) {
+        EXPECT_EQ(record->Status, TFileStatus::fsDone);
+        EXPECT_EQ(record->Dir, Temp.Dir());
+        EXPECT_EQ(record->BaseName, record->NewBaseName);
+    }
+    EXPECT_EQ(Moved, (std::vector<std::string>{
+                         Temp.Dir() + "IMG_0001.jpg -> " + Temp.Dir() + "20080911.140509.jpg",
+                         Temp.Dir() + "IMG_0002.JPG -> " + Temp.Dir() + "20080911.140509(0002).JPG",
+                         Temp.Dir() + "IMG_0003.jpg -> " + Temp.Dir() + "20090101.000703.jpg",
+                     }));
+    EXPECT_EQ(Messages, (std::vector<std::string>{Working + "20080911.140509.jpg", Working + "20080911.140509(0002).JPG",
+                                                  Working + "20090101.000703.jpg"}));
+    EXPECT_EQ(Positions, (std::vector<std::pair<int, int>>{{1, 3}, {2, 3}, {3, 3}}));
+
+    ASSERT_EQ(result.Journal.size(), 3u);
+    const TRunJournalEntry &entry = result.Journal[2];
+    EXPECT_EQ(entry.Operation, TRunOperation::roRename);
+    EXPECT_EQ(entry.OldPath, Temp.Dir() + "IMG_0003.jpg");
+    EXPECT_EQ(entry.NewPath, Temp.Dir() + "20090101.000703.jpg");
+    EXPECT_EQ(entry.Size, std::string("photo IMG_0003.jpg").size());
+    EXPECT_EQ(entry.MTimeNs, 1230768423LL * 1000000000);
+}
+
+TEST_F(RenameRun, ANewPathDifferingOnlyInLetterCaseIsIgnored)
+{
+    List.SetDatePattern("");
+    List.SetPrefix("IMG_0001");
+    TFileInfo *record = AddPhoto("img_0001.jpg", Sept2008);
+
+    const TRunResult result = RunAll();
+
+    ExpectCounts(result, 1, 0, 1, 0);
+    EXPECT_EQ(record->Status, TFileStatus::fsDone);
+    EXPECT_EQ(FolderEntries(Temp.Path()), std::vector<std::string>{"img_0001.jpg"});
+    EXPECT_TRUE(result.Journal.empty());
+    EXPECT_EQ(Messages, std::vector<std::string>{Working + "IMG_0001.jpg"});
+}
+
+class RenameRunInPlaceOrCopy : public RenameRunFixture, public testing::TestWithParam<bool> {
+protected:
+    bool Copying() const { return GetParam(); }
+    // The folder the new names go into.
+    std::string TargetFolder()
+    {
+        if (!Copying())
+            return Temp.Dir();
+        List.SetSaveDir(SaveFolder());
+        return List.GetSaveDir();
+    }
+};
+
+TEST_P(RenameRunInPlaceOrCopy, ATakenNewNameFailsAndBothFilesStayByteIdentical)
+{
+    const std::string target = TargetFolder();
+    TFileInfo *record = AddPhoto("IMG_0001.jpg", Sept2008);
+    std::ofstream(target + "20080911.140509.jpg") << "someone else's photo";
+
+    const TRunResult result = RunAll();
+
+    ExpectCounts(result, 1, 0, 0, 1);
+    EXPECT_EQ(record->Status, TFileStatus::fsFailed);
+    EXPECT_EQ(record->FullPath(), Temp.Dir() + "IMG_0001.jpg");
+    EXPECT_EQ(ReadWholeFile(Temp.Dir() + "IMG_0001.jpg"), "photo IMG_0001.jpg");
+    EXPECT_EQ(ReadWholeFile(target + "20080911.140509.jpg"), "someone else's photo");
+    EXPECT_TRUE(Moved.empty());
+    EXPECT_EQ(Messages, std::vector<std::string>{Working + "20080911.140509.jpg"});
+}
+
+TEST_P(RenameRunInPlaceOrCopy, ASecondRunWithTheSameSettingsIgnoresEveryRecord)
+{
+    TargetFolder();
+    AddPhoto("IMG_0001.jpg", Sept2008);
+    AddPhoto("IMG_0002.jpg", std::nullopt);
+    AddPhoto("IMG_0003.jpg", NewYear2009);
+    ExpectCounts(RunAll(), 3, Copying() ? 3 : 2, Copying() ? 0 : 1, 0);
+
+    const TRunResult second = RunAll();
+
+    ExpectCounts(second, 3, 0, 3, 0);
+    EXPECT_EQ(second.SummaryText(), "操作已经完成，一共是3个，其中成功0个，忽略3个，失败0个。");
+}
+
+INSTANTIATE_TEST_SUITE_P(, RenameRunInPlaceOrCopy, testing::Bool(),
+                         [](const auto &info) { return std::string(info.param ? "IntoSaveFolder" : "InPlace"); });
+
+// Under "忽略不处理" a photo without a shooting date keeps its name: nothing to do in place,
+// a plain copy with a save folder.
+TEST_F(RenameRun, APhotoWithoutDateKeepsItsNameInPlaceAndIsCopiedUnderItIntoTheSaveFolder)
+{
+    TFileInfo *record = AddPhoto("IMG_0001.jpg", std::nullopt);
+    ExpectCounts(RunAll(), 1, 0, 1, 0);
+    EXPECT_EQ(record->Status, TFileStatus::fsDone);
+
+    const std::string source = Temp.Dir() + "IMG_0001.jpg";
+    SetMTime(source, 1221141909, 500000000);
+    List.SetSaveDir(SaveFolder());
+    const TRunResult result = RunAll();
+
+    ExpectCounts(result, 1, 1, 0, 0);
+    const std::string copy = List.GetSaveDir() + "IMG_0001.jpg";
+    EXPECT_EQ(record->FullPath(), copy);
+    EXPECT_EQ(ReadWholeFile(copy), "photo IMG_0001.jpg");
+    EXPECT_EQ(ReadWholeFile(source), "photo IMG_0001.jpg");
+    EXPECT_EQ(StatOf(copy).st_mtim.tv_sec, 1221141909);
+    EXPECT_EQ(StatOf(copy).st_mtim.tv_nsec, 500000000);
+    ASSERT_EQ(result.Journal.size(), 1u);
+    EXPECT_EQ(result.Journal[0].Operation, TRunOperation::roCopy);
+    EXPECT_EQ(result.Journal[0].OldPath, source);
+    EXPECT_EQ(result.Journal[0].NewPath, copy);
+    EXPECT_EQ(result.Journal[0].MTimeNs, 1221141909500000000LL);
+}
+
+// The first record's new name is the second record's current name: it fails while that file
+// is there, the second moves away, and the next run renames the first.
+TEST_F(RenameRun, AChainOfNamesFailsFirstAndSucceedsOnTheNextRun)
+{
+    TFileInfo *first = AddPhoto("IMG_0001.jpg", Sept2008);
+    TFileInfo *second = AddPhoto("20080911.140509.jpg", NewYear2009);
+
+    ExpectCounts(RunAll(), 2, 1, 0, 1);
+    EXPECT_EQ(first->Status, TFileStatus::fsFailed);
+    EXPECT_EQ(second->FullPath(), Temp.Dir() + "20090101.000703.jpg");
+
+    ExpectCounts(RunAll(), 2, 1, 1, 0);
+    EXPECT_EQ(first->FullPath(), Temp.Dir() + "20080911.140509.jpg");
+    EXPECT_EQ(ReadWholeFile(first->FullPath()), "photo IMG_0001.jpg");
+    EXPECT_EQ(ReadWholeFile(second->FullPath()), "photo 20080911.140509.jpg");
+}
+
+TEST_F(RenameRun, CancelAfterThreeOfTenKeepsTheFullTotalAndLeavesTheRestPending)
+{
+    for (int i = 0; i < 10; ++i)
+        AddPhoto("IMG_000" + std::to_string(i) + ".jpg", i % 3 == 1 ? std::nullopt : std::optional(Sept2008));
+    Cancelled = [&] { return Positions.size() == 3; };
+
+    const TRunResult result = RunAll();
+
+    EXPECT_TRUE(result.Cancelled);
+    EXPECT_EQ(result.Total, 10);
+    EXPECT_EQ(result.Succeeded + result.Ignored + result.Failed, 3);
+    for (int i = 3; i < 10; ++i) {
+        EXPECT_EQ(List.Item(i)->Status, TFileStatus::fsPending) << i;
+        EXPECT_TRUE(Exists(List.Item(i)->FullPath())) << i;
+    }
+}
+
+TEST_F(RenameRun, RecordsAddedWhileTheRunHandlesEventsWaitForTheNextRun)
+{
+    AddPhoto("IMG_0001.jpg", Sept2008);
+    HandleEvents = [&] {
+        if (List.Count() == 1) {
+            Temp.Write("IMG_0002.jpg", "late photo");
+            AddRecord(Temp.Dir(), "IMG_0002.jpg", NewYear2009);
+        }
+    };
+
+    ExpectCounts(RunAll(), 1, 1, 0, 0);
+    EXPECT_EQ(List.Item(1)->Status, TFileStatus::fsPending);
+    EXPECT_TRUE(Exists(Temp.Dir() + "IMG_0002.jpg"));
+}
+
+struct TFaultCase {
+    const char *Name;
+    // Spoils the file system for the one listed photo, at Temp.Dir() + "IMG_0001.jpg".
+    std::function<void(TempFolder &, TFileInfoList &, TFaultyFileOps &)> Spoil;
+    bool SourceRemains;
+};
+
+void PrintTo(const TFaultCase &fault, std::ostream *out)
+{
+    *out << fault.Name;
+}
+
+class RenameRunFault : public RenameRunFixture, public testing::TestWithParam<TFaultCase> {};
+
+TEST_P(RenameRunFault, FailsTheRecordAndLeavesNothingNewBehind)
+{
+    TFileInfo *record = AddPhoto("IMG_0001.jpg", Sept2008, std::string(5000, 'p'));
+    GetParam().Spoil(Temp, List, Ops);
+    const std::vector<std::string> before = FolderEntries(Temp.Path());
+
+    const TRunResult result = RunAll();
+
+    ExpectCounts(result, 1, 0, 0, 1);
+    EXPECT_EQ(record->Status, TFileStatus::fsFailed);
+    EXPECT_EQ(record->FullPath(), Temp.Dir() + "IMG_0001.jpg");
+    EXPECT_EQ(FolderEntries(Temp.Path()), before);
+    if (std::filesystem::is_directory(Temp.Path() / "save")) {
+        EXPECT_TRUE(FolderEntries(Temp.Dir() + "save").empty());
+    }
+    if (GetParam().SourceRemains) {
+        EXPECT_EQ(ReadWholeFile(Temp.Dir() + "IMG_0001.jpg"), std::string(5000, 'p'));
+    }
+    EXPECT_TRUE(result.Journal.empty());
+    EXPECT_EQ(Messages, std::vector<std::string>{Working + record->NewBaseName + ".jpg"});
+}
+
+const TFaultCase FaultCases[] = {
+    {"SourceDeletedInPlace",
+     [](TempFolder &temp, TFileInfoList &, TFaultyFileOps &) {
+         std::filesystem::remove(temp.Path() / "IMG_0001.jpg");
+     },
+     false},
+    {"SourceDeletedBeforeCopy",
+     [](TempFolder &temp, TFileInfoList &list, TFaultyFileOps &) {
+         list.SetSaveDir(MakeSaveFolder(temp));
+         std::filesystem::remove(temp.Path() / "IMG_0001.jpg");
+     },
+     false},
+    {"SaveFolderMissing",
+     [](TempFolder &temp, TFileInfoList &list, TFaultyFileOps &) { list.SetSaveDir(temp.Dir() + "gone/"); },
+     true},
+    {"SaveFolderIsAFile",
+     [](TempFolder &temp, TFileInfoList &list, TFaultyFileOps &) {
+         temp.Write("notafolder", "");
+         list.SetSaveDir(temp.Dir() + "notafolder/");
+     },
+     true},
+    {"DiskFullMidwayThroughCopy",
+     [](TempFolder &temp, TFileInfoList &list, TFaultyFileOps &ops) {
+         list.SetSaveDir(MakeSaveFolder(temp));
+         ops.FailAfterBytes = 1000;
+     },
+     true},
+    {"NameTooLongInPlace",
+     [](TempFolder &, TFileInfoList &list, TFaultyFileOps &) { list.SetPrefix(std::string(300, 'x')); },
+     true},
+    {"NameTooLongForCopy",
+     [](TempFolder &temp, TFileInfoList &list, TFaultyFileOps &) {
+         list.SetSaveDir(MakeSaveFolder(temp));
+         list.SetPrefix(std::string(300, 'x'));
+     },
+     true},
+};
+
+INSTANTIATE_TEST_SUITE_P(, RenameRunFault, testing::ValuesIn(FaultCases),
+                         [](const auto &info) { return std::string(info.param.Name); });
+
+} // namespace

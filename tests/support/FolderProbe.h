@@ -1,0 +1,20 @@
+#pragma once
+
+#include <sys/stat.h>
+
+#include <ctime>
+#include <string>
+#include <vector>
+
+// Looks at what a file operation left behind, and sets what a test needs to compare.
+
+// The names in a folder, hidden ones included (a stray temporary file would be one), sorted.
+std::vector<std::string> FolderEntries(const std::string &folder);
+
+// lstat of a path; all zero when nothing has that path.
+struct stat StatOf(const std::string &path);
+
+bool Exists(const std::string &path);
+
+// Sets the modification time exactly, to the nanosecond.
+void SetMTime(const std::string &path, std::time_t seconds, long nanoseconds);
