@@ -1,11 +1,9 @@
 #include "exif/TExif.h"
 
 #include <cmath>
-#include <cstdio>
 #include <cstring>
 #include <string_view>
 #include <utility>
-#include <vector>
 
 namespace {
 
@@ -93,19 +91,15 @@ std::string DecimalText(std::uint32_t numerator, std::uint32_t denominator)
     return text;
 }
 
-// 2^n written as a whole number, every digit ("18446744073709551616"); n is 0 to 16383.
+// 2^n for n from 0 to 16383: every digit while it fits 64 bits ("9223372036854775808"),
+// beyond that "2^n". The full digits of the larger powers run to thousands of characters and
+// take the C library milliseconds each to write, which a file with thousands of such entries
+// would turn into minutes; no camera writes such a value.
 std::string PowerOfTwoText(int n)
 {
     if (n < 64)
         return std::to_string(std::uint64_t(1) << n);
-    // Beyond 64 bits the C library writes the exact digits of the power held in a long double.
-    const long double value = std::ldexp(1.0L, n);
-    const int length = std::snprintf(nullptr, 0, "%.0Lf", value);
-    if (length <= 0)
-        return {};
-    std::vector<char> text(std::size_t(length) + 1);
-    std::snprintf(text.data(), text.size(), "%.0Lf", value);
-    return std::string(text.data(), std::size_t(length));
+    return "2^" + std::to_string(n);
 }
 
 } // namespace
