@@ -13,6 +13,9 @@ namespace {
 // a whole segment (marker and at most 65535 bytes) wherever it starts.
 constexpr std::size_t kWindowSize = 2 + 0xFFFF;
 
+// What a read outside the window brings in at least.
+constexpr std::size_t kSpillSize = 4096;
+
 // Positions are 32-bit and signed in the reader's model of a file.
 constexpr std::uint64_t kPositionLimit = 0x80000000u;
 
@@ -83,6 +86,8 @@ void TImageFile::Close()
     Current = 0;
     WindowStart = 0;
     WindowLength = 0;
+    SpillStart = 0;
+    SpillLength = 0;
 }
 
 void TImageFile::Load(std::uint32_t position, std::size_t size)
@@ -108,21 +113,34 @@ bool TImageFile::Seek(std::uint32_t position)
     return true;
 }
 
-// Points bytes at [position, position + size) of the file: inside the window when it holds
-// them, otherwise read into Scratch. False when the file is shorter or the read fails.
+// True when [start, start + length) holds [position, position + size); no sum can wrap.
+static bool Holds(std::uint64_t start, std::size_t length, std::uint64_t position, std::size_t size)
+{
+    return position >= start && position - start <= length && size <= length - (position - start);
+}
+
+// Points bytes at [position, position + size) of the file: in the window when it holds them,
+// otherwise in the spill buffer, which a miss fills with at least a few KiB from the position
+// on, so that a directory lying outside the window still costs one read per many entries.
+// False when the file is shorter or the read fails.
 bool TImageFile::Fetch(std::uint64_t position, std::size_t size, const std::uint8_t *&bytes)
 {
     if (Handle < 0 || position > Size || size > Size - position)
         return false;
-    if (position >= WindowStart && position - WindowStart <= WindowLength &&
-        size <= WindowLength - (position - WindowStart)) {
+    if (Holds(WindowStart, WindowLength, position, size)) {
         bytes = Window.data() + (position - WindowStart);
         return true;
     }
-    Scratch.resize(size);
-    if (ReadAt(Handle, Scratch.data(), size, position) != (long long)size)
-        return false;
-    bytes = Scratch.data();
+    if (!Holds(SpillStart, SpillLength, position, size)) {
+        const std::size_t wanted = std::size_t(std::min<std::uint64_t>(std::max(size, kSpillSize), Size - position));
+        Spill.resize(std::max(Spill.size(), wanted));
+        const long long got = ReadAt(Handle, Spill.data(), wanted, position);
+        SpillStart = position;
+        SpillLength = got > 0 ? std::size_t(got) : 0;
+        if (SpillLength < size)
+            return false;
+    }
+    bytes = Spill.data() + (position - SpillStart);
     return true;
 }
 

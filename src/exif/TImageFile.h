@@ -8,9 +8,9 @@
 
 // A file opened for reading and served from memory. Opening reads the head of the file (its
 // first 64 KiB, where the EXIF data of a photo lies) in one system call; Load moves that window
-// elsewhere when a segment lies beyond it, and a read outside the window fetches just its own
-// bytes with one positioned read, so every byte of the file stays reachable without a system
-// call per byte.
+// elsewhere when a segment lies beyond it, and a read outside the window fetches its bytes and
+// a few KiB after them with one positioned read, so every byte of the file stays reachable
+// without a system call per byte.
 //
 // Positions follow the EXIF reader's model: they are 32-bit, a position of 2^31 or more cannot
 // be set, and a read that cannot deliver all the bytes asked for fails.
@@ -54,5 +54,7 @@ private:
     std::vector<std::uint8_t> Window; // bytes [WindowStart, WindowStart + WindowLength)
     std::uint64_t WindowStart = 0;
     std::size_t WindowLength = 0;
-    std::vector<std::uint8_t> Scratch; // a read outside the window
+    std::vector<std::uint8_t> Spill; // bytes [SpillStart, SpillStart + SpillLength), read on a miss
+    std::uint64_t SpillStart = 0;
+    std::size_t SpillLength = 0;
 };
