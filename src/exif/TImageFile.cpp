@@ -37,6 +37,12 @@ long long ReadAt(int handle, std::uint8_t *dest, std::size_t size, std::uint64_t
     return (long long)done;
 }
 
+// True when [start, start + length) holds [position, position + size); no sum can wrap.
+bool Holds(std::uint64_t start, std::size_t length, std::uint64_t position, std::size_t size)
+{
+    return position >= start && position - start <= length && size <= length - (position - start);
+}
+
 } // namespace
 
 TImageFile::TImageFile() : Window(kWindowSize) {}
@@ -111,12 +117,6 @@ bool TImageFile::Seek(std::uint32_t position)
         return false;
     Current = position;
     return true;
-}
-
-// True when [start, start + length) holds [position, position + size); no sum can wrap.
-static bool Holds(std::uint64_t start, std::size_t length, std::uint64_t position, std::size_t size)
-{
-    return position >= start && position - start <= length && size <= length - (position - start);
 }
 
 // Points bytes at [position, position + size) of the file: in the window when it holds them,
