@@ -88,6 +88,8 @@ const ValueCase kCases[] = {
     {"Shutter0", Exif(ExifTag::ShutterSpeedValue, SRational(0, 1)), Get<&TExif::ShutterSpeedValueText>, "1/1 seconds"},
     {"ShutterZeroDenominator", Exif(ExifTag::ShutterSpeedValue, SRational(5, 0)), Get<&TExif::ShutterSpeedValueText>, "1/1 seconds"},
     {"Shutter63WritesEveryDigit", Exif(ExifTag::ShutterSpeedValue, SRational(63, 1)), Get<&TExif::ShutterSpeedValueText>, "1/9223372036854775808 seconds"},
+    // Regression, found by fuzzing: every digit of 2^16383 took milliseconds to write, so a
+    // file of a few hundred such entries stalled the reader for seconds.
     {"Shutter64WritesThePower", Exif(ExifTag::ShutterSpeedValue, SRational(64, 1)), Get<&TExif::ShutterSpeedValueText>, "1/2^64 seconds"},
     {"Shutter16383IsTheLargestPower", Exif(ExifTag::ShutterSpeedValue, SRational(16383, 1)), Get<&TExif::ShutterSpeedValueText>, "1/2^16383 seconds"},
     {"Shutter16384Overflows", Exif(ExifTag::ShutterSpeedValue, SRational(16384, 1)), Get<&TExif::ShutterSpeedValueText>, ""},
