@@ -162,9 +162,9 @@ void BM_WorkerAnalysis(benchmark::State &state)
     for (auto _ : state) {
         TestUiLoop ui;
         TFileQueue queue;
+        TFilePathIndex index; // outlives the list, which tells it of every removal
         TFileInfoList list;
         list.SetDatePattern("YYYYMMDD.HHMMSS");
-        TFilePathIndex index;
         list.AddObserver(&index);
         SeriesEnd end;
         auto worker = std::make_unique<TParseFileThread>(queue, list, index, ui);

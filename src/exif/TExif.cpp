@@ -1,10 +1,9 @@
 #include "exif/TExif.h"
 
 #include <cmath>
-#include <cstdio>
 #include <cstring>
 #include <string_view>
-#include <vector>
+#include <utility>
 
 namespace {
 
@@ -74,56 +73,33 @@ std::string_view FlashName(std::uint32_t code)
     }
 }
 
-// The quotient with exactly two decimals and a point, then one trailing zero dropped: "2.8",
-// "4.0", "2.97". The quotient is first taken to 18 significant digits, then rounded half up at
-// the second decimal, so 2.125 gives 2.13 where the C library's own rounding would give 2.12.
-std::string DecimalText(long double quotient)
+// numerator / denominator with exactly two decimals and a point, then one trailing zero
+// dropped: "2.8", "4.0", "2.97". The rule is: take the quotient in extended precision to 18
+// significant digits, then round half up at the second decimal, so that 17/8 = 2.125 gives
+// 2.13 where the C library's round-half-even printing would give 2.12. Integer arithmetic
+// gives the same digits without formatting a float: a quotient of two 32-bit numbers is
+// either exactly on a half-hundredth or at least 1 / (200 * numerator) of its own size away
+// from one, far more than the 10^-17 by which the 18-digit rounding can move it, so the
+// exact rational rounds the same way.
+std::string DecimalText(std::uint32_t numerator, std::uint32_t denominator)
 {
-    char scientific[40];
-    std::snprintf(scientific, sizeof scientific, "%.17Le", quotient); // d.ddddddddddddddddde±x
-    std::string digits;
-    for (const char *c = scientific; *c && *c != 'e'; ++c)
-        if (*c != '.')
-            digits += *c;
-    const int exponent = std::atoi(std::strchr(scientific, 'e') + 1);
-
-    // Integer digits, then the fraction, padded so that three decimals exist.
-    std::string whole = "0";
-    std::string fraction;
-    if (exponent >= 0) {
-        whole = digits.substr(0, std::size_t(exponent) + 1);
-        whole.resize(std::size_t(exponent) + 1, '0');
-        fraction = digits.substr(std::min(digits.size(), std::size_t(exponent) + 1));
-    } else {
-        fraction = std::string(std::size_t(-exponent - 1), '0') + digits;
-    }
-    fraction.resize(std::max<std::size_t>(fraction.size(), 3), '0');
-
-    std::string number = whole + fraction.substr(0, 2); // in hundredths
-    if (fraction[2] >= '5') {
-        std::size_t i = number.size();
-        while (i > 0 && number[i - 1] == '9')
-            number[--i] = '0';
-        if (i == 0)
-            number.insert(number.begin(), '1');
-        else
-            ++number[i - 1];
-    }
-    std::string text = number.substr(0, number.size() - 2) + "." + number.substr(number.size() - 2);
-    if (text.back() == '0')
-        text.pop_back();
+    const std::uint64_t hundredths = (200 * std::uint64_t(numerator) + denominator) / (2 * std::uint64_t(denominator));
+    const unsigned cents = unsigned(hundredths % 100);
+    std::string text = std::to_string(hundredths / 100) + '.' + char('0' + cents / 10);
+    if (cents % 10 != 0)
+        text += char('0' + cents % 10);
     return text;
 }
 
-// A whole number held in a long double, every digit written ("18446744073709551616").
-std::string WholeNumberText(long double value)
+// 2^n for n from 0 to 16383: every digit while it fits 64 bits ("9223372036854775808"),
+// beyond that "2^n". The full digits of the larger powers run to thousands of characters and
+// take the C library milliseconds each to write, which a file with thousands of such entries
+// would turn into minutes; no camera writes such a value.
+std::string PowerOfTwoText(int n)
 {
-    const int length = std::snprintf(nullptr, 0, "%.0Lf", value);
-    if (length <= 0)
-        return {};
-    std::vector<char> text(std::size_t(length) + 1);
-    std::snprintf(text.data(), text.size(), "%.0Lf", value);
-    return std::string(text.data(), std::size_t(length));
+    if (n < 64)
+        return std::to_string(std::uint64_t(1) << n);
+    return "2^" + std::to_string(n);
 }
 
 } // namespace
@@ -195,6 +171,7 @@ bool TExif::Walk()
     // maker segments) by their length fields: a scan for the bytes FF E1 would stop inside one
     // of them, and an APP1 that carries XMP is not EXIF data.
     std::uint32_t position = 2;
+    std::uint32_t segmentLength = 0;
     bool found = false;
     for (int step = 0; step < kMaxSegmentSteps && !found; ++step) {
         std::uint8_t marker[2];
@@ -214,7 +191,7 @@ bool TExif::Walk()
         std::uint8_t length[2];
         if (!ImageFile.Read(length, 2))
             return true;
-        const std::uint32_t segmentLength = std::uint32_t(length[0]) << 8 | length[1];
+        segmentLength = std::uint32_t(length[0]) << 8 | length[1];
         if (segmentLength < 2)
             return true;
         if (code == kApp1 && segmentLength >= 8) {
@@ -231,8 +208,8 @@ bool TExif::Walk()
 
     ExifSegmentFound = true;
     TiffBase = position + kTiffBaseFromMarker;
-    // Most offsets point into the segment itself: have all of it in memory.
-    ImageFile.Load(position);
+    // Offsets point into the segment itself as a rule: have all of it in memory.
+    ImageFile.Load(position, 2 + segmentLength);
 
     // Byte-order mark, magic number 42 (not checked) and IFD0's offset; the two bytes after
     // them must exist too.
@@ -332,7 +309,7 @@ bool TExif::HandleExifEntry(const TIfdEntry &entry)
     const auto decimal = [&](std::string &field) {
         const std::optional<std::string> text = ReadRationalText(valuePosition, true);
         if (text)
-            field = *text;
+            field = std::move(*text);
         return text.has_value();
     };
     // The code fields keep the low byte; the texts are chosen by the whole value, so a code
@@ -343,7 +320,7 @@ bool TExif::HandleExifEntry(const TIfdEntry &entry)
         const std::optional<std::string> text = ReadRationalText(valuePosition, false);
         if (!text)
             return false;
-        ExposureTimeText = *text + " seconds";
+        ExposureTimeText = std::move(*text) + " seconds";
         return true;
     }
     case 0x829D: return decimal(FNumberText);
@@ -393,7 +370,7 @@ bool TExif::ReadTextTag(const TIfdEntry &entry, std::string &field)
     const std::uint32_t position = entry.Count <= 4 ? ImageFile.Position() - 4 : TiffBase + entry.ValueOffset;
     const std::optional<std::string> text = ReadString(position, entry.Count);
     if (text)
-        field = *text;
+        field = std::move(*text);
     return text.has_value();
 }
 
@@ -444,7 +421,7 @@ std::optional<std::string> TExif::ReadRationalText(std::uint32_t position, bool 
         if (!AsDecimal)
             text = std::to_string(numerator) + "/" + std::to_string(denominator);
         else if (denominator != 0)
-            text = DecimalText((long double)numerator / denominator);
+            text = DecimalText(numerator, denominator);
     }
     ImageFile.Seek(back);
     return text;
@@ -481,8 +458,8 @@ std::string TExif::ShutterSpeedText(std::uint32_t position)
     if (n >= kPowerLimit || -n >= kPowerLimit)
         return {};
     if (n < 0)
-        return WholeNumberText(std::ldexp(1.0L, int(-n))) + " seconds";
-    return "1/" + WholeNumberText(std::ldexp(1.0L, int(n))) + " seconds";
+        return PowerOfTwoText(int(-n)) + " seconds";
+    return "1/" + PowerOfTwoText(int(n)) + " seconds";
 }
 
 std::uint32_t TExif::SwapBytes32(std::uint32_t value)

@@ -38,7 +38,7 @@ public:
     std::string UserComment;                // 0x9286, read as text (an "ASCII" prefix yields "ASCII")
     std::string ExposureTimeText;           // 0x829A, "1/60 seconds"
     std::string FNumberText;                // 0x829D, "2.8"
-    std::string ShutterSpeedValueText;      // 0x9201, "1/64 seconds", "4 seconds"
+    std::string ShutterSpeedValueText;      // 0x9201, "1/64 seconds", "4 seconds", "1/2^64 seconds"
     std::string ApertureValueText;          // 0x9202, "2.97"
     std::string MaxApertureValueText;       // 0x9205
     std::uint8_t ExposureProgram = 0;       // 0x8822, low byte of the code

@@ -6,10 +6,11 @@
 #include <string_view>
 #include <vector>
 
-// A file opened for reading and served from memory. Opening reads the head of the file (the
+// A file opened for reading and served from memory. Opening reads the head of the file (its
 // first 64 KiB, where the EXIF data of a photo lies) in one system call; Load moves that window
-// to another place, and a read outside the window fetches just its own bytes with one
-// positioned read, so every byte of the file stays reachable without a system call per byte.
+// elsewhere when a segment lies beyond it, and a read outside the window fetches its bytes and
+// a few KiB after them with one positioned read, so every byte of the file stays reachable
+// without a system call per byte.
 //
 // Positions follow the EXIF reader's model: they are 32-bit, a position of 2^31 or more cannot
 // be set, and a read that cannot deliver all the bytes asked for fails.
@@ -30,8 +31,9 @@ public:
     void Close();
     bool IsOpen() const { return Handle >= 0; }
 
-    // Buffers the bytes from position on, so that the reads that follow are served from memory.
-    void Load(std::uint32_t position);
+    // Makes sure the bytes [position, position + size) are in memory (as far as the file
+    // reaches, at most a window of 64 KiB), so that the reads that follow need no system call.
+    void Load(std::uint32_t position, std::size_t size);
 
     std::uint32_t Position() const { return Current; }
     // False, position unchanged, for a position of 2^31 or more.
@@ -52,5 +54,7 @@ private:
     std::vector<std::uint8_t> Window; // bytes [WindowStart, WindowStart + WindowLength)
     std::uint64_t WindowStart = 0;
     std::size_t WindowLength = 0;
-    std::vector<std::uint8_t> Scratch; // a read outside the window
+    std::vector<std::uint8_t> Spill; // bytes [SpillStart, SpillStart + SpillLength), read on a miss
+    std::uint64_t SpillStart = 0;
+    std::size_t SpillLength = 0;
 };

@@ -1,8 +1,18 @@
 #include "worker/TQtUiThreadCaller.h"
 
 #include <QCoreApplication>
-#include <QEventLoop>
+#include <QDeadlineTimer>
+#include <QEvent>
 #include <QThread>
+
+namespace {
+
+// How long the shutdown waits for the thread before it looks for a call to run. The worker
+// makes at most two calls after it has been asked to stop (a pending duplicate check and the
+// report of its last file), so this bounds the extra time of a shutdown to a few slices.
+constexpr int ServeSliceMs = 5;
+
+} // namespace
 
 TQtUiThreadCaller::TQtUiThreadCaller(QObject *parent) : QObject(parent) {}
 
@@ -15,19 +25,9 @@ void TQtUiThreadCaller::RunAndWait(const std::function<void()> &call)
 
 void TQtUiThreadCaller::WaitServing(QThread &thread)
 {
-    // QThread::finished is emitted from the ending thread, so the connection is queued to this
-    // object: its arrival is the event that wakes the wait below once the thread has ended.
-    // isRunning() turns false before finished is emitted, so an end between the connect and
-    // the first check is seen by the check instead.
-    bool ended = false;
-    const QMetaObject::Connection connection =
-        connect(&thread, &QThread::finished, this, [&ended] { ended = true; });
-    // processEvents rather than a nested QEventLoop: while the application is quitting (from
-    // exit() until its own loop has returned) a nested loop returns at once, and that is just
-    // when the window may be destroyed.
-    while (!ended && thread.isRunning())
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents
-                                        | QEventLoop::ExcludeUserInputEvents);
-    disconnect(connection);
-    thread.wait();
+    // Only the calls posted to this object run meanwhile, not the whole event queue: this runs
+    // in the window's destructor, where a timer, paint or input handler of a half-released
+    // window must not run.
+    while (!thread.wait(QDeadlineTimer(ServeSliceMs)))
+        QCoreApplication::sendPostedEvents(this, QEvent::MetaCall);
 }

@@ -15,7 +15,7 @@ public:
     explicit TQtUiThreadCaller(QObject *parent = nullptr);
 
     void RunAndWait(const std::function<void()> &call) override;
-    // Handles posted events (the worker's calls among them) but no user input while it
-    // waits, so that no command can start during the window's shutdown.
+    // Runs only the worker's calls while it waits, no other event: nothing else of the
+    // window may run during its shutdown.
     void WaitServing(QThread &thread) override;
 };

@@ -121,6 +121,19 @@ TEST_P(ExifDirectory, FollowsIfd0WhereverItsOffsetPoints)
     EXPECT_EQ(Exif.DateTimeOriginal, kShot);
 }
 
+TEST_P(ExifDirectory, FollowsDirectoriesAndValuesBeyondTheBufferedHead)
+{
+    Builder.Ifd0Offset(200000).Model("far away").DateTimeOriginal(kShot).ApertureValue(28, 10);
+    for (int i = 0; i < 400; ++i) // more entries than one read outside the head brings in
+        Builder.Exif(0xC000, TiffValue::Long(std::uint32_t(i)));
+    Builder.Iso(1600);
+    ASSERT_TRUE(Read());
+    EXPECT_EQ(Exif.Model, "far away");
+    EXPECT_EQ(Exif.DateTimeOriginal, kShot);
+    EXPECT_EQ(Exif.ApertureValueText, "2.8");
+    EXPECT_EQ(Exif.ISOSpeedRatings, 1600);
+}
+
 TEST_P(ExifDirectory, ReadsAnIfd0DeclaringNoEntriesUpToItsZeroTag)
 {
     Builder.Ifd0DeclaredCount(0).Model("D70").Software("Ver.1.00").DateTimeOriginal(kShot);

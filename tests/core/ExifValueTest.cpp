@@ -87,7 +87,12 @@ const ValueCase kCases[] = {
     {"Shutter7Over2HalvesToEven", Exif(ExifTag::ShutterSpeedValue, SRational(7, 2)), Get<&TExif::ShutterSpeedValueText>, "1/16 seconds"},
     {"Shutter0", Exif(ExifTag::ShutterSpeedValue, SRational(0, 1)), Get<&TExif::ShutterSpeedValueText>, "1/1 seconds"},
     {"ShutterZeroDenominator", Exif(ExifTag::ShutterSpeedValue, SRational(5, 0)), Get<&TExif::ShutterSpeedValueText>, "1/1 seconds"},
-    {"Shutter60WritesEveryDigit", Exif(ExifTag::ShutterSpeedValue, SRational(60, 1)), Get<&TExif::ShutterSpeedValueText>, "1/1152921504606846976 seconds"},
+    {"Shutter63WritesEveryDigit", Exif(ExifTag::ShutterSpeedValue, SRational(63, 1)), Get<&TExif::ShutterSpeedValueText>, "1/9223372036854775808 seconds"},
+    // Regression, found by fuzzing: every digit of 2^16383 took milliseconds to write, so a
+    // file of a few hundred such entries stalled the reader for seconds.
+    {"Shutter64WritesThePower", Exif(ExifTag::ShutterSpeedValue, SRational(64, 1)), Get<&TExif::ShutterSpeedValueText>, "1/2^64 seconds"},
+    {"Shutter16383IsTheLargestPower", Exif(ExifTag::ShutterSpeedValue, SRational(16383, 1)), Get<&TExif::ShutterSpeedValueText>, "1/2^16383 seconds"},
+    {"Shutter16384Overflows", Exif(ExifTag::ShutterSpeedValue, SRational(16384, 1)), Get<&TExif::ShutterSpeedValueText>, ""},
     {"Shutter65535", Exif(ExifTag::ShutterSpeedValue, SRational(65535, 1)), Get<&TExif::ShutterSpeedValueText>, "1 seconds"},
     {"Shutter65534Overflows", Exif(ExifTag::ShutterSpeedValue, SRational(65534, 1)), Get<&TExif::ShutterSpeedValueText>, ""},
     // Regression: the value is signed; it used to be read unsigned, so -2 gave "1 seconds".
@@ -95,6 +100,7 @@ const ValueCase kCases[] = {
     {"ShutterMinus3Over2HalvesToEven", Exif(ExifTag::ShutterSpeedValue, SRational(-3, 2)), Get<&TExif::ShutterSpeedValueText>, "4 seconds"},
     {"ShutterMinusHalfIsOneSecond", Exif(ExifTag::ShutterSpeedValue, SRational(-1, 2)), Get<&TExif::ShutterSpeedValueText>, "1/1 seconds"},
     {"ShutterNegativeStoredAsUnsignedType", Exif(ExifTag::ShutterSpeedValue, Rational(4294967294u, 1)), Get<&TExif::ShutterSpeedValueText>, "4 seconds"},
+    {"ShutterMinus64WritesThePower", Exif(ExifTag::ShutterSpeedValue, SRational(-64, 1)), Get<&TExif::ShutterSpeedValueText>, "2^64 seconds"},
     {"ShutterMinus16384Overflows", Exif(ExifTag::ShutterSpeedValue, SRational(-16384, 1)), Get<&TExif::ShutterSpeedValueText>, ""},
 
     // Whole numbers.

@@ -20,8 +20,8 @@ class PathIndex : public testing::Test {
 protected:
     PathIndex() { List.AddObserver(&Index); }
 
+    TFilePathIndex Index; // declared first: the list tells it of every removal as it goes
     TFileInfoList List;
-    TFilePathIndex Index;
 };
 
 TEST_F(PathIndex, KeepsAPathWhileAnyRecordStillHasIt)

@@ -89,8 +89,8 @@ protected:
     TempFolder Folder;
     TQtUiThreadCaller Caller;
     TFileQueue Queue;
+    TFilePathIndex Index; // declared first: the list tells it of every removal as it goes
     TFileInfoList List;
-    TFilePathIndex Index;
     ReportLog Log;
     std::unique_ptr<TParseFileThread> Worker;
 };

@@ -141,8 +141,8 @@ protected:
     TempFolder Folder;
     TestUiLoop Ui;
     TFileQueue Queue;
+    TFilePathIndex Index; // declared first: the list tells it of every removal as it goes
     TFileInfoList List;
-    TFilePathIndex Index;
     ReportLog Log;
     std::unique_ptr<TParseFileThread> Worker;
 };

@@ -108,10 +108,11 @@ JpegBuilder &JpegBuilder::App0(std::uint16_t length)
 JpegBuilder &JpegBuilder::IccProfile(std::size_t size)
 {
     std::string payload("ICC_PROFILE\0\1\1", 14);
-    // Profile bytes that hold FF E1 pairs at odd and even positions, so that a reader which
-    // scans for the marker instead of stepping over segments would stop inside this one.
+    // Profile bytes that hold FF E1 pairs every seven bytes, at odd and even positions alike,
+    // so that a reader which scans for the marker instead of stepping over segments would
+    // stop inside this one.
     for (std::size_t i = 0; i < size; ++i)
-        payload += (i % 7 == 3 || i % 7 == 6) ? (i % 14 < 7 ? '\xFF' : '\xE1') : char(i & 0x7F);
+        payload += i % 7 == 3 ? '\xFF' : i % 7 == 4 ? '\xE1' : char(i & 0x7F);
     return Segment(0xE2, payload);
 }
 

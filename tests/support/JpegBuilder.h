@@ -27,6 +27,9 @@
 // entries in the order they were added, followed by the ExifIFDPointer entry when the
 // sub-directory exists (it exists when an Exif entry was added or ExifDeclaredCount was set).
 // Numbers are written in the builder's byte order.
+//
+// A truncated file is Bytes().substr(0, n); Layout tells where the parts lie, so that a test
+// can say what a cut at each length must give.
 
 // Tag numbers of the TIFF and EXIF standards.
 namespace ExifTag {
@@ -84,8 +87,8 @@ struct TiffValue {
 // Where the parts of a built file lie, as absolute positions in Bytes().
 struct JpegLayout {
     std::size_t ExifMarker = 0;   // the FF E1 of the EXIF segment
-    std::size_t TiffBase = 0;     // ExifMarker + 10: the origin of every TIFF offset
-    std::size_t StructureEnd = 0; // just past the last directory entry a reader walks
+    std::size_t TiffBase = 0;     // after marker, length and identifier (ExifMarker + 10 for "Exif\0\0")
+    std::size_t StructureEnd = 0; // just past the last directory entry (without declared counts)
     std::size_t Size = 0;         // the whole file
 };
 
