@@ -6,6 +6,7 @@
 #include <sstream>
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -102,12 +103,26 @@ bool TJournalFile::Create(const std::string &path, std::string &error)
 
 bool TJournalFile::OpenForUndo(const std::string &path, std::string &error)
 {
-    Fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC);
+    Fd = ::open(path.c_str(), O_RDWR | O_APPEND | O_CLOEXEC);
     if (Fd < 0) {
         error = SystemError(path, errno);
         return false;
     }
     Path = path;
+    // A line cut off by a crash would swallow the first mark: drop it, it holds nothing.
+    struct stat st {};
+    if (::fstat(Fd, &st) != 0) {
+        error = SystemError(path, errno);
+        return false;
+    }
+    off_t end = st.st_size;
+    char last = '\n';
+    while (end > 0 && ::pread(Fd, &last, 1, end - 1) == 1 && last != '\n')
+        --end;
+    if (end != st.st_size && ::ftruncate(Fd, end) != 0) {
+        error = SystemError(path, errno);
+        return false;
+    }
     return true;
 }
 

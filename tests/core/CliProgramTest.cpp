@@ -15,6 +15,8 @@
 #include <map>
 #include <sstream>
 
+#include <sys/stat.h>
+
 namespace {
 
 struct TCliOutcome {
@@ -119,7 +121,8 @@ TEST_F(CliProgram, ADryRunChangesNothingAndItsJsonParses)
 TEST_F(CliProgram, CopiesIntoAFolderAndReportsEachFailureWithItsReason)
 {
     Temp.Write("out/20080911(0002).JPG", "already here");
-    Temp.Write("card/broken.jpg", "not a JPEG at all");
+    // A named pipe cannot be read at a position: the analysis fails on it.
+    ASSERT_EQ(::mkfifo((Card + "/broken.jpg").c_str(), 0644), 0);
 
     const TCliOutcome outcome = RunCli({"--json", "--copy-to", Temp.Dir() + "out", "-p", "yyyymmdd", Card});
 
