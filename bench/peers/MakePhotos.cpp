@@ -1,9 +1,9 @@
 // Writes the synthetic card that bench/peers.sh renames: COUNT small JPEG files in nested
-// folders (10 folders of 10 subfolders), each with a distinct camera model text so that a
-// file can be told apart after any tool renamed it. About 1 photo in 20 shares its shooting
-// second with the one before it, and about 1 in 20 has no EXIF data at all. A manifest lists
-// every photo's path and the date stamp (YYYYMMDD.HHMMSS, or "-" without EXIF) that every
-// tool must put at the start of its new name.
+// folders (10 folders of 10 subfolders), each a 16 x 16 picture with a distinct camera model
+// text so that a file can be told apart after any tool renamed it. About 1 photo in 20 shares
+// its shooting second with the one before it, and about 1 in 20 has no EXIF data at all. A
+// manifest lists every photo's path and the date stamp (YYYYMMDD.HHMMSS, or "-" without
+// EXIF) that every tool must put at the start of its new name.
 //
 //   peers_make_photos FOLDER COUNT MANIFEST
 #include "JpegBuilder.h"
@@ -50,7 +50,9 @@ int main(int argc, char *argv[])
         std::snprintf(model, sizeof model, "peer-bench %05d", i);
 
         const bool withoutExif = i % 20 == 13;
+        // A real picture after the EXIF data: jhead reads a file to its image data.
         JpegBuilder photo;
+        photo.Picture(16, 16);
         if (withoutExif)
             photo.WithoutExif().Comment(model);
         else

@@ -8,15 +8,18 @@
 #include "platform/DirectoryScanner.h"
 #include "platform/FileOps.h"
 #include "platform/Version.h"
-#include "worker/TFilePathIndex.h"
 #include "worker/TRecordBuilder.h"
 
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <algorithm>
+#include <atomic>
 #include <memory>
 #include <ostream>
+#include <thread>
+#include <unordered_set>
 
 #include <sys/stat.h>
 
@@ -41,12 +44,11 @@ std::string JsonText(const std::string &text)
     return result + "\"";
 }
 
-// The path as the window would list it: absolute, without "." or ".." parts.
-std::string FullPath(const std::string &path)
+// The path as given, without "." or ".." parts, so that two spellings of one file meet in
+// the duplicate check and the output shows the paths the way the user wrote them.
+std::string CleanPath(const std::string &path)
 {
-    std::error_code error;
-    const std::filesystem::path absolute = std::filesystem::absolute(path, error);
-    return (error ? std::filesystem::path(path) : absolute).lexically_normal().string();
+    return std::filesystem::path(path).lexically_normal().string();
 }
 
 } // namespace
@@ -127,7 +129,7 @@ bool TCliProgram::Gather(const TCliOptions &options, std::vector<std::string> &p
             UsageError("cannot access '" + argument + "': " + std::strerror(errno));
             return false;
         }
-        const std::string path = FullPath(argument);
+        const std::string path = CleanPath(argument);
         if (S_ISDIR(st.st_mode)) {
             std::vector<std::string> found;
             scanner.Scan(TDirectoryScanner::FolderText(path), found);
@@ -148,7 +150,7 @@ int TCliProgram::Rename(const TCliOptions &options)
             return UsageError("cannot copy into '" + options.CopyTo + "': " + std::strerror(errno));
         if (!S_ISDIR(st.st_mode))
             return UsageError("cannot copy into '" + options.CopyTo + "': not a folder");
-        saveDir = TDirectoryScanner::FolderText(FullPath(options.CopyTo));
+        saveDir = TDirectoryScanner::FolderText(CleanPath(options.CopyTo));
     }
     std::vector<std::string> paths;
     if (!Gather(options, paths))
@@ -159,31 +161,33 @@ int TCliProgram::Rename(const TCliOptions &options)
         return UsageError("cannot create the journal " + journalError);
 
     TFileInfoList list;
-    TFilePathIndex index;
-    list.AddObserver(&index);
     list.SetDatePattern(options.DatePattern);
     list.SetPrefix(options.Prefix);
     list.SetUseFileDate(options.UseFileDate);
     list.SetSaveDir(saveDir);
 
-    // The analysis, as the worker does it, without a thread: nothing here waits for a window.
+    // A path named twice (two arguments, or a folder and a photo in it) is listed once, as
+    // the window's duplicate check does it: the letters a-z without regard to case.
+    std::unordered_set<std::string> listed;
+    std::vector<std::string> unique;
+    unique.reserve(paths.size());
+    for (std::string &path : paths)
+        if (listed.insert(UpperCaseAscii(path)).second)
+            unique.push_back(std::move(path));
+
+    // The analysis, as the worker does it, on every core: files are independent of each
+    // other, and each result keeps its path's place, so the list order is the scan's.
+    std::vector<TAnalysis> analysed = Analyse(unique);
     int unreadable = 0;
-    TRecordBuilder builder;
-    const int pathCount = static_cast<int>(paths.size());
-    for (int i = 0; i < pathCount; ++i) {
-        const std::string &path = paths[static_cast<std::size_t>(i)];
-        ShowProgress("analysing", i + 1, pathCount);
-        if (index.Contains(path))
-            continue; // named twice on the command line, or found again through a link
-        std::unique_ptr<TFileInfo> record;
-        const int outcome = builder.Build(path, record);
-        if (record) {
-            list.AddRecord(record.release());
-        } else if (outcome < 0) {
+    for (std::size_t i = 0; i < unique.size(); ++i) {
+        TAnalysis &result = analysed[i];
+        if (result.Record) {
+            list.AddRecord(result.Record.release());
+        } else if (result.Outcome < 0) {
             ++unreadable;
-            Report(path, "", "error", "cannot read this photo", options.Json);
+            Report(unique[i], "", "error", "cannot read this photo", options.Json);
         } else {
-            Report(path, "", "ignored", "", options.Json);
+            Report(unique[i], "", "ignored", "", options.Json);
         }
     }
 
@@ -208,10 +212,7 @@ int TCliProgram::Rename(const TCliOptions &options)
     const char *const doneWord = saveDir.empty() ? "renamed" : "copied";
     TRenameRun run(list, FileOps,
                    {nullptr, [&] { return journalFailed; },
-                    [&](TFileInfo *record, const std::string &) {
-                        index.RecordMoved(record);
-                        moved = true;
-                    },
+                    [&](TFileInfo *, const std::string &) { moved = true; },
                     [&](const std::string &, int position, int total) {
                         const TFileInfo &record = *list.Item(position - 1);
                         const std::string &oldPath = oldPaths[static_cast<std::size_t>(position - 1)];
@@ -233,6 +234,29 @@ int TCliProgram::Rename(const TCliOptions &options)
     const TRunResult result = run.Execute();
     (options.Json ? Err : Out) << result.SummaryText() << "\n";
     return result.Failed > 0 || unreadable > 0 || journalFailed ? ecSomeFailed : ecSuccess;
+}
+
+std::vector<TCliProgram::TAnalysis> TCliProgram::Analyse(const std::vector<std::string> &paths)
+{
+    std::vector<TAnalysis> analysed(paths.size());
+    std::atomic<std::size_t> next{0};
+    const auto work = [&](bool showProgress) {
+        TRecordBuilder builder;
+        for (std::size_t i; (i = next.fetch_add(1)) < paths.size();) {
+            analysed[i].Outcome = builder.Build(paths[i], analysed[i].Record);
+            if (showProgress)
+                ShowProgress("analysing", static_cast<int>(i + 1), static_cast<int>(paths.size()));
+        }
+    };
+    const unsigned cores = std::clamp(std::thread::hardware_concurrency(), 1u, 8u);
+    std::vector<std::thread> helpers;
+    for (unsigned i = 1; i < cores && i * 64 < paths.size(); ++i)
+        helpers.emplace_back(work, false);
+    work(true);
+    for (std::thread &helper : helpers)
+        helper.join();
+    ShowProgress("analysing", static_cast<int>(paths.size()), static_cast<int>(paths.size()));
+    return analysed;
 }
 
 int TCliProgram::Undo(const TCliOptions &options)

@@ -2,11 +2,14 @@
 
 #include "cli/TCliOptions.h"
 
+#include "model/TFileInfo.h"
+
 #include <iosfwd>
+#include <memory>
 #include <string>
+#include <vector>
 
 class TFileOps;
-struct TFileInfo;
 
 // quillmark-cli's work, behind its tiny main: gathers the photos, analyses them, names them
 // and renames or copies them with the window's own core (folder scan, record builder, work
@@ -25,11 +28,20 @@ public:
     int Main(const std::vector<std::string> &arguments);
 
 private:
+    // One path's analysis: the record builder's outcome and the record it made, if any,
+    // which the work list then takes over.
+    struct TAnalysis {
+        int Outcome = 0;
+        std::unique_ptr<TFileInfo> Record;
+    };
+
     int Rename(const TCliOptions &options);
     int Undo(const TCliOptions &options);
     // The full paths to analyse, in the window's order; false (message given) when a PATH
     // cannot be reached.
     bool Gather(const TCliOptions &options, std::vector<std::string> &paths);
+    // Builds the records of the paths, in their order, on every core.
+    std::vector<TAnalysis> Analyse(const std::vector<std::string> &paths);
     // One file's line: old and new path (new empty for none), outcome word, reason if any.
     void Report(const std::string &oldPath, const std::string &newPath, const char *outcome,
                 const std::string &reason, bool json);

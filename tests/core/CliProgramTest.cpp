@@ -143,4 +143,13 @@ TEST_F(CliProgram, CopiesIntoAFolderAndReportsEachFailureWithItsReason)
     EXPECT_NE(outcome.Err.find("操作已经完成，一共是2个，其中成功1个，忽略0个，失败1个。"), std::string::npos);
 }
 
+TEST_F(CliProgram, ListsAPhotoNamedTwiceOnce)
+{
+    const TCliOutcome outcome = RunCli({"-n", Card + "/IMG_0001.jpg", Card + "/../card/./IMG_0001.jpg", Card});
+
+    EXPECT_EQ(outcome.Code, 0) << outcome.Err;
+    EXPECT_EQ(outcome.Out, Card + "/IMG_0001.jpg -> " + Card + "/20080911.140509.jpg\n" + Card + "/IMG_0002.JPG -> "
+                               + Card + "/20080911.140509(0002).JPG\n");
+}
+
 } // namespace
