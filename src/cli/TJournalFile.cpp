@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 
@@ -29,9 +30,17 @@ int HexDigit(char c)
     return -1;
 }
 
+// Paths are stored absolute, so that an undo works from any folder.
+std::string Absolute(const std::string &path)
+{
+    std::error_code error;
+    const std::filesystem::path absolute = std::filesystem::absolute(path, error);
+    return error ? path : absolute.lexically_normal().string();
+}
+
 std::string Paths(const TRunJournalEntry &entry)
 {
-    return TJournalFile::Escape(entry.OldPath) + " " + TJournalFile::Escape(entry.NewPath);
+    return TJournalFile::Escape(Absolute(entry.OldPath)) + " " + TJournalFile::Escape(Absolute(entry.NewPath));
 }
 
 } // namespace

@@ -11,8 +11,8 @@
 // An undo appends a line per step it completed, so undoing the same journal again skips
 // those steps.
 //
-// Lines, fields separated by one space, paths percent-escaped (every byte up to the space,
-// DEL and "%" as %XX) so that any file name fits on one line:
+// Lines, fields separated by one space, paths absolute and percent-escaped (every byte up to
+// the space, DEL and "%" as %XX) so that any file name fits on one line:
 //   quillmark-journal 1
 //   R|C <size> <mtime ns> <status before> <old path> <new path>   a rename or a copy
 //   U <old path> <new path>                                       that step was undone
