@@ -48,9 +48,7 @@ measure() {
     start=$(date +%s.%N)
     ( cd "$work/$tool" && "$@" ) >/dev/null 2>&1 || true
     end=$(date +%s.%N)
-    local took
-    took=$(echo "$end - $start" | bc -l)
-    if [ -z "$best" ] || [ "$(echo "$took < $best" | bc -l)" -eq 1 ]; then best=$took; fi
+    best=$(awk -v s="$start" -v e="$end" -v b="$best" 'BEGIN { t = e - s; print (b == "" || t < b) ? t : b }')
   done
   echo "$best"
 }
@@ -98,11 +96,11 @@ echo
 echo "$(date -u '+%Y-%m-%d %H:%M UTC'), $(nproc) cores, $(grep -m1 'model name' /proc/cpuinfo | cut -d: -f2 | sed 's/^ //'), $count photos, warm cache"
 printf '%-14s %10s %12s %16s\n' tool seconds files/s "time / Quillmark"
 row() {
-  printf '%-14s %10.3f %12.0f %16.2f\n' "$1" "$2" "$(echo "$count / $2" | bc -l)" "$(echo "$2 / $t_quillmark" | bc -l)"
+  awk -v n="$1" -v t="$2" -v c="$count" -v q="$t_quillmark" 'BEGIN { printf "%-14s %10.3f %12.0f %16.2f\n", n, t, c / t, t / q }'
 }
 row floor "$t_floor"
 row quillmark-cli "$t_quillmark"
 row jhead "$t_jhead"
 row exiv2 "$t_exiv2"
 row exiftool "$t_exiftool"
-printf 'quillmark-cli reaches %.0f %% of the floor\n' "$(echo "100 * $t_floor / $t_quillmark" | bc -l)"
+awk -v f="$t_floor" -v q="$t_quillmark" 'BEGIN { printf "quillmark-cli reaches %.0f %% of the floor\n", 100 * f / q }'

@@ -10,14 +10,14 @@
 #include "platform/Version.h"
 #include "worker/TRecordBuilder.h"
 
+#include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <filesystem>
-#include <algorithm>
-#include <atomic>
 #include <memory>
 #include <ostream>
+#include <string_view>
 #include <thread>
 #include <unordered_set>
 
@@ -44,11 +44,26 @@ std::string JsonText(const std::string &text)
     return result + "\"";
 }
 
-// The path as given, without "." or ".." parts, so that two spellings of one file meet in
-// the duplicate check and the output shows the paths the way the user wrote them.
+// The path as given, without "." parts and doubled slashes, so that the usual spellings of
+// one file meet in the duplicate check and the output shows the paths the way the user wrote
+// them. ".." stays: after a symbolic link it does not lead back where the text suggests.
 std::string CleanPath(const std::string &path)
 {
-    return std::filesystem::path(path).lexically_normal().string();
+    std::string result = path.starts_with('/') ? "/" : "";
+    std::size_t start = 0;
+    while (start <= path.size()) {
+        std::size_t end = path.find('/', start);
+        if (end == std::string::npos)
+            end = path.size();
+        const std::string_view part = std::string_view(path).substr(start, end - start);
+        if (!part.empty() && part != ".") {
+            if (!result.empty() && result.back() != '/')
+                result += '/';
+            result += part;
+        }
+        start = end + 1;
+    }
+    return result.empty() ? "." : result;
 }
 
 } // namespace
@@ -224,6 +239,8 @@ int TCliProgram::Rename(const TCliOptions &options)
                         moved = false;
                         ShowProgress(saveDir.empty() ? "renaming" : "copying", position, total);
                     }});
+    // Without a journal file nobody reads the renamed files' size and time: skip the call.
+    FileOps.SetReadBackRenamed(!options.JournalPath.empty());
     if (!options.JournalPath.empty())
         run.SetJournalWriter([&](const TRunJournalEntry &entry) {
             if (!journalFailed && !journal.Append(entry, journalError)) {

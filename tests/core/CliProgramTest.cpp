@@ -145,7 +145,7 @@ TEST_F(CliProgram, CopiesIntoAFolderAndReportsEachFailureWithItsReason)
 
 TEST_F(CliProgram, ListsAPhotoNamedTwiceOnce)
 {
-    const TCliOutcome outcome = RunCli({"-n", Card + "/IMG_0001.jpg", Card + "/../card/./IMG_0001.jpg", Card});
+    const TCliOutcome outcome = RunCli({"-n", Card + "/IMG_0001.jpg", Card + "//./IMG_0001.jpg", Card + "/"});
 
     EXPECT_EQ(outcome.Code, 0) << outcome.Err;
     EXPECT_EQ(outcome.Out, Card + "/IMG_0001.jpg -> " + Card + "/20080911.140509.jpg\n" + Card + "/IMG_0002.JPG -> "
