@@ -8,7 +8,7 @@
 # Installs the three peers from Debian's packages when they are missing, checks that every
 # tool put each photo's own shooting date at the start of its new name (their counters for
 # repeated seconds differ), and prints files per second, each tool's time as a ratio to
-# Quillmark's, and Quillmark's speed as a share of the floor's. Best of three runs per tool
+# Quillmark's, and Quillmark's speed as a share of the floor's. Best of five runs per tool
 # (exiftool once: it takes half a minute alone).
 set -euo pipefail
 
@@ -55,10 +55,10 @@ measure() {
 
 cli="$build/src/quillmark-cli"
 floor="$build/bench/peers_floor"
-t_floor=$(measure floor 3 "$floor" .)
-t_quillmark=$(measure quillmark 3 "$cli" -r .)
-t_jhead=$(measure jhead 3 sh -c "find . -type f -name '*.jpg' -print0 | xargs -0 jhead -q -n%Y%m%d.%H%M%S")
-t_exiv2=$(measure exiv2 3 sh -c "find . -type f -name '*.jpg' -print0 | xargs -0 exiv2 -F -r %Y%m%d.%H%M%S rename")
+t_floor=$(measure floor 5 "$floor" .)
+t_quillmark=$(measure quillmark 5 "$cli" -r .)
+t_jhead=$(measure jhead 5 sh -c "find . -type f -name '*.jpg' -print0 | xargs -0 jhead -q -n%Y%m%d.%H%M%S")
+t_exiv2=$(measure exiv2 5 sh -c "find . -type f -name '*.jpg' -print0 | xargs -0 exiv2 -F -r %Y%m%d.%H%M%S rename")
 t_exiftool=$(measure exiftool 1 exiftool -q -q -r -ext jpg '-FileName<DateTimeOriginal' -d '%Y%m%d.%H%M%S%%-c.%%e' .)
 
 # Every tool must have named each photo after its own shooting date. The photos are told
