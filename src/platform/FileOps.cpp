@@ -138,7 +138,7 @@ TFileOpResult TFileOps::RenameNoReplace(const std::string &from, const std::stri
     // The file has its new name now, whatever stat says: report the move, with no size or
     // time if they cannot be read.
     struct stat st {};
-    if (::stat(to.c_str(), &st) != 0)
+    if (!ReadBackRenamed || ::stat(to.c_str(), &st) != 0)
         return TFileOpResult{};
     return Success(st);
 }

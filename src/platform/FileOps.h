@@ -27,6 +27,11 @@ public:
     // Gives the file a new name. Fails with EEXIST when anything already bears the new name.
     TFileOpResult RenameNoReplace(const std::string &from, const std::string &to);
 
+    // Whether a successful rename reads back the file's size and modification time (on by
+    // default). They cost one more system call per file and serve only a journal for undo;
+    // a caller that keeps none can switch them off, and then gets 0 for both.
+    void SetReadBackRenamed(bool value) { ReadBackRenamed = value; }
+
     // Copies a regular file to a new path, keeping its modification time and permission bits.
     // The data goes into a temporary file in the target folder, is flushed to disk and only
     // then linked under the new name, exclusively: an existing target makes the copy fail
@@ -44,6 +49,8 @@ protected:
     virtual ssize_t SysWrite(int fd, const void *data, std::size_t length);
 
 private:
+    bool ReadBackRenamed = true;
+
     int CopyData(int in, int out, std::uint64_t size);
     int CopyByReadWrite(int in, int out);
 };
