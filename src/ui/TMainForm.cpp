@@ -1,14 +1,22 @@
 #include "ui/TMainForm.h"
 
+#include "model/TextCompare.h"
+#include "platform/DirectoryScanner.h"
 #include "platform/Version.h"
 #include "ui/Fonts.h"
 #include "ui/Pictures.h"
+#include "ui/TSelectOptionForm.h"
 
 #include <QAbstractEventDispatcher>
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
 #include <QContextMenuEvent>
+#include <QDir>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QFile>
+#include <QFileInfo>
 #include <QFileDialog>
 #include <QFrame>
 #include <QHBoxLayout>
@@ -16,11 +24,11 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QMimeData>
 #include <QPlainTextEdit>
 #include <QResizeEvent>
 #include <QScreen>
 #include <QSplitter>
-#include <QStandardItemModel>
 #include <QStatusBar>
 #include <QStatusTipEvent>
 #include <QTimer>
@@ -28,6 +36,7 @@
 #include <QToolButton>
 #include <QTreeView>
 #include <QTreeWidget>
+#include <QUrl>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -47,6 +56,33 @@ constexpr int ExifPanelHeight = 337;
 constexpr int StatusBarHeight = 19;
 constexpr std::array<int, 3> StatusPanelWidths{450, 210, 100};
 constexpr int HelpTipIntervalMs = 10000;
+// The date pattern item that means no pattern: every name is the prefix plus the counter.
+constexpr int NoPatternItem = 7;
+constexpr int UseFileDateItem = 1;
+constexpr int OtherFolderItem = 1;
+
+// Paths go to the core as the file system's bytes, and come back for display the same way.
+std::string LocalPath(const QString &path)
+{
+    return QFile::encodeName(path).toStdString();
+}
+
+QString DisplayPath(const std::string &path)
+{
+    return QFile::decodeName(QByteArray::fromStdString(path));
+}
+
+// A drop takes ".jpg" and ".jpeg" only (not ".jpe"), in any letter case, judged by the last
+// extension of the item's name; a folder is judged by its name the same way.
+bool IsDroppableJpeg(const std::string &path)
+{
+    const std::string_view name = std::string_view(path).substr(path.rfind('/') + 1);
+    const std::size_t dot = name.rfind('.');
+    if (dot == std::string_view::npos)
+        return false;
+    const std::string_view extension = name.substr(dot);
+    return SameTextBlind(extension, ".jpg") || SameTextBlind(extension, ".jpeg");
+}
 
 void SetHint(QWidget *widget, const QString &hint)
 {
@@ -68,6 +104,9 @@ QComboBox *MakeDropDownList(QWidget *parent, int width, const QStringList &items
 } // namespace
 
 TMainForm::TMessageBoxPresenter TMainForm::MessageBoxPresenter;
+TMainForm::TOpenFilesPresenter TMainForm::OpenFilesPresenter;
+TMainForm::TFolderPresenter TMainForm::FolderPresenter;
+TMainForm::TSubdirsPresenter TMainForm::SubdirsPresenter;
 
 TMainForm::TMainForm(QWidget *parent)
     : QMainWindow(parent)
@@ -91,7 +130,10 @@ TMainForm::TMainForm(QWidget *parent)
 
     dlgOpenFile = new QFileDialog(this);
     dlgOpenFile->setFileMode(QFileDialog::ExistingFiles);
-    dlgOpenFile->setNameFilter(QStringLiteral("JPEG 文件 (*.jpg *.jpe *.jpeg)"));
+    // File names are case-sensitive here, and so is the dialog's filter on some platforms:
+    // the patterns spell out both cases of every letter, so "IMG_1.JPG" and "a.Jpeg" show.
+    dlgOpenFile->setNameFilter(QStringLiteral("JPEG 文件 (*.[jJ][pP][gG] *.[jJ][pP][eE] *.[jJ][pP][eE][gG])"));
+    dlgOpenFile->setOption(QFileDialog::HideNameFilterDetails);
     dlgOpenFile->setSizeGripEnabled(true);
 
     tmInfo = new QTimer(this);
@@ -294,28 +336,8 @@ void TMainForm::ComposeViews()
     Splitter1 = new QSplitter(Qt::Horizontal, this);
     Splitter1->setChildrenCollapsible(false);
 
-    lv = new QTreeView(Splitter1);
-    lvModel = new QStandardItemModel(0, 3, lv);
-    lvModel->setHorizontalHeaderLabels({QString(), QStringLiteral("旧文件名称"), QStringLiteral("新文件名称")});
-    lv->setModel(lvModel);
-    lv->setRootIsDecorated(false);
-    lv->setUniformRowHeights(true);
-    lv->setSelectionMode(QAbstractItemView::ExtendedSelection);
-    lv->setSelectionBehavior(QAbstractItemView::SelectRows);
-    lv->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    lv->setIconSize(QSize(16, 16));
-    lv->header()->setSectionsClickable(true);
-    lv->header()->setStretchLastSection(false);
-    lv->header()->setSectionResizeMode(0, QHeaderView::Fixed);
-    lv->header()->resizeSection(0, 20);
-    lv->header()->setSectionResizeMode(1, QHeaderView::Stretch);
-    lv->header()->setSectionResizeMode(2, QHeaderView::Stretch);
-    // The selection stays visible when the view loses the focus.
-    QPalette selection = lv->palette();
-    selection.setColor(QPalette::Inactive, QPalette::Highlight, selection.color(QPalette::Active, QPalette::Highlight));
-    selection.setColor(QPalette::Inactive, QPalette::HighlightedText,
-                       selection.color(QPalette::Active, QPalette::HighlightedText));
-    lv->setPalette(selection);
+    lv = new TFileListView(Splitter1);
+    connect(lv, &TFileListView::CountsChanged, this, [this](const QString &text) { SetStatusText(1, text); });
 
     Panel1 = new QWidget(Splitter1);
     auto *right = new QVBoxLayout(Panel1);
@@ -376,7 +398,7 @@ void TMainForm::FormCreate()
     WaitingForm = std::make_unique<TWaitingForm>(this);
     Picture = QImage();
     setWindowTitle(WindowCaption);
-    SortAscending.assign(static_cast<std::size_t>(lvModel->columnCount()), false);
+    SortAscending.assign(static_cast<std::size_t>(TFileListModel::ColumnCount), false);
     SetStatusText(2, GetVersionText());
     // Files dragged from a file manager are taken by the window as a whole.
     setAcceptDrops(true);
@@ -384,6 +406,9 @@ void TMainForm::FormCreate()
     FileQueue = std::make_unique<TFileQueue>();
     FileList = std::make_unique<TFileInfoList>();
     FileList->AddObserver(this);
+    lvModel = new TFileListModel(*FileList, this);
+    lvModel->SetImageList(ImageList1);
+    lv->SetRows(lvModel);
     FilePathIndex = std::make_unique<TFilePathIndex>();
     FileList->AddObserver(FilePathIndex.get());
     FileList->SetDatePattern(cbExpress->currentText().toStdString());
@@ -401,6 +426,9 @@ void TMainForm::FormDestroy()
     // worker blocked in a report or a duplicate check can reach its stop check.
     ParseThread.reset();
     FileQueue.reset();
+    // The rows go before the records they refer to.
+    delete lvModel;
+    lvModel = nullptr;
     FileList.reset();
     HelpTips.clear();
     Picture = QImage();
@@ -412,8 +440,11 @@ void TMainForm::FormDestroy()
 
 void TMainForm::ActionList1Update()
 {
-    const bool hasRecords = FileList && FileList->Count() > 0;
-    const bool hasSelection = lv->selectionModel() && lv->selectionModel()->hasSelection();
+    // A scan handles events between its entries, so the rules run during it too (a menu
+    // opening): they must not enable what it locked, nor a removal of rows meanwhile.
+    const bool idle = Busy == 0;
+    const bool hasRecords = idle && FileList && FileList->Count() > 0;
+    const bool hasSelection = idle && lv->selectionModel() && lv->selectionModel()->hasSelection();
     acRun->setEnabled(hasRecords);
     acRemoveAll->setEnabled(hasRecords);
     acRefresh->setEnabled(hasRecords);
@@ -569,10 +600,10 @@ void TMainForm::CancelParsing()
     ParseThread->SetActive(false);
 }
 
-void TMainForm::ItemChanged(TFileInfo *, TListChange)
+void TMainForm::ItemChanged(TFileInfo *record, TListChange change)
 {
-    // The rows follow the records through the file list view's model, which is not attached
-    // to this window yet.
+    if (lvModel)
+        lvModel->ItemChanged(record, change);
 }
 
 void TMainForm::ShowNotConnected(const QString &what)
@@ -587,7 +618,11 @@ void TMainForm::acRunExecute()
 
 void TMainForm::acJoinFileExecute()
 {
-    ShowNotConnected(acJoinFile->text());
+    const QStringList files = OpenFilesPresenter ? OpenFilesPresenter(*dlgOpenFile)
+                              : dlgOpenFile->exec() == QDialog::Accepted ? dlgOpenFile->selectedFiles()
+                                                                         : QStringList();
+    for (const QString &file : files)
+        QueueFile(LocalPath(file));
 }
 
 void TMainForm::acRemoveExecute()
@@ -597,7 +632,130 @@ void TMainForm::acRemoveExecute()
 
 void TMainForm::acJoinDirExecute()
 {
-    ShowNotConnected(acJoinDir->text());
+    QString folder;
+    if (!BrowseForFolder(QStringLiteral("请选择源文件目录"), folder, this))
+        return;
+    const std::string directory = TDirectoryScanner::FolderText(LocalPath(folder));
+    bool includeSubdirs = false;
+    if (AskIncludeSubdirs(includeSubdirs) != TSelectOptionForm::mrOk)
+        return;
+    const std::vector<std::string> extensions = TDirectoryScanner::JpegExtensions();
+
+    SetControlsEnabled(false);
+    ++Busy;
+    const auto unlock = [this] {
+        ScanCancelled = false;
+        --Busy;
+        SetControlsEnabled(true);
+    };
+    try {
+        std::vector<std::string> found;
+        ScanCancelled = false;
+        ScanDirectory(directory, extensions, includeSubdirs, found);
+        ScanCancelled = false;
+        // Also after a cancel: what was found up to then is queued.
+        for (const std::string &path : found)
+            QueueFile(path);
+    } catch (...) {
+        unlock();
+        throw;
+    }
+    unlock();
+    lv->UpdateCounts();
+}
+
+bool TMainForm::BrowseForFolder(const QString &title, QString &folder, QWidget *owner)
+{
+    if (!QFileInfo(folder).isDir())
+        folder.clear();
+    if (FolderPresenter)
+        return FolderPresenter(title, folder);
+    QFileDialog picker(owner, title, folder);
+    picker.setFileMode(QFileDialog::Directory);
+    picker.setOption(QFileDialog::ShowDirsOnly);
+    picker.setWindowModality(Qt::ApplicationModal);
+    if (picker.exec() != QDialog::Accepted || picker.selectedFiles().isEmpty())
+        return false;
+    // The picker's path ends without "/", except for the root.
+    folder = QDir::cleanPath(picker.selectedFiles().constFirst());
+    return true;
+}
+
+int TMainForm::AskIncludeSubdirs(bool &includeSubdirs)
+{
+    return SubdirsPresenter ? SubdirsPresenter(includeSubdirs) : TSelectOptionForm::AskIncludeSubdirs(includeSubdirs);
+}
+
+void TMainForm::ScanDirectory(const std::string &directory, const std::vector<std::string> &extensions,
+                              bool includeSubdirs, std::vector<std::string> &found)
+{
+    const QString caption = QString::fromUtf8(TDirectoryScanner::StatusCaption);
+    // The scan only writes into the status window; it is seen while the window is up for
+    // the analysis of earlier files, and its cancel button then stops the scan.
+    TDirectoryScanner scanner(extensions, includeSubdirs,
+                              {[this] { return ScanCancelled; }, [] { QCoreApplication::processEvents(); },
+                               [this, &caption](const std::string &path) {
+                                   WaitingForm->ShowStatus(caption, DisplayPath(TDirectoryScanner::FoundStatusText(path)),
+                                                           [this] { CancelScan(); });
+                               }});
+    scanner.Scan(directory, found);
+}
+
+void TMainForm::CancelScan()
+{
+    ScanCancelled = true;
+}
+
+void TMainForm::WMDropFiles(const QStringList &paths)
+{
+    // Every path is taken whole, however long.
+    int ignored = 0;
+    for (const QString &path : paths) {
+        const std::string local = LocalPath(path);
+        if (!local.empty() && IsDroppableJpeg(local))
+            QueueFile(local);
+        else
+            ++ignored;
+    }
+    if (ignored > 0)
+        ShowMessageBox(QString::asprintf("本软件只处理JPEG文件，你拖放的%d个非Jpeg文件已经被忽略！", ignored),
+                       QMessageBox::Information);
+}
+
+void TMainForm::dragEnterEvent(QDragEnterEvent *event)
+{
+    if (event->mimeData()->hasUrls())
+        event->acceptProposedAction();
+}
+
+void TMainForm::dropEvent(QDropEvent *event)
+{
+    // An item that is not a local file (a web address) has no path and is counted as ignored.
+    QStringList paths;
+    for (const QUrl &url : event->mimeData()->urls())
+        paths.append(url.toLocalFile());
+    event->acceptProposedAction();
+    RunGuarded([this, &paths] { WMDropFiles(paths); });
+}
+
+void TMainForm::QueueFile(const std::string &path)
+{
+    ParseThread->SetActive(true);
+    FileQueue->Push(std::make_unique<TFileNameObject>(path));
+}
+
+void TMainForm::ApplyNamingSetting(const std::function<void()> &apply)
+{
+    SetControlsEnabled(false);
+    try {
+        if (apply)
+            apply();
+        FileList->RebuildNames();
+    } catch (...) {
+        SetControlsEnabled(true);
+        throw;
+    }
+    SetControlsEnabled(true);
 }
 
 void TMainForm::acAboutExecute()
@@ -617,12 +775,23 @@ void TMainForm::acRemoveAllExecute()
 
 void TMainForm::acRefreshExecute()
 {
-    ShowNotConnected(acRefresh->text());
+    ApplyNamingSetting({});
 }
 
 void TMainForm::cbExpressChange()
 {
-    ShowNotConnected(QStringLiteral("文件名样式"));
+    const bool noPattern = cbExpress->currentIndex() == NoPatternItem;
+    // The item texts are the patterns themselves, except "<无>": no pattern at all.
+    const std::string pattern = noPattern ? std::string() : cbExpress->currentText().toStdString();
+    if (noPattern) {
+        ShowMessageBox(QStringLiteral("你选择不按照日期方式，为了有一个正常的文件名称，已经默认设置了文件“前缀”"),
+                       QMessageBox::Information);
+        // Names of the prefix alone need a prefix: applied now, so the rebuild below uses it.
+        edtPrefix->setText(QStringLiteral("照片"));
+        FileList->SetPrefix(edtPrefix->text().toStdString());
+        PrefixChanged = false;
+    }
+    ApplyNamingSetting([this, &pattern] { FileList->SetDatePattern(pattern); });
 }
 
 void TMainForm::edtPrefixChange()
@@ -634,28 +803,42 @@ void TMainForm::edtPrefixExit()
 {
     if (!PrefixChanged)
         return;
-    SetControlsEnabled(false);
     try {
         // Taken exactly as typed: a prefix a file name cannot hold fails in the run, per file.
-        FileList->SetPrefix(edtPrefix->text().toStdString());
-        FileList->RebuildNames();
+        ApplyNamingSetting([this] { FileList->SetPrefix(edtPrefix->text().toStdString()); });
     } catch (...) {
         PrefixChanged = false;
-        SetControlsEnabled(true);
         throw;
     }
     PrefixChanged = false;
-    SetControlsEnabled(true);
 }
 
 void TMainForm::cbNoneExifChange()
 {
-    ShowNotConnected(QStringLiteral("无EXIF时处理"));
+    ApplyNamingSetting([this] { FileList->SetUseFileDate(cbNoneExif->currentIndex() == UseFileDateItem); });
 }
 
 void TMainForm::cbSaveChange()
 {
-    ShowNotConnected(QStringLiteral("文件保存"));
+    if (cbSave->currentIndex() != OtherFolderItem) {
+        FileList->SetSaveDir(std::string());
+        SetStatusText(1, QStringLiteral("保存位置：文件原目录"));
+        ShowMessageBox(QStringLiteral("已经设置保存路径为：<文件原目录>"), QMessageBox::Information);
+        return;
+    }
+    // A cancel leaves the list showing "另存到其他目录" over the former folder, and says nothing.
+    QString chosen;
+    if (!BrowseForFolder(QStringLiteral("请选择保存目录"), chosen, this))
+        return;
+    const std::string folder = TDirectoryScanner::FolderText(LocalPath(chosen));
+    // The rows show where each file will go, so they are made again only for a new folder.
+    if (folder != FileList->GetSaveDir()) {
+        FileList->SetSaveDir(folder);
+        lv->RebuildPendingRows();
+    }
+    SetStatusText(1, QStringLiteral("保存位置：") + DisplayPath(folder));
+    ShowMessageBox(QStringLiteral("已经设置保存路径：<") + DisplayPath(folder) + QStringLiteral(">"),
+                   QMessageBox::Information);
 }
 
 void TMainForm::tmInfoTimer()

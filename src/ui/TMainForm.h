@@ -2,6 +2,8 @@
 
 #include "model/IFileListObserver.h"
 #include "model/TFileInfoList.h"
+#include "ui/TFileListModel.h"
+#include "ui/TFileListView.h"
 #include "ui/TProgressForm.h"
 #include "ui/TWaitingForm.h"
 #include "worker/IParseObserver.h"
@@ -31,11 +33,9 @@ class QLineEdit;
 class QMenu;
 class QPlainTextEdit;
 class QSplitter;
-class QStandardItemModel;
 class QTimer;
 class QToolBar;
 class QToolButton;
-class QTreeView;
 class QTreeWidget;
 
 // The program's one window: the command bar with the rotating tip, the four naming options,
@@ -75,6 +75,33 @@ public:
     // The status window's cancel while it shows the analysis: the rest of the queue is dropped.
     void CancelParsing();
 
+    // Dialog seams: tests answer the open dialog, the folder picker and the subfolder question
+    // instead of a person. An empty presenter shows the real dialog. The open-files presenter
+    // returns the chosen files (none on cancel); the folder presenter returns whether a folder
+    // was chosen and writes it into folder, which holds the initial folder when it is called.
+    using TOpenFilesPresenter = std::function<QStringList(QFileDialog &dialog)>;
+    static TOpenFilesPresenter OpenFilesPresenter;
+    using TFolderPresenter = std::function<bool(const QString &title, QString &folder)>;
+    static TFolderPresenter FolderPresenter;
+    using TSubdirsPresenter = std::function<int(bool &includeSubdirs)>;
+    static TSubdirsPresenter SubdirsPresenter;
+
+    // The folder picker: folder is the initial folder and receives the chosen one (no trailing
+    // "/" except for the root). A folder text that does not name an existing folder is emptied
+    // first, and stays empty when the picker is cancelled. True when a folder was chosen.
+    bool BrowseForFolder(const QString &title, QString &folder, QWidget *owner);
+    // The subfolder question: TSelectOptionForm::mrOk or mrCancel, and whether "包含" was chosen.
+    int AskIncludeSubdirs(bool &includeSubdirs);
+    // Appends the paths of the files under directory (ending with "/") whose extension is in
+    // the list, handling pending events at every entry; stops early once ScanCancelled is set.
+    void ScanDirectory(const std::string &directory, const std::vector<std::string> &extensions,
+                       bool includeSubdirs, std::vector<std::string> &found);
+    // The status window's cancel during a scan.
+    void CancelScan();
+    // Files dropped on the window, as local paths: ".jpg" and ".jpeg" files are queued, the rest
+    // counted and reported in one message.
+    void WMDropFiles(const QStringList &paths);
+
     void ItemChanged(TFileInfo *record, TListChange change) override;
 
     // Status bar panels: 0 hints, details and the run's summary; 1 counts and save location;
@@ -106,6 +133,9 @@ public:
     std::unique_ptr<TWaitingForm> WaitingForm;
     bool ScanCancelled = false;
     bool RunCancelled = false;
+    // Above zero while a locked operation (a folder scan) is under way: the enabling rules
+    // then keep every list command off, since the operation handles events meanwhile.
+    int Busy = 0;
 
     // The sixteen-pixel pictures of the commands and of the rows' status marks.
     QList<QIcon> ImageList1;
@@ -135,7 +165,7 @@ public:
     QLabel *Label4;
     QComboBox *cbSave;
     QSplitter *Splitter1;
-    QTreeView *lv;
+    TFileListView *lv;
     QWidget *Panel1;
     QSplitter *Splitter2;
     QTreeWidget *lvExif;
@@ -171,6 +201,8 @@ protected:
     void contextMenuEvent(QContextMenuEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
     void showEvent(QShowEvent *event) override;
+    void dragEnterEvent(QDragEnterEvent *event) override;
+    void dropEvent(QDropEvent *event) override;
 
 private:
     void FormCreate();
@@ -188,8 +220,14 @@ private:
     // Idle after input: the rules run, except while a message box is open, which (as on the
     // platform the program comes from) runs its own loop without idle processing.
     void ApplicationIdle();
+    // Switches the worker on and queues one path for it.
+    void QueueFile(const std::string &path);
+    // Applies one naming setting (none for a refresh) and gives every pending and failed record
+    // its new name, with the controls locked meanwhile and unlocked whatever happens.
+    void ApplyNamingSetting(const std::function<void()> &apply);
 
-    QStandardItemModel *lvModel;
+    // The rows of lv over FileList; made right after the list and released right before it.
+    TFileListModel *lvModel = nullptr;
     std::array<QLabel *, 3> StatusPanels{};
     QSize RuledSize;
     int MessageBoxesOpen = 0;
