@@ -1,8 +1,11 @@
 #include "ui/TMainForm.h"
 
+#include "model/TRenameRun.h"
+#include "platform/FileOps.h"
 #include "platform/Version.h"
 #include "ui/Fonts.h"
 #include "ui/Pictures.h"
+#include "ui/TAboutForm.h"
 
 #include <QAbstractEventDispatcher>
 #include <QAction>
@@ -18,16 +21,15 @@
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QResizeEvent>
+#include <QScopeGuard>
 #include <QScreen>
 #include <QSplitter>
-#include <QStandardItemModel>
 #include <QStatusBar>
 #include <QStatusTipEvent>
 #include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
-#include <QTreeView>
-#include <QTreeWidget>
+#include <QTableWidget>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -294,55 +296,25 @@ void TMainForm::ComposeViews()
     Splitter1 = new QSplitter(Qt::Horizontal, this);
     Splitter1->setChildrenCollapsible(false);
 
-    lv = new QTreeView(Splitter1);
-    lvModel = new QStandardItemModel(0, 3, lv);
-    lvModel->setHorizontalHeaderLabels({QString(), QStringLiteral("旧文件名称"), QStringLiteral("新文件名称")});
-    lv->setModel(lvModel);
-    lv->setRootIsDecorated(false);
-    lv->setUniformRowHeights(true);
-    lv->setSelectionMode(QAbstractItemView::ExtendedSelection);
-    lv->setSelectionBehavior(QAbstractItemView::SelectRows);
-    lv->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    lv->setIconSize(QSize(16, 16));
-    lv->header()->setSectionsClickable(true);
-    lv->header()->setStretchLastSection(false);
-    lv->header()->setSectionResizeMode(0, QHeaderView::Fixed);
-    lv->header()->resizeSection(0, 20);
-    lv->header()->setSectionResizeMode(1, QHeaderView::Stretch);
-    lv->header()->setSectionResizeMode(2, QHeaderView::Stretch);
-    // The selection stays visible when the view loses the focus.
-    QPalette selection = lv->palette();
-    selection.setColor(QPalette::Inactive, QPalette::Highlight, selection.color(QPalette::Active, QPalette::Highlight));
-    selection.setColor(QPalette::Inactive, QPalette::HighlightedText,
-                       selection.color(QPalette::Active, QPalette::HighlightedText));
-    lv->setPalette(selection);
-
-    Panel1 = new QWidget(Splitter1);
-    auto *right = new QVBoxLayout(Panel1);
-    right->setContentsMargins(0, 0, 0, 0);
-    Splitter2 = new QSplitter(Qt::Vertical, Panel1);
-    Splitter2->setHandleWidth(3);
-    Splitter2->setChildrenCollapsible(false);
-    right->addWidget(Splitter2);
-
-    lvExif = new QTreeWidget(Splitter2);
-    lvExif->setColumnCount(3);
-    lvExif->setHeaderLabels({QString(), QStringLiteral("属性名"), QStringLiteral("属性信息")});
-    lvExif->setRootIsDecorated(false);
-    lvExif->setSelectionBehavior(QAbstractItemView::SelectRows);
-    lvExif->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    lvExif->setColumnHidden(0, true);
-    lvExif->header()->setStretchLastSection(false);
-    lvExif->header()->setSectionResizeMode(1, QHeaderView::Stretch);
-    lvExif->header()->setSectionResizeMode(2, QHeaderView::Stretch);
+    // The rows come with the work list in FormCreate.
+    lv = new TFileListView(Splitter1);
+    Panel1 = new TPreviewPanel(Splitter1);
+    Panel1->SetFileListView(lv);
+    Splitter2 = Panel1->Splitter2;
+    lvExif = Panel1->lvExif;
+    pnThumb = Panel1->pnThumb;
+    Image1 = Panel1->Image1;
 
     const QString previewHint = QStringLiteral("双击则最大化、正常模式切换");
-    pnThumb = new QFrame(Splitter2);
-    pnThumb->setFrameStyle(QFrame::Box | QFrame::Plain);
     SetHint(pnThumb, previewHint);
-    Image1 = new QLabel(pnThumb);
-    Image1->setScaledContents(true);
     SetHint(Image1, previewHint);
+
+    connect(lv, &TFileListView::DetailsRequested, this,
+            [this](TFileInfo *record) { RunGuarded([this, record] { Panel1->ShowItemDetails(record); }); });
+    connect(lv, &TFileListView::CountsChanged, this, [this](const QString &text) { SetStatusText(1, text); });
+    connect(Panel1, &TPreviewPanel::StatusText, this, &TMainForm::SetStatusText);
+    connect(Panel1, &TPreviewPanel::LoadFailed, this,
+            [this](const QString &message) { ShowMessageBox(message, QMessageBox::Critical); });
 
     // The widths and heights handed over by the resize rule go to the list and to the EXIF
     // panel alone: a splitter gives a size difference only to children with a stretch
@@ -371,19 +343,23 @@ void TMainForm::ComposeStatusBar()
 void TMainForm::FormCreate()
 {
     PrefixChanged = false;
-    HelpTips.clear();
+    HelpTips = std::make_unique<THelpTips>();
     ProgressForm = std::make_unique<TProgressForm>(this);
     WaitingForm = std::make_unique<TWaitingForm>(this);
-    Picture = QImage();
+    Panel1->Picture = TPicture();
     setWindowTitle(WindowCaption);
-    SortAscending.assign(static_cast<std::size_t>(lvModel->columnCount()), false);
+    SortAscending.assign(static_cast<std::size_t>(TFileListModel::ColumnCount), false);
     SetStatusText(2, GetVersionText());
     // Files dragged from a file manager are taken by the window as a whole.
     setAcceptDrops(true);
-    mmHelp->setPlainText(HelpTips.value(0));
+    HelpTips->LoadHelpTips();
+    mmHelp->setPlainText(HelpTips->Tip(0));
     FileQueue = std::make_unique<TFileQueue>();
     FileList = std::make_unique<TFileInfoList>();
     FileList->AddObserver(this);
+    lvModel = new TFileListModel(*FileList, this);
+    lvModel->SetImageList(ImageList1);
+    lv->SetRows(lvModel);
     FilePathIndex = std::make_unique<TFilePathIndex>();
     FileList->AddObserver(FilePathIndex.get());
     FileList->SetDatePattern(cbExpress->currentText().toStdString());
@@ -401,9 +377,14 @@ void TMainForm::FormDestroy()
     // worker blocked in a report or a duplicate check can reach its stop check.
     ParseThread.reset();
     FileQueue.reset();
+    // The rows go before the records they point at: the list tells of every record it
+    // releases, and nothing may draw or look up a row whose record is gone.
+    lv->SetRows(nullptr);
+    delete lvModel;
+    lvModel = nullptr;
     FileList.reset();
-    HelpTips.clear();
-    Picture = QImage();
+    HelpTips.reset();
+    Panel1->Picture = TPicture();
     ProgressForm.reset();
     WaitingForm.reset();
     FilePathIndex.reset();
@@ -412,8 +393,11 @@ void TMainForm::FormDestroy()
 
 void TMainForm::ActionList1Update()
 {
-    const bool hasRecords = FileList && FileList->Count() > 0;
-    const bool hasSelection = lv->selectionModel() && lv->selectionModel()->hasSelection();
+    // While a run, an undo or a scan goes on, the rules keep its lock and the remove commands
+    // off, however often the idle time or the context menu evaluates them.
+    const bool idle = Busy == 0;
+    const bool hasRecords = idle && FileList && FileList->Count() > 0;
+    const bool hasSelection = idle && lv->selectionModel() && lv->selectionModel()->hasSelection();
     acRun->setEnabled(hasRecords);
     acRemoveAll->setEnabled(hasRecords);
     acRefresh->setEnabled(hasRecords);
@@ -569,10 +553,15 @@ void TMainForm::CancelParsing()
     ParseThread->SetActive(false);
 }
 
-void TMainForm::ItemChanged(TFileInfo *, TListChange)
+void TMainForm::ItemChanged(TFileInfo *record, TListChange change)
 {
-    // The rows follow the records through the file list view's model, which is not attached
-    // to this window yet.
+    if (lvModel)
+        lvModel->ItemChanged(record, change);
+}
+
+void TMainForm::CancelRun()
+{
+    RunCancelled = true;
 }
 
 void TMainForm::ShowNotConnected(const QString &what)
@@ -582,7 +571,34 @@ void TMainForm::ShowNotConnected(const QString &what)
 
 void TMainForm::acRunExecute()
 {
-    ShowNotConnected(acRun->text());
+    RunCancelled = false;
+    SetControlsEnabled(false);
+    ++Busy;
+    TRunResult result;
+    {
+        // However the run ends, also by an error: unlocked and every row drawn in the colour
+        // of its record's new status.
+        const auto unlock = qScopeGuard([this] {
+            --Busy;
+            SetControlsEnabled(true);
+            lv->viewport()->repaint();
+        });
+        TFileOps fileOps;
+        TRenameRun run(*FileList, fileOps,
+                       {[] { QCoreApplication::processEvents(); }, [this] { return RunCancelled; },
+                        [this](TFileInfo *record, const std::string &) {
+                            lvModel->UpdateRow(record);
+                            FilePathIndex->RecordMoved(record);
+                        },
+                        [this](const std::string &message, int position, int total) {
+                            ProgressForm->ShowProgress(QString::fromStdString(message), total, position,
+                                                       [this] { CancelRun(); });
+                        }});
+        result = run.Execute();
+    }
+    const QString summary = QString::fromStdString(result.SummaryText());
+    ShowMessageBox(summary, QMessageBox::Information);
+    SetStatusText(0, summary);
 }
 
 void TMainForm::acJoinFileExecute()
@@ -592,7 +608,7 @@ void TMainForm::acJoinFileExecute()
 
 void TMainForm::acRemoveExecute()
 {
-    ShowNotConnected(acRemove->text());
+    lv->acRemoveExecute();
 }
 
 void TMainForm::acJoinDirExecute()
@@ -602,7 +618,8 @@ void TMainForm::acJoinDirExecute()
 
 void TMainForm::acAboutExecute()
 {
-    ShowNotConnected(acAbout->text());
+    TAboutForm box(this);
+    box.exec();
 }
 
 void TMainForm::acExitExecute()
@@ -612,7 +629,7 @@ void TMainForm::acExitExecute()
 
 void TMainForm::acRemoveAllExecute()
 {
-    ShowNotConnected(acRemoveAll->text());
+    lv->acRemoveAllExecute();
 }
 
 void TMainForm::acRefreshExecute()
@@ -660,5 +677,5 @@ void TMainForm::cbSaveChange()
 
 void TMainForm::tmInfoTimer()
 {
-    // The rotating tips come with the tip list; until then the strip keeps its text.
+    mmHelp->setPlainText(HelpTips->Tip(HelpTips->DrawIndex()));
 }
