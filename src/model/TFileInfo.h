@@ -40,6 +40,7 @@ struct TFileInfo {
     std::string BaseName;      // current name without extension
     std::string NewBaseName;   // proposed name without extension, composed by the list
     std::string Ext;           // extension with its leading ".", letters as found
+    std::string FailReason;    // why the last rename or copy failed (fsFailed only), for a person
 
     std::string FullPath() const { return Dir + BaseName + Ext; }
     std::string NewFileName() const { return NewBaseName + Ext; }

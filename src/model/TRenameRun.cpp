@@ -3,6 +3,7 @@
 #include "model/TextCompare.h"
 #include "platform/FileOps.h"
 
+#include <cerrno>
 #include <cstdio>
 
 std::string TRunResult::SummaryText() const
@@ -11,6 +12,15 @@ std::string TRunResult::SummaryText() const
     std::snprintf(text, sizeof text, "操作已经完成，一共是%d个，其中成功%d个，忽略%d个，失败%d个。", Total, Succeeded,
                   Ignored, Failed);
     return text;
+}
+
+std::string TRenameRun::FailureText(int error)
+{
+    if (error == EEXIST)
+        return "目标文件已存在";
+    TFileOpResult result;
+    result.Error = error;
+    return result.ErrorText();
 }
 
 TRenameRun::TRenameRun(TFileInfoList &list, TFileOps &fileOps, TCallbacks callbacks)
@@ -52,15 +62,21 @@ TRunResult TRenameRun::Execute()
                                               ? FileOps.RenameNoReplace(oldPath, newPath)
                                               : FileOps.CopyNoReplace(oldPath, newPath);
             if (outcome.Ok()) {
+                const TFileStatus previousStatus = record->Status;
                 record->Status = TFileStatus::fsDone;
                 record->Dir = targetDir;
                 record->BaseName = record->NewBaseName;
-                result.Journal.push_back({operation, oldPath, newPath, outcome.Size, outcome.MTimeNs});
+                record->FailReason.clear();
+                result.Journal.push_back({operation, oldPath, newPath, outcome.Size, outcome.MTimeNs,
+                                          previousStatus});
+                if (JournalWriter)
+                    JournalWriter(result.Journal.back());
                 ++result.Succeeded;
                 if (Callbacks.RecordMoved)
                     Callbacks.RecordMoved(record, oldPath);
             } else {
                 record->Status = TFileStatus::fsFailed;
+                record->FailReason = FailureText(outcome.Error);
                 ++result.Failed;
             }
         }

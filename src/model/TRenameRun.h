@@ -16,13 +16,15 @@ enum class TRunOperation : std::uint8_t {
 };
 
 // What one successful rename or copy did, enough to undo it later: the file's old and new
-// path and the new file's size and modification time right after the operation.
+// path, the new file's size and modification time right after the operation, and the
+// record's status before it, which an undo gives back.
 struct TRunJournalEntry {
     TRunOperation Operation = TRunOperation::roRename;
     std::string OldPath;
     std::string NewPath;
     std::uint64_t Size = 0;
     std::int64_t MTimeNs = 0; // nanoseconds since the Unix epoch
+    TFileStatus PreviousStatus = TFileStatus::fsPending;
 };
 
 struct TRunResult {
@@ -59,12 +61,24 @@ public:
 
     TRenameRun(TFileInfoList &list, TFileOps &fileOps, TCallbacks callbacks);
 
+    // Called with each journal entry as soon as it is added, before the next file operation,
+    // so that a caller can store the journal as it grows and a crash leaves it usable.
+    void SetJournalWriter(std::function<void(const TRunJournalEntry &entry)> writer)
+    {
+        JournalWriter = std::move(writer);
+    }
+
     // Rebuilds the names, then handles the records at the positions that exist after the
     // rebuild; records appended meanwhile wait for the next run.
     TRunResult Execute();
+
+    // Why a rename or copy failed, in words a person reads: "目标文件已存在" when the name
+    // is taken, otherwise the system's text for the error.
+    static std::string FailureText(int error);
 
 private:
     TFileInfoList &List;
     TFileOps &FileOps;
     TCallbacks Callbacks;
+    std::function<void(const TRunJournalEntry &entry)> JournalWriter;
 };

@@ -232,8 +232,7 @@ void TFileListModel::RemoveRowsAndRecords(const std::vector<int> &rows)
         return;
     std::reverse(kept.begin(), kept.end());
     Rearrange(kept, QAbstractItemModel::NoLayoutChangeHint);
-    for (TFileInfo *record : released)
-        List.RemoveRecord(record);
+    List.RemoveRecords(released);
 }
 
 void TFileListModel::RemoveAll()

@@ -1,10 +1,13 @@
 #include "ui/TMainForm.h"
 
+#include "model/TRenameRun.h"
 #include "model/TextCompare.h"
 #include "platform/DirectoryScanner.h"
+#include "platform/FileOps.h"
 #include "platform/Version.h"
 #include "ui/Fonts.h"
 #include "ui/Pictures.h"
+#include "ui/TAboutForm.h"
 #include "ui/TSelectOptionForm.h"
 
 #include <QAbstractEventDispatcher>
@@ -27,6 +30,7 @@
 #include <QMimeData>
 #include <QPlainTextEdit>
 #include <QResizeEvent>
+#include <QScopeGuard>
 #include <QScreen>
 #include <QSplitter>
 #include <QStatusBar>
@@ -34,8 +38,7 @@
 #include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
-#include <QTreeView>
-#include <QTreeWidget>
+#include <QTableWidget>
 #include <QUrl>
 #include <QVBoxLayout>
 
@@ -336,35 +339,25 @@ void TMainForm::ComposeViews()
     Splitter1 = new QSplitter(Qt::Horizontal, this);
     Splitter1->setChildrenCollapsible(false);
 
+    // The rows come with the work list in FormCreate.
     lv = new TFileListView(Splitter1);
-    connect(lv, &TFileListView::CountsChanged, this, [this](const QString &text) { SetStatusText(1, text); });
-
-    Panel1 = new QWidget(Splitter1);
-    auto *right = new QVBoxLayout(Panel1);
-    right->setContentsMargins(0, 0, 0, 0);
-    Splitter2 = new QSplitter(Qt::Vertical, Panel1);
-    Splitter2->setHandleWidth(3);
-    Splitter2->setChildrenCollapsible(false);
-    right->addWidget(Splitter2);
-
-    lvExif = new QTreeWidget(Splitter2);
-    lvExif->setColumnCount(3);
-    lvExif->setHeaderLabels({QString(), QStringLiteral("属性名"), QStringLiteral("属性信息")});
-    lvExif->setRootIsDecorated(false);
-    lvExif->setSelectionBehavior(QAbstractItemView::SelectRows);
-    lvExif->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    lvExif->setColumnHidden(0, true);
-    lvExif->header()->setStretchLastSection(false);
-    lvExif->header()->setSectionResizeMode(1, QHeaderView::Stretch);
-    lvExif->header()->setSectionResizeMode(2, QHeaderView::Stretch);
+    Panel1 = new TPreviewPanel(Splitter1);
+    Panel1->SetFileListView(lv);
+    Splitter2 = Panel1->Splitter2;
+    lvExif = Panel1->lvExif;
+    pnThumb = Panel1->pnThumb;
+    Image1 = Panel1->Image1;
 
     const QString previewHint = QStringLiteral("双击则最大化、正常模式切换");
-    pnThumb = new QFrame(Splitter2);
-    pnThumb->setFrameStyle(QFrame::Box | QFrame::Plain);
     SetHint(pnThumb, previewHint);
-    Image1 = new QLabel(pnThumb);
-    Image1->setScaledContents(true);
     SetHint(Image1, previewHint);
+
+    connect(lv, &TFileListView::DetailsRequested, this,
+            [this](TFileInfo *record) { RunGuarded([this, record] { Panel1->ShowItemDetails(record); }); });
+    connect(lv, &TFileListView::CountsChanged, this, [this](const QString &text) { SetStatusText(1, text); });
+    connect(Panel1, &TPreviewPanel::StatusText, this, &TMainForm::SetStatusText);
+    connect(Panel1, &TPreviewPanel::LoadFailed, this,
+            [this](const QString &message) { ShowMessageBox(message, QMessageBox::Critical); });
 
     // The widths and heights handed over by the resize rule go to the list and to the EXIF
     // panel alone: a splitter gives a size difference only to children with a stretch
@@ -393,16 +386,17 @@ void TMainForm::ComposeStatusBar()
 void TMainForm::FormCreate()
 {
     PrefixChanged = false;
-    HelpTips.clear();
+    HelpTips = std::make_unique<THelpTips>();
     ProgressForm = std::make_unique<TProgressForm>(this);
     WaitingForm = std::make_unique<TWaitingForm>(this);
-    Picture = QImage();
+    Panel1->Picture = TPicture();
     setWindowTitle(WindowCaption);
     SortAscending.assign(static_cast<std::size_t>(TFileListModel::ColumnCount), false);
     SetStatusText(2, GetVersionText());
     // Files dragged from a file manager are taken by the window as a whole.
     setAcceptDrops(true);
-    mmHelp->setPlainText(HelpTips.value(0));
+    HelpTips->LoadHelpTips();
+    mmHelp->setPlainText(HelpTips->Tip(0));
     FileQueue = std::make_unique<TFileQueue>();
     FileList = std::make_unique<TFileInfoList>();
     FileList->AddObserver(this);
@@ -426,12 +420,14 @@ void TMainForm::FormDestroy()
     // worker blocked in a report or a duplicate check can reach its stop check.
     ParseThread.reset();
     FileQueue.reset();
-    // The rows go before the records they refer to.
+    // The rows go before the records they point at: the list tells of every record it
+    // releases, and nothing may draw or look up a row whose record is gone.
+    lv->SetRows(nullptr);
     delete lvModel;
     lvModel = nullptr;
     FileList.reset();
-    HelpTips.clear();
-    Picture = QImage();
+    HelpTips.reset();
+    Panel1->Picture = TPicture();
     ProgressForm.reset();
     WaitingForm.reset();
     FilePathIndex.reset();
@@ -440,8 +436,8 @@ void TMainForm::FormDestroy()
 
 void TMainForm::ActionList1Update()
 {
-    // A scan handles events between its entries, so the rules run during it too (a menu
-    // opening): they must not enable what it locked, nor a removal of rows meanwhile.
+    // While a run, an undo or a scan goes on, the rules keep its lock and the remove commands
+    // off, however often the idle time or the context menu evaluates them.
     const bool idle = Busy == 0;
     const bool hasRecords = idle && FileList && FileList->Count() > 0;
     const bool hasSelection = idle && lv->selectionModel() && lv->selectionModel()->hasSelection();
@@ -606,6 +602,11 @@ void TMainForm::ItemChanged(TFileInfo *record, TListChange change)
         lvModel->ItemChanged(record, change);
 }
 
+void TMainForm::CancelRun()
+{
+    RunCancelled = true;
+}
+
 void TMainForm::ShowNotConnected(const QString &what)
 {
     ShowMessageBox(what + QStringLiteral("：此功能尚未接入。"), QMessageBox::Information);
@@ -613,7 +614,34 @@ void TMainForm::ShowNotConnected(const QString &what)
 
 void TMainForm::acRunExecute()
 {
-    ShowNotConnected(acRun->text());
+    RunCancelled = false;
+    SetControlsEnabled(false);
+    ++Busy;
+    TRunResult result;
+    {
+        // However the run ends, also by an error: unlocked and every row drawn in the colour
+        // of its record's new status.
+        const auto unlock = qScopeGuard([this] {
+            --Busy;
+            SetControlsEnabled(true);
+            lv->viewport()->repaint();
+        });
+        TFileOps fileOps;
+        TRenameRun run(*FileList, fileOps,
+                       {[] { QCoreApplication::processEvents(); }, [this] { return RunCancelled; },
+                        [this](TFileInfo *record, const std::string &) {
+                            lvModel->UpdateRow(record);
+                            FilePathIndex->RecordMoved(record);
+                        },
+                        [this](const std::string &message, int position, int total) {
+                            ProgressForm->ShowProgress(QString::fromStdString(message), total, position,
+                                                       [this] { CancelRun(); });
+                        }});
+        result = run.Execute();
+    }
+    const QString summary = QString::fromStdString(result.SummaryText());
+    ShowMessageBox(summary, QMessageBox::Information);
+    SetStatusText(0, summary);
 }
 
 void TMainForm::acJoinFileExecute()
@@ -627,7 +655,7 @@ void TMainForm::acJoinFileExecute()
 
 void TMainForm::acRemoveExecute()
 {
-    ShowNotConnected(acRemove->text());
+    lv->acRemoveExecute();
 }
 
 void TMainForm::acJoinDirExecute()
@@ -643,12 +671,13 @@ void TMainForm::acJoinDirExecute()
 
     SetControlsEnabled(false);
     ++Busy;
-    const auto unlock = [this] {
-        ScanCancelled = false;
-        --Busy;
-        SetControlsEnabled(true);
-    };
-    try {
+    {
+        // However the scan ends, also by an error: unlocked, and the flag clear for the next.
+        const auto unlock = qScopeGuard([this] {
+            ScanCancelled = false;
+            --Busy;
+            SetControlsEnabled(true);
+        });
         std::vector<std::string> found;
         ScanCancelled = false;
         ScanDirectory(directory, extensions, includeSubdirs, found);
@@ -656,11 +685,7 @@ void TMainForm::acJoinDirExecute()
         // Also after a cancel: what was found up to then is queued.
         for (const std::string &path : found)
             QueueFile(path);
-    } catch (...) {
-        unlock();
-        throw;
     }
-    unlock();
     lv->UpdateCounts();
 }
 
@@ -747,20 +772,16 @@ void TMainForm::QueueFile(const std::string &path)
 void TMainForm::ApplyNamingSetting(const std::function<void()> &apply)
 {
     SetControlsEnabled(false);
-    try {
-        if (apply)
-            apply();
-        FileList->RebuildNames();
-    } catch (...) {
-        SetControlsEnabled(true);
-        throw;
-    }
-    SetControlsEnabled(true);
+    const auto unlock = qScopeGuard([this] { SetControlsEnabled(true); });
+    if (apply)
+        apply();
+    FileList->RebuildNames();
 }
 
 void TMainForm::acAboutExecute()
 {
-    ShowNotConnected(acAbout->text());
+    TAboutForm box(this);
+    box.exec();
 }
 
 void TMainForm::acExitExecute()
@@ -770,7 +791,7 @@ void TMainForm::acExitExecute()
 
 void TMainForm::acRemoveAllExecute()
 {
-    ShowNotConnected(acRemoveAll->text());
+    lv->acRemoveAllExecute();
 }
 
 void TMainForm::acRefreshExecute()
@@ -803,14 +824,10 @@ void TMainForm::edtPrefixExit()
 {
     if (!PrefixChanged)
         return;
-    try {
-        // Taken exactly as typed: a prefix a file name cannot hold fails in the run, per file.
-        ApplyNamingSetting([this] { FileList->SetPrefix(edtPrefix->text().toStdString()); });
-    } catch (...) {
-        PrefixChanged = false;
-        throw;
-    }
-    PrefixChanged = false;
+    // Cleared also when the apply fails: the next exit does not try the same text again.
+    const auto applied = qScopeGuard([this] { PrefixChanged = false; });
+    // Taken exactly as typed: a prefix a file name cannot hold fails in the run, per file.
+    ApplyNamingSetting([this] { FileList->SetPrefix(edtPrefix->text().toStdString()); });
 }
 
 void TMainForm::cbNoneExifChange()
@@ -843,5 +860,5 @@ void TMainForm::cbSaveChange()
 
 void TMainForm::tmInfoTimer()
 {
-    // The rotating tips come with the tip list; until then the strip keeps its text.
+    mmHelp->setPlainText(HelpTips->Tip(HelpTips->DrawIndex()));
 }

@@ -4,6 +4,8 @@
 #include "model/TFileInfoList.h"
 #include "ui/TFileListModel.h"
 #include "ui/TFileListView.h"
+#include "ui/THelpTips.h"
+#include "ui/TPreviewPanel.h"
 #include "ui/TProgressForm.h"
 #include "ui/TWaitingForm.h"
 #include "worker/IParseObserver.h"
@@ -18,6 +20,7 @@
 #include <QMainWindow>
 #include <QMessageBox>
 #include <QStringList>
+#include <QTableWidget>
 
 #include <array>
 #include <functional>
@@ -36,7 +39,6 @@ class QSplitter;
 class QTimer;
 class QToolBar;
 class QToolButton;
-class QTreeWidget;
 
 // The program's one window: the command bar with the rotating tip, the four naming options,
 // the work list on the left, the EXIF panel and preview on the right, and the status bar. It
@@ -102,7 +104,10 @@ public:
     // counted and reported in one message.
     void WMDropFiles(const QStringList &paths);
 
+    // Hands every change of the work list on to the file list view's rows.
     void ItemChanged(TFileInfo *record, TListChange change) override;
+    // The progress dialog's cancel during a run: the run stops before its next record.
+    void CancelRun();
 
     // Status bar panels: 0 hints, details and the run's summary; 1 counts and save location;
     // 2 the version text.
@@ -125,16 +130,18 @@ public:
     std::unique_ptr<TQtUiThreadCaller> UiThreadCaller;
     std::unique_ptr<TParseFileThread> ParseThread;
     bool PrefixChanged = false;
-    QStringList HelpTips;
+    std::unique_ptr<THelpTips> HelpTips;
     std::vector<bool> SortAscending;
     int SortColumn = 0;
-    QImage Picture;
     std::unique_ptr<TProgressForm> ProgressForm;
     std::unique_ptr<TWaitingForm> WaitingForm;
     bool ScanCancelled = false;
     bool RunCancelled = false;
-    // Above zero while a locked operation (a folder scan) is under way: the enabling rules
-    // then keep every list command off, since the operation handles events meanwhile.
+    // Long operations under way that dispatch messages between items: the run, the undo and
+    // the folder scan each raise it for their whole length. While it is above zero the
+    // enabling rules keep every command of the lock disabled, and the two remove commands
+    // too, so that no record goes while a run walks the list and no second run starts
+    // from the context menu.
     int Busy = 0;
 
     // The sixteen-pixel pictures of the commands and of the rows' status marks.
@@ -166,9 +173,11 @@ public:
     QComboBox *cbSave;
     QSplitter *Splitter1;
     TFileListView *lv;
-    QWidget *Panel1;
+    // The right-hand panel, which owns the EXIF panel, the preview and its picture; the four
+    // pointers below name its controls.
+    TPreviewPanel *Panel1;
     QSplitter *Splitter2;
-    QTreeWidget *lvExif;
+    QTableWidget *lvExif;
     QFrame *pnThumb;
     QLabel *Image1;
     QMenu *PopupMenu1;

@@ -1,30 +1,8 @@
 #include "worker/TParseFileThread.h"
 
-#include "exif/TExif.h"
-#include "model/TextCompare.h"
-#include "platform/FileDate.h"
-#include "worker/ExifDateTime.h"
-
 #include <algorithm>
-#include <initializer_list>
-#include <string_view>
 
 namespace {
-
-enum class TExtensionClass { Jpeg, OtherPicture, Unsupported };
-
-TExtensionClass Classify(std::string_view ext)
-{
-    const auto any = [ext](std::initializer_list<std::string_view> list) {
-        return std::any_of(list.begin(), list.end(),
-                           [ext](std::string_view known) { return SameTextBlind(ext, known); });
-    };
-    if (any({".jpg", ".jpe", ".jpeg"}))
-        return TExtensionClass::Jpeg;
-    if (any({".tee", ".bmp", ".ico", ".emf", ".wmf"}))
-        return TExtensionClass::OtherPicture;
-    return TExtensionClass::Unsupported;
-}
 
 TParseStatus StatusOf(int result)
 {
@@ -36,8 +14,7 @@ TParseStatus StatusOf(int result)
 
 TParseFileThread::TParseFileThread(TFileQueue &fileQueue, TFileInfoList &fileList,
                                    const TFilePathIndex &pathIndex, IUiThreadCaller &uiCaller)
-    : ExifReader(std::make_unique<TExif>()), FileQueue(fileQueue), FileList(fileList),
-      PathIndex(pathIndex), UiCaller(uiCaller)
+    : FileQueue(fileQueue), FileList(fileList), PathIndex(pathIndex), UiCaller(uiCaller)
 {
 }
 
@@ -89,56 +66,7 @@ int TParseFileThread::ParseFile(const std::string &path, std::unique_ptr<TFileIn
     if (listed)
         return 0;
 
-    const std::size_t slash = path.rfind('/');
-    const std::size_t nameStart = slash == std::string::npos ? 0 : slash + 1;
-    const std::size_t dot = path.rfind('.');
-    const std::size_t extStart = dot == std::string::npos || dot < nameStart ? path.size() : dot;
-    const std::string_view ext = std::string_view(path).substr(extStart);
-    const TExtensionClass kind = Classify(ext);
-    if (kind == TExtensionClass::Unsupported)
-        return 0;
-
-    auto info = std::make_unique<TFileInfo>();
-    info->IsValid = true;
-    info->Status = TFileStatus::fsPending;
-    info->Dir = path.substr(0, nameStart);
-    info->BaseName = path.substr(nameStart, extStart - nameStart);
-    info->Ext = std::string(ext);
-    // A file that vanished since it was queued, or whose date an MS-DOS date cannot hold, is
-    // not listed: a record with a made-up date could be renamed after it.
-    if (!TryGetFileDate(path, info->FileDate))
-        return -1;
-    info->HasExifDate = false;
-
-    if (kind == TExtensionClass::OtherPicture) {
-        record = std::move(info);
-        return 0;
-    }
-    if (!ExifReader->ReadFromFile(path))
-        return -1;
-    TakeExifData(*info);
-    record = std::move(info);
-    return 1;
-}
-
-void TParseFileThread::TakeExifData(TFileInfo &info) const
-{
-    const TExif &exif = *ExifReader;
-    TDateTime shot = 0;
-    if (!exif.ExifSegmentFound || exif.DateTimeOriginal.empty()
-        || !TryParseExifDateTime(exif.DateTimeOriginal, shot))
-        return;
-    info.ExifDate = shot;
-    info.OriginalDate = exif.DateTimeOriginal;
-    info.ISO = std::to_string(exif.ISOSpeedRatings);
-    info.Aperture = exif.ApertureValueText;
-    info.CameraModel = exif.Model;
-    info.DigitizedDate = exif.DateTimeDigitized;
-    info.Software = exif.Software;
-    info.ExposureTime = exif.ExposureTimeText;
-    info.ShutterSpeed = exif.ShutterSpeedValueText;
-    info.Flash = exif.Flash;
-    info.HasExifDate = true;
+    return Builder.Build(path, record);
 }
 
 void TParseFileThread::NotifyObservers()

@@ -7,6 +7,7 @@
 #include "worker/TFileQueue.h"
 #include "worker/TFilePathIndex.h"
 #include "worker/TParseStatus.h"
+#include "worker/TRecordBuilder.h"
 
 #include <QThread>
 
@@ -14,8 +15,6 @@
 #include <memory>
 #include <string>
 #include <vector>
-
-class TExif;
 
 // The background analysis worker: takes paths off the window's queue one at a time, reads the
 // file date and, for a JPEG, the EXIF data, builds a record and has it appended to the work
@@ -65,14 +64,12 @@ private:
     // Analyses one path on the worker thread: -1 error, 0 ignored, 1 done. Fills record when
     // the file is to be listed.
     int ParseFile(const std::string &path, std::unique_ptr<TFileInfo> &record);
-    // Copies the shooting date and the EXIF summary when the reader holds a usable date.
-    void TakeExifData(TFileInfo &info) const;
     // The cycle's report, on the UI thread: hands the record to the list, then tells the
     // observers in the order of registration.
     void NotifyObservers();
 
     std::vector<IParseObserver *> Observers;
-    std::unique_ptr<TExif> ExifReader; // worker thread only, reused for every file
+    TRecordBuilder Builder; // worker thread only, reused for every file
     std::atomic<bool> Active{false};
     TFileQueue &FileQueue;
     TFileInfoList &FileList;

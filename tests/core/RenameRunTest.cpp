@@ -164,6 +164,7 @@ TEST_P(RenameRunInPlaceOrCopy, ATakenNewNameFailsAndBothFilesStayByteIdentical)
 
     ExpectCounts(result, 1, 0, 0, 1);
     EXPECT_EQ(record->Status, TFileStatus::fsFailed);
+    EXPECT_EQ(record->FailReason, "目标文件已存在");
     EXPECT_EQ(record->FullPath(), Temp.Dir() + "IMG_0001.jpg");
     EXPECT_EQ(ReadWholeFile(Temp.Dir() + "IMG_0001.jpg"), "photo IMG_0001.jpg");
     EXPECT_EQ(ReadWholeFile(target + "20080911.140509.jpg"), "someone else's photo");
@@ -288,6 +289,7 @@ TEST_P(RenameRunFault, FailsTheRecordAndLeavesNothingNewBehind)
 
     ExpectCounts(result, 1, 0, 0, 1);
     EXPECT_EQ(record->Status, TFileStatus::fsFailed);
+    EXPECT_FALSE(record->FailReason.empty()); // the system's words for the error
     EXPECT_EQ(record->FullPath(), Temp.Dir() + "IMG_0001.jpg");
     EXPECT_EQ(FolderEntries(Temp.Path()), before);
     if (std::filesystem::is_directory(Temp.Path() / "save")) {

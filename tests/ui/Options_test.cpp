@@ -1,6 +1,7 @@
 // The naming and saving options of the window: the date pattern with its "<无>" choice, the
 // prefix box, the choice for photos without a shooting date, the save folder and refresh.
 // Folder pickers and message boxes are answered through the window's seams.
+#include "JpegBuilder.h"
 #include "TempFolder.h"
 #include "ui/TMainForm.h"
 
@@ -52,9 +53,12 @@ private:
     QStringList PickerInitialFolders;
     std::optional<QString> ChosenFolder; // empty: the picker is cancelled
 
-    // Two photos taken in the same second, then one without a shooting date.
+    // Two photos taken in the same second, then one without a shooting date. The files are
+    // real pictures: re-created rows select the first one, whose preview is loaded.
     void ListRecords()
     {
+        for (const char *name : {"IMG_1.jpg", "IMG_2.jpg", "scan01.jpg"})
+            Photos->Write(name, JpegBuilder().Picture(8, 8).Bytes());
         Form->FileList->AddRecord(Record(Photos->Dir(), "IMG_1", true));
         Form->FileList->AddRecord(Record(Photos->Dir(), "IMG_2", true));
         Form->FileList->AddRecord(Record(Photos->Dir(), "scan01", false));

@@ -1,0 +1,166 @@
+#include "cli/TCliOptions.h"
+
+#include "model/TextCompare.h"
+
+#include <algorithm>
+#include <optional>
+
+const std::vector<std::string> &TCliOptions::DatePatterns()
+{
+    static const std::vector<std::string> patterns = {"YYYYMMDD.HHMMSS", "YYYYMMDD_HHMMSS", "YYYYMMDD_HH",
+                                                      "YYYYMMDD.HH",     "YYYYMMDD",        "YYYYMM",
+                                                      "YYYY"};
+    return patterns;
+}
+
+std::string TCliOptions::HelpText()
+{
+    return "Usage: quillmark-cli [OPTION]... PATH...\n"
+           "       quillmark-cli --undo JOURNAL\n"
+           "Rename JPEG photos after their EXIF shooting date, as the Quillmark window does.\n"
+           "A PATH is a photo or a folder; folders are scanned for .jpg, .jpeg and .jpe files.\n"
+           "\n"
+           "  -p, --pattern PATTERN    date pattern: YYYYMMDD.HHMMSS (default), YYYYMMDD_HHMMSS,\n"
+           "                           YYYYMMDD_HH, YYYYMMDD.HH, YYYYMMDD, YYYYMM, YYYY, or none\n"
+           "                           (every file is named after the prefix alone)\n"
+           "      --prefix TEXT        put TEXT before every date-based name\n"
+           "      --without-date WHAT  photos without a shooting date: keep (their name, the\n"
+           "                           default) or file-date (named after the file's date)\n"
+           "  -c, --copy-to FOLDER     copy the photos into FOLDER under their new names\n"
+           "                           instead of renaming them in place\n"
+           "  -r, --recursive          include the subfolders of folder PATHs\n"
+           "  -n, --dry-run            show the new names, change nothing\n"
+           "      --json               one JSON object per file (old, new, outcome) on stdout\n"
+           "      --journal FILE       record each rename or copy in FILE (a new file) as it\n"
+           "                           happens, for --undo\n"
+           "      --undo FILE          undo the renames and copies recorded in FILE\n"
+           "  -h, --help               show this help and exit\n"
+           "  -V, --version            show the version and exit\n"
+           "\n"
+           "Existing files are never replaced. Names that repeat get a counter, e.g. (0002).\n"
+           "Exit status: 0 every file done or left alone, 1 some failed, 2 bad usage or an\n"
+           "unreadable argument.\n";
+}
+
+bool TCliOptions::Parse(const std::vector<std::string> &arguments)
+{
+    bool optionsEnded = false;
+    for (std::size_t i = 0; i < arguments.size(); ++i) {
+        const std::string &argument = arguments[i];
+        if (optionsEnded || argument.empty() || argument[0] != '-' || argument == "-") {
+            Paths.push_back(argument);
+            continue;
+        }
+        if (argument == "--") {
+            optionsEnded = true;
+            continue;
+        }
+
+        // "--name=value" or "--name value", and "-x value".
+        std::string name = argument;
+        std::optional<std::string> inlineValue;
+        if (argument.rfind("--", 0) == 0) {
+            const std::size_t equals = argument.find('=');
+            if (equals != std::string::npos) {
+                name = argument.substr(0, equals);
+                inlineValue = argument.substr(equals + 1);
+            }
+        }
+        const auto value = [&](std::string &into) {
+            if (inlineValue) {
+                into = *inlineValue;
+                return true;
+            }
+            if (i + 1 >= arguments.size()) {
+                Error = "option '" + name + "' needs a value";
+                return false;
+            }
+            into = arguments[++i];
+            return true;
+        };
+        const auto flag = [&](bool &into) {
+            if (inlineValue) {
+                Error = "option '" + name + "' takes no value";
+                return false;
+            }
+            into = true;
+            return true;
+        };
+
+        bool ok = true;
+        if (name == "-h" || name == "--help") {
+            Action = TAction::Help;
+            return true;
+        } else if (name == "-V" || name == "--version") {
+            Action = TAction::Version;
+            return true;
+        } else if (name == "-p" || name == "--pattern") {
+            std::string pattern;
+            ok = value(pattern);
+            if (ok) {
+                const auto &known = DatePatterns();
+                const auto found = std::find_if(known.begin(), known.end(), [&](const std::string &candidate) {
+                    return SameTextBlind(candidate, pattern);
+                });
+                if (found != known.end()) {
+                    DatePattern = *found;
+                } else if (SameTextBlind(pattern, "none")) {
+                    DatePattern.clear();
+                } else {
+                    Error = "unknown date pattern '" + pattern + "' (see --help)";
+                    ok = false;
+                }
+            }
+        } else if (name == "--prefix") {
+            ok = value(Prefix);
+        } else if (name == "--without-date") {
+            std::string choice;
+            ok = value(choice);
+            if (ok && (choice == "keep" || choice == "file-date")) {
+                UseFileDate = choice == "file-date";
+            } else if (ok) {
+                Error = "--without-date takes 'keep' or 'file-date', not '" + choice + "'";
+                ok = false;
+            }
+        } else if (name == "-c" || name == "--copy-to") {
+            ok = value(CopyTo);
+            if (ok && CopyTo.empty()) {
+                Error = "--copy-to needs a folder";
+                ok = false;
+            }
+        } else if (name == "--journal") {
+            ok = value(JournalPath);
+        } else if (name == "--undo") {
+            ok = value(UndoPath);
+        } else if (name == "-r" || name == "--recursive") {
+            ok = flag(Recursive);
+        } else if (name == "-n" || name == "--dry-run") {
+            ok = flag(DryRun);
+        } else if (name == "--json") {
+            ok = flag(Json);
+        } else {
+            Error = "unknown option '" + argument + "'";
+            ok = false;
+        }
+        if (!ok)
+            return false;
+    }
+
+    if (!UndoPath.empty()) {
+        if (!Paths.empty() || !JournalPath.empty() || !CopyTo.empty() || DryRun) {
+            Error = "--undo takes a journal and no PATH, --journal, --copy-to or --dry-run";
+            return false;
+        }
+        Action = TAction::Undo;
+        return true;
+    }
+    if (Paths.empty()) {
+        Error = "no PATH given";
+        return false;
+    }
+    if (DryRun && !JournalPath.empty()) {
+        Error = "--dry-run changes nothing, so it writes no --journal";
+        return false;
+    }
+    return true;
+}

@@ -1,0 +1,33 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+// The command line of quillmark-cli, parsed. The four naming and saving options mirror the
+// window's: the date pattern (one of the seven, or none), the prefix, what a photo without a
+// shooting date gets (its own name, or its file date), and a folder to copy into.
+class TCliOptions {
+public:
+    enum class TAction { Rename, Undo, Help, Version };
+
+    // The seven date patterns the window offers, in its order; "none" stands for "<无>".
+    static const std::vector<std::string> &DatePatterns();
+
+    // Parses the arguments after the program name. False on bad usage, with Error saying why.
+    bool Parse(const std::vector<std::string> &arguments);
+
+    static std::string HelpText();
+
+    TAction Action = TAction::Rename;
+    std::string DatePattern = "YYYYMMDD.HHMMSS"; // empty: no pattern
+    std::string Prefix;
+    bool UseFileDate = false;
+    std::string CopyTo; // empty: rename in place
+    bool Recursive = false;
+    bool DryRun = false;
+    bool Json = false;
+    std::string JournalPath; // --journal: where the rename writes its journal
+    std::string UndoPath;    // --undo: the journal to undo
+    std::vector<std::string> Paths;
+    std::string Error;
+};

@@ -1,0 +1,18 @@
+// quillmark-cli: renames JPEG photos after their EXIF shooting date from the command line,
+// with the same core as the window.
+#include "cli/TCliProgram.h"
+#include "platform/FileOps.h"
+
+#include <iostream>
+
+#include <unistd.h>
+
+int main(int argc, char *argv[])
+{
+    std::ios::sync_with_stdio(false);
+    TFileOps fileOps;
+    TCliProgram program(fileOps, std::cout, std::cerr, ::isatty(STDERR_FILENO) == 1);
+    const int code = program.Main(std::vector<std::string>(argv + 1, argv + argc));
+    std::cout.flush();
+    return code;
+}

@@ -1,0 +1,82 @@
+#include "cli/TCliOptions.h"
+#include "cli/TCliProgram.h"
+
+#include "TempFolder.h"
+#include "platform/FileOps.h"
+
+#include <gtest/gtest.h>
+
+#include <sstream>
+
+namespace {
+
+TEST(CliOptions, ReadsEveryOptionInBothSpellings)
+{
+    TCliOptions options;
+    ASSERT_TRUE(options.Parse({"-p", "yyyymmdd_hh", "--prefix", "照片", "--without-date=file-date", "-c", "out", "-r",
+                               "-n", "--json", "a.jpg", "--", "-b.jpg"}))
+        << options.Error;
+    EXPECT_EQ(options.Action, TCliOptions::TAction::Rename);
+    EXPECT_EQ(options.DatePattern, "YYYYMMDD_HH");
+    EXPECT_EQ(options.Prefix, "照片");
+    EXPECT_TRUE(options.UseFileDate);
+    EXPECT_EQ(options.CopyTo, "out");
+    EXPECT_TRUE(options.Recursive && options.DryRun && options.Json);
+    EXPECT_EQ(options.Paths, (std::vector<std::string>{"a.jpg", "-b.jpg"}));
+
+    TCliOptions defaults;
+    ASSERT_TRUE(defaults.Parse({"--pattern=none", "x"}));
+    EXPECT_EQ(defaults.DatePattern, "");
+    EXPECT_FALSE(defaults.UseFileDate);
+    EXPECT_EQ(defaults.CopyTo, "");
+}
+
+struct TUsageCase {
+    std::vector<std::string> Arguments;
+    int Code;
+    const char *Said; // on stdout for 0, on stderr otherwise
+};
+
+class CliUsage : public testing::TestWithParam<TUsageCase> {};
+
+TEST_P(CliUsage, EndsWithItsExitCodeAndSaysWhy)
+{
+    TempFolder temp;
+    std::vector<std::string> arguments;
+    for (const std::string &argument : GetParam().Arguments)
+        arguments.push_back(argument == "TEMP" ? temp.Path().string() : argument);
+    TFileOps ops;
+    std::ostringstream out, err;
+
+    const int code = TCliProgram(ops, out, err, false).Main(arguments);
+
+    EXPECT_EQ(code, GetParam().Code);
+    const std::string said = code == 0 ? out.str() : err.str();
+    EXPECT_NE(said.find(GetParam().Said), std::string::npos) << said;
+    if (code == 2) {
+        EXPECT_EQ(out.str(), "");
+    }
+}
+
+const TUsageCase UsageCases[] = {
+    {{"--help"}, 0, "Usage: quillmark-cli [OPTION]... PATH..."},
+    {{"-V"}, 0, "quillmark-cli Ver: 1.0.0.0\n"},
+    {{"TEMP"}, 0, "一共是0个"},
+    {{}, 2, "no PATH given"},
+    {{"--bogus", "TEMP"}, 2, "unknown option '--bogus'"},
+    {{"TEMP", "-p"}, 2, "option '-p' needs a value"},
+    {{"-p", "YYYYMMDDHH", "TEMP"}, 2, "unknown date pattern 'YYYYMMDDHH'"},
+    {{"--without-date", "skip", "TEMP"}, 2, "--without-date takes 'keep' or 'file-date'"},
+    {{"--json=yes", "TEMP"}, 2, "option '--json' takes no value"},
+    {{"/no/such/folder"}, 2, "cannot access '/no/such/folder': No such file or directory"},
+    {{"TEMP", "/no/such/photo.jpg"}, 2, "cannot access '/no/such/photo.jpg'"},
+    {{"--copy-to", "/no/such/folder", "TEMP"}, 2, "cannot copy into '/no/such/folder'"},
+    {{"--undo", "journal", "TEMP"}, 2, "--undo takes a journal and no PATH"},
+    {{"--undo", "/no/such/journal"}, 2, "cannot undo: /no/such/journal"},
+    {{"-n", "--journal", "j", "TEMP"}, 2, "--dry-run changes nothing"},
+    {{"--journal", "TEMP", "TEMP"}, 2, "cannot create the journal"},
+};
+
+INSTANTIATE_TEST_SUITE_P(, CliUsage, testing::ValuesIn(UsageCases));
+
+} // namespace
