@@ -695,7 +695,9 @@ bool TMainForm::BrowseForFolder(const QString &title, QString &folder, QWidget *
         folder.clear();
     if (FolderPresenter)
         return FolderPresenter(title, folder);
-    QFileDialog picker(owner, title, folder);
+    // Without a folder the picker opens on the home folder, as the platform's picker opened
+    // on the desktop.
+    QFileDialog picker(owner, title, folder.isEmpty() ? QDir::homePath() : folder);
     picker.setFileMode(QFileDialog::Directory);
     picker.setOption(QFileDialog::ShowDirsOnly);
     picker.setWindowModality(Qt::ApplicationModal);
