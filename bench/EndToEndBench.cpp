@@ -98,9 +98,10 @@ void AddAnalyseAndRunInPlace(benchmark::State &state)
             form->FileQueue->Push(std::make_unique<TFileNameObject>(path));
         const Clock::time_point analysisStart = Clock::now();
 
-        // The analysis ends when the last file is listed; an hour is the bound.
+        // The analysis ends when the last file is listed; an hour is the bound. The UI thread
+        // sleeps until the worker posts its next call, as the window's own loop would.
         while (form->FileList->Count() < count && Seconds(analysisStart, Clock::now()) < 3600)
-            QApplication::processEvents(QEventLoop::WaitForMoreEvents, 100);
+            QApplication::processEvents(QEventLoop::WaitForMoreEvents);
         const Clock::time_point runStart = Clock::now();
 
         form->acRunExecute();

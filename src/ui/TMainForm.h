@@ -2,6 +2,7 @@
 
 #include "model/IFileListObserver.h"
 #include "model/TFileInfoList.h"
+#include "model/TRenameRun.h"
 #include "ui/TFileListModel.h"
 #include "ui/TFileListView.h"
 #include "ui/THelpTips.h"
@@ -25,6 +26,8 @@
 #include <array>
 #include <functional>
 #include <memory>
+#include <string>
+#include <unordered_map>
 #include <vector>
 
 class QAction;
@@ -116,6 +119,9 @@ public:
     // too, so that no record goes while a run walks the list and no second run starts
     // from the context menu.
     int Busy = 0;
+    // What the last run renamed or copied and an undo has not yet taken back, in the order of
+    // the run. A new run or the removal of all records replaces it; only this session keeps it.
+    std::vector<TRunJournalEntry> UndoJournal;
 
     // The sixteen-pixel pictures of the commands and of the rows' status marks.
     QList<QIcon> ImageList1;
@@ -128,6 +134,7 @@ public:
     QAction *acExit;
     QAction *acRemoveAll;
     QAction *acRefresh;
+    QAction *acUndo;
 
     QFrame *CoolBar1;
     QToolBar *ToolBar1;
@@ -169,6 +176,7 @@ public slots:
     void acExitExecute();
     void acRemoveAllExecute();
     void acRefreshExecute();
+    void acUndoExecute();
 
     void cbExpressChange();
     void edtPrefixChange();
@@ -200,6 +208,18 @@ private:
     // Idle after input: the rules run, except while a message box is open, which (as on the
     // platform the program comes from) runs its own loop without idle processing.
     void ApplicationIdle();
+
+    // For each entry of UndoJournal: its record, or nullptr once the record left the list, and
+    // the folder and name the record had before the run.
+    struct TUndoTarget {
+        TFileInfo *Record = nullptr;
+        std::string Dir;
+        std::string BaseName;
+    };
+    std::vector<TUndoTarget> UndoTargets;
+    // Where each listed record stands in UndoTargets, so that a removal finds it at once.
+    std::unordered_map<const TFileInfo *, std::size_t> UndoTargetOf;
+    void SetUndoJournal(std::vector<TRunJournalEntry> journal, std::vector<TUndoTarget> targets);
 
     // The rows of lv over FileList; made right after the list and released right before it.
     TFileListModel *lvModel = nullptr;
