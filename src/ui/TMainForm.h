@@ -80,7 +80,8 @@ public:
     // The status window's cancel while it shows the analysis: the rest of the queue is dropped.
     void CancelParsing();
 
-    // Hands every change of the work list on to the file list view's rows.
+    // Hands every change of the work list on to the file list view's rows; a removed record
+    // is also let go by the undo journal, which then leaves it untouched.
     void ItemChanged(TFileInfo *record, TListChange change) override;
     // The progress dialog's cancel during a run: the run stops before its next record.
     void CancelRun();
