@@ -3,7 +3,10 @@
 // file until all are listed with their rows, and the run renames them in place through
 // acRunExecute with its progress dialog. Each stage's time, its files per second and the
 // process's peak memory are reported; the run is set against a plain renameat2 loop over the
-// same number of files, measured in the same process right after it.
+// same number of files, measured in the same process right after it. At 100,000 files the
+// analysis through the shown window is too slow for this machine (every appended row makes
+// the tree view lay out all rows again), so the run stage is also measured alone, on records
+// handed to the list directly.
 
 #include "JpegBuilder.h"
 #include "TempFolder.h"
@@ -98,9 +101,10 @@ void AddAnalyseAndRunInPlace(benchmark::State &state)
             form->FileQueue->Push(std::make_unique<TFileNameObject>(path));
         const Clock::time_point analysisStart = Clock::now();
 
-        // The analysis ends when the last file is listed; an hour is the bound.
+        // The analysis ends when the last file is listed; an hour is the bound. The UI thread
+        // sleeps until the worker posts its next call, as the window's own loop would.
         while (form->FileList->Count() < count && Seconds(analysisStart, Clock::now()) < 3600)
-            QApplication::processEvents(QEventLoop::WaitForMoreEvents, 100);
+            QApplication::processEvents(QEventLoop::WaitForMoreEvents);
         const Clock::time_point runStart = Clock::now();
 
         form->acRunExecute();
@@ -133,7 +137,65 @@ void AddAnalyseAndRunInPlace(benchmark::State &state)
     }
 }
 
+// The run stage alone, for sizes where the analysis through a shown window takes too long:
+// dated records of empty files are handed to the list on the UI thread, as the worker's
+// hand-over does, then the same run through acRunExecute, against the same renameat2 floor.
+void RunInPlaceThroughTheWindow(benchmark::State &state)
+{
+    const int count = static_cast<int>(state.range(0));
+    for (auto _ : state) {
+        TempFolder folder;
+        TMainForm::MessageBoxPresenter = [](const QString &, QMessageBox::Icon) { return int(QMessageBox::Ok); };
+        auto form = std::make_unique<TMainForm>();
+        form->show();
+        for (int i = 0; i < count; ++i) {
+            char dir[8], name[16];
+            std::snprintf(dir, sizeof dir, "%02d/", i % FolderCount);
+            std::snprintf(name, sizeof name, "IMG_%06d", i);
+            auto *record = new TFileInfo;
+            record->IsValid = true;
+            record->Status = TFileStatus::fsPending;
+            record->Dir = folder.Write(std::string(dir) + name + ".JPG", std::string()).substr(0, folder.Dir().size() + 3);
+            record->BaseName = name;
+            record->Ext = ".JPG";
+            const TDateTimeParts date = {2008, 9, 1 + i / 86400, i / 3600 % 24, i / 60 % 60, i % 60, 0};
+            record->HasExifDate = TryEncodeDateTime(date, record->ExifDate);
+            form->FileList->AddRecord(record);
+        }
+        QApplication::processEvents();
+
+        const Clock::time_point runStart = Clock::now();
+        form->acRunExecute();
+        const double run = Seconds(runStart, Clock::now());
+
+        int done = 0;
+        for (int i = 0; i < form->FileList->Count(); ++i)
+            done += form->FileList->Item(i)->Status == TFileStatus::fsDone;
+        if (done != count)
+            state.SkipWithError("not every file was renamed");
+
+        const double baseline = PlainRenameLoopSeconds(count);
+        state.SetIterationTime(run);
+        state.counters["run_s"] = run;
+        state.counters["run_files_per_s"] = count / run;
+        state.counters["renameat2_s"] = baseline;
+        state.counters["renameat2_files_per_s"] = count / baseline;
+        state.counters["run_vs_renameat2"] = run / baseline;
+        state.counters["peak_MiB"] = PeakMemoryMiB();
+
+        form.reset();
+        TMainForm::MessageBoxPresenter = nullptr;
+    }
+}
+
 } // namespace
+
+BENCHMARK(RunInPlaceThroughTheWindow)
+    ->Arg(10000)
+    ->Arg(100000)
+    ->Iterations(1)
+    ->UseManualTime()
+    ->Unit(benchmark::kSecond);
 
 BENCHMARK(AddAnalyseAndRunInPlace)
     ->Arg(10000)

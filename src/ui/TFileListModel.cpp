@@ -68,6 +68,11 @@ QVariant TFileListModel::data(const QModelIndex &index, int role) const
                 return Images[image];
         }
         return {};
+    case Qt::ToolTipRole:
+        // A failed row says why its file was not moved.
+        if (row.Record && row.Record->Status == TFileStatus::fsFailed && !row.Record->FailReason.empty())
+            return QString::fromStdString(row.Record->FailReason);
+        return {};
     case ImageIndexRole:
         return ImageIndexOf(row);
     default:

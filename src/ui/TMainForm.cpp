@@ -1,6 +1,7 @@
 #include "ui/TMainForm.h"
 
 #include "model/TRenameRun.h"
+#include "model/TUndoRun.h"
 #include "model/TextCompare.h"
 #include "platform/DirectoryScanner.h"
 #include "platform/FileOps.h"
@@ -186,13 +187,19 @@ void TMainForm::ComposeCommands()
     acExit = MakeAction(QStringLiteral("关闭"), QStringLiteral("退出本软件"), piExit, &TMainForm::acExitExecute);
     acRemoveAll = MakeAction(QStringLiteral("移除所有"), QString(), piRedCross, &TMainForm::acRemoveAllExecute);
     acRefresh = MakeAction(QStringLiteral("刷新"), QStringLiteral("重新生成新文件名称"), piRefresh, &TMainForm::acRefreshExecute);
+    // In the context menu only, without a picture; the window carries it too, so that its
+    // shortcut works wherever the focus is.
+    acUndo = MakeAction(QStringLiteral("撤销上次改名"), QStringLiteral("把上次改名处理过的文件恢复为原来的名称"), -1,
+                        &TMainForm::acUndoExecute);
+    acUndo->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Z));
+    addAction(acUndo);
 
     PopupMenu1 = new QMenu(this);
     PopupMenu1->addActions({acJoinFile, acJoinDir});
     PopupMenu1->addSeparator();
     PopupMenu1->addActions({acRemove, acRemoveAll});
     PopupMenu1->addSeparator();
-    PopupMenu1->addAction(acRun);
+    PopupMenu1->addActions({acRun, acUndo});
     PopupMenu1->addSeparator();
     PopupMenu1->addAction(acAbout);
     connect(PopupMenu1, &QMenu::aboutToShow, this, &TMainForm::ActionList1Update);
@@ -200,7 +207,7 @@ void TMainForm::ComposeCommands()
 
 QAction *TMainForm::MakeAction(const QString &caption, const QString &hint, int picture, void (TMainForm::*handler)())
 {
-    auto *action = new QAction(ImageList1.at(picture), caption, this);
+    auto *action = new QAction(picture >= 0 ? ImageList1.at(picture) : QIcon(), caption, this);
     action->setToolTip(hint);
     action->setStatusTip(hint);
     connect(action, &QAction::triggered, this, [this, action, handler] {
@@ -449,6 +456,7 @@ void TMainForm::ActionList1Update()
     edtPrefix->setEnabled(hasRecords);
     cbNoneExif->setEnabled(hasRecords);
     cbSave->setEnabled(hasRecords);
+    acUndo->setEnabled(idle && !UndoJournal.empty());
 }
 
 void TMainForm::ApplicationIdle()
@@ -600,6 +608,26 @@ void TMainForm::ItemChanged(TFileInfo *record, TListChange change)
 {
     if (lvModel)
         lvModel->ItemChanged(record, change);
+    if (change == TListChange::lcRemoved) {
+        // An undo still takes back the file operation of a removed record, but never touches
+        // the record, which is released right after this.
+        const auto target = UndoTargetOf.find(record);
+        if (target != UndoTargetOf.end()) {
+            UndoTargets[target->second].Record = nullptr;
+            UndoTargetOf.erase(target);
+        }
+    }
+}
+
+void TMainForm::SetUndoJournal(std::vector<TRunJournalEntry> journal, std::vector<TUndoTarget> targets)
+{
+    UndoJournal = std::move(journal);
+    UndoTargets = std::move(targets);
+    UndoTargetOf.clear();
+    for (std::size_t i = 0; i < UndoTargets.size(); ++i) {
+        if (UndoTargets[i].Record)
+            UndoTargetOf.emplace(UndoTargets[i].Record, i);
+    }
 }
 
 void TMainForm::CancelRun()
@@ -618,10 +646,15 @@ void TMainForm::acRunExecute()
     SetControlsEnabled(false);
     ++Busy;
     TRunResult result;
+    // The journal grows with every file moved and replaces the last one however the run
+    // ends, so that an undo can take back exactly what this run did.
+    std::vector<TRunJournalEntry> journal;
+    std::vector<TUndoTarget> targets;
     {
         // However the run ends, also by an error: unlocked and every row drawn in the colour
         // of its record's new status.
-        const auto unlock = qScopeGuard([this] {
+        const auto unlock = qScopeGuard([this, &journal, &targets] {
+            SetUndoJournal(std::move(journal), std::move(targets));
             --Busy;
             SetControlsEnabled(true);
             lv->viewport()->repaint();
@@ -629,7 +662,11 @@ void TMainForm::acRunExecute()
         TFileOps fileOps;
         TRenameRun run(*FileList, fileOps,
                        {[] { QCoreApplication::processEvents(); }, [this] { return RunCancelled; },
-                        [this](TFileInfo *record, const std::string &) {
+                        [this, &targets](TFileInfo *record, const std::string &oldPath) {
+                            const std::string oldDir = oldPath.substr(0, oldPath.rfind('/') + 1);
+                            targets.push_back({record, oldDir,
+                                               oldPath.substr(oldDir.size(),
+                                                              oldPath.size() - oldDir.size() - record->Ext.size())});
                             lvModel->UpdateRow(record);
                             FilePathIndex->RecordMoved(record);
                         },
@@ -637,7 +674,62 @@ void TMainForm::acRunExecute()
                             ProgressForm->ShowProgress(QString::fromStdString(message), total, position,
                                                        [this] { CancelRun(); });
                         }});
+        run.SetJournalWriter([&journal](const TRunJournalEntry &entry) { journal.push_back(entry); });
         result = run.Execute();
+    }
+    const QString summary = QString::fromStdString(result.SummaryText());
+    ShowMessageBox(summary, QMessageBox::Information);
+    SetStatusText(0, summary);
+}
+
+void TMainForm::acUndoExecute()
+{
+    RunCancelled = false;
+    SetControlsEnabled(false);
+    ++Busy;
+    TUndoResult result;
+    // The undo walks the journal from its end: the n-th step reported is entry size - n.
+    std::size_t next = UndoJournal.size();
+    std::vector<bool> undone(UndoJournal.size(), false);
+    {
+        // However the undo ends: what it took back leaves the journal, the rest stays for
+        // another try; then unlocked and repainted as after a run.
+        const auto unlock = qScopeGuard([this, &undone] {
+            std::vector<TRunJournalEntry> journal;
+            std::vector<TUndoTarget> targets;
+            for (std::size_t i = 0; i < undone.size(); ++i) {
+                if (!undone[i]) {
+                    journal.push_back(std::move(UndoJournal[i]));
+                    targets.push_back(std::move(UndoTargets[i]));
+                }
+            }
+            SetUndoJournal(std::move(journal), std::move(targets));
+            --Busy;
+            SetControlsEnabled(true);
+            lv->viewport()->repaint();
+        });
+        TFileOps fileOps;
+        TUndoRun undo(UndoJournal, fileOps,
+                      {[] { QCoreApplication::processEvents(); }, [this] { return RunCancelled; },
+                       [this, &next, &undone](const TRunJournalEntry &entry, int error) {
+                           const std::size_t index = --next;
+                           if (error != 0)
+                               return;
+                           undone[index] = true;
+                           TFileInfo *record = UndoTargets[index].Record;
+                           if (!record)
+                               return;
+                           record->Dir = UndoTargets[index].Dir;
+                           record->BaseName = UndoTargets[index].BaseName;
+                           record->Status = entry.PreviousStatus;
+                           lvModel->UpdateRow(record);
+                           FilePathIndex->RecordMoved(record);
+                       },
+                       [this](const std::string &message, int position, int total) {
+                           ProgressForm->ShowProgress(QString::fromStdString(message), total, position,
+                                                      [this] { CancelRun(); });
+                       }});
+        result = undo.Execute();
     }
     const QString summary = QString::fromStdString(result.SummaryText());
     ShowMessageBox(summary, QMessageBox::Information);
@@ -794,6 +886,8 @@ void TMainForm::acExitExecute()
 void TMainForm::acRemoveAllExecute()
 {
     lv->acRemoveAllExecute();
+    // The files stay where the run put them; the way back is given up with the records.
+    SetUndoJournal({}, {});
 }
 
 void TMainForm::acRefreshExecute()

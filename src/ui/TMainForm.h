@@ -2,6 +2,7 @@
 
 #include "model/IFileListObserver.h"
 #include "model/TFileInfoList.h"
+#include "model/TRenameRun.h"
 #include "ui/TFileListModel.h"
 #include "ui/TFileListView.h"
 #include "ui/THelpTips.h"
@@ -25,6 +26,8 @@
 #include <array>
 #include <functional>
 #include <memory>
+#include <string>
+#include <unordered_map>
 #include <vector>
 
 class QAction;
@@ -104,7 +107,8 @@ public:
     // counted and reported in one message.
     void WMDropFiles(const QStringList &paths);
 
-    // Hands every change of the work list on to the file list view's rows.
+    // Hands every change of the work list on to the file list view's rows; a removed record
+    // is also let go by the undo journal, which then leaves it untouched.
     void ItemChanged(TFileInfo *record, TListChange change) override;
     // The progress dialog's cancel during a run: the run stops before its next record.
     void CancelRun();
@@ -143,6 +147,9 @@ public:
     // too, so that no record goes while a run walks the list and no second run starts
     // from the context menu.
     int Busy = 0;
+    // What the last run renamed or copied and an undo has not yet taken back, in the order of
+    // the run. A new run or the removal of all records replaces it; only this session keeps it.
+    std::vector<TRunJournalEntry> UndoJournal;
 
     // The sixteen-pixel pictures of the commands and of the rows' status marks.
     QList<QIcon> ImageList1;
@@ -155,6 +162,7 @@ public:
     QAction *acExit;
     QAction *acRemoveAll;
     QAction *acRefresh;
+    QAction *acUndo;
 
     QFrame *CoolBar1;
     QToolBar *ToolBar1;
@@ -196,6 +204,7 @@ public slots:
     void acExitExecute();
     void acRemoveAllExecute();
     void acRefreshExecute();
+    void acUndoExecute();
 
     void cbExpressChange();
     void edtPrefixChange();
@@ -234,6 +243,18 @@ private:
     // Applies one naming setting (none for a refresh) and gives every pending and failed record
     // its new name, with the controls locked meanwhile and unlocked whatever happens.
     void ApplyNamingSetting(const std::function<void()> &apply);
+
+    // For each entry of UndoJournal: its record, or nullptr once the record left the list, and
+    // the folder and name the record had before the run.
+    struct TUndoTarget {
+        TFileInfo *Record = nullptr;
+        std::string Dir;
+        std::string BaseName;
+    };
+    std::vector<TUndoTarget> UndoTargets;
+    // Where each listed record stands in UndoTargets, so that a removal finds it at once.
+    std::unordered_map<const TFileInfo *, std::size_t> UndoTargetOf;
+    void SetUndoJournal(std::vector<TRunJournalEntry> journal, std::vector<TUndoTarget> targets);
 
     // The rows of lv over FileList; made right after the list and released right before it.
     TFileListModel *lvModel = nullptr;
