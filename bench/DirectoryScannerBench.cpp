@@ -4,42 +4,18 @@
 
 #include "platform/DirectoryScanner.h"
 
-#include "TempFolder.h"
+#include "PhotoTree.h"
 
 #include <benchmark/benchmark.h>
 
 #include <filesystem>
-#include <memory>
-
-#include <fcntl.h>
-#include <unistd.h>
 
 namespace {
-
-// folders x files, in a fresh temporary folder: one file in ten is not a photo.
-const TempFolder &Tree(int folders, int files)
-{
-    static std::unique_ptr<TempFolder> temp;
-    static std::pair<int, int> shape;
-    if (!temp || shape != std::pair(folders, files)) {
-        temp = std::make_unique<TempFolder>();
-        shape = {folders, files};
-        for (int d = 0; d < folders; ++d) {
-            const std::string dir = temp->Dir() + "folder" + std::to_string(d) + "/";
-            std::filesystem::create_directory(dir);
-            for (int f = 0; f < files / folders; ++f) {
-                const std::string path = dir + "IMG_" + std::to_string(f) + (f % 10 == 9 ? ".txt" : ".JPG");
-                ::close(::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644));
-            }
-        }
-    }
-    return *temp;
-}
 
 void ScanDirectory(benchmark::State &state)
 {
     const int files = static_cast<int>(state.range(0));
-    const TempFolder &tree = Tree(static_cast<int>(state.range(1)), files);
+    const TempFolder &tree = PhotoTree(static_cast<int>(state.range(1)), files);
     int events = 0;
     for (auto _ : state) {
         std::vector<std::string> found;
@@ -55,7 +31,7 @@ void ScanDirectory(benchmark::State &state)
 void PlainRecursiveWalk(benchmark::State &state)
 {
     const int files = static_cast<int>(state.range(0));
-    const TempFolder &tree = Tree(static_cast<int>(state.range(1)), files);
+    const TempFolder &tree = PhotoTree(static_cast<int>(state.range(1)), files);
     for (auto _ : state) {
         std::vector<std::string> found;
         for (const auto &entry : std::filesystem::recursive_directory_iterator(tree.Path()))

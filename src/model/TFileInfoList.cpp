@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <memory>
+#include <unordered_set>
 
 TFileInfoList::~TFileInfoList()
 {
@@ -41,6 +42,33 @@ int TFileInfoList::RemoveRecord(TFileInfo *record)
     Records.erase(it);
     Notify(record, TListChange::lcRemoved);
     return position;
+}
+
+int TFileInfoList::RemoveRecords(const std::vector<TFileInfo *> &records)
+{
+    // One record at a time would cost a search and an erase over the whole list each: a
+    // removal of many selected rows from a long list would take rows x list size.
+    std::unordered_set<const TFileInfo *> doomed(records.begin(), records.end());
+    std::unordered_set<const TFileInfo *> taken;
+    std::vector<TFileInfo *> kept;
+    kept.reserve(Records.size());
+    for (TFileInfo *record : Records) {
+        if (doomed.count(record) != 0)
+            taken.insert(record);
+        else
+            kept.push_back(record);
+    }
+    Records = std::move(kept);
+    int removed = 0;
+    for (TFileInfo *record : records) {
+        // erase() also passes over a record given twice.
+        if (taken.erase(record) == 0)
+            continue;
+        std::unique_ptr<TFileInfo> released(record);
+        Notify(record, TListChange::lcRemoved);
+        ++removed;
+    }
+    return removed;
 }
 
 void TFileInfoList::ClearAll()

@@ -26,6 +26,11 @@ public:
     void AddRecord(TFileInfo *record);
     // Takes the record out, tells lcRemoved, then releases it; -1 if it is not listed.
     int RemoveRecord(TFileInfo *record);
+    // Removes many records in one pass over the list: each listed one is taken out, then told
+    // as lcRemoved in the order given and released right after its notification. While the
+    // notifications run, none of the given records is listed any more. Records not listed are
+    // passed over. Returns how many were removed.
+    int RemoveRecords(const std::vector<TFileInfo *> &records);
     // Removes every record from the last to the first, as RemoveRecord does.
     void ClearAll();
 

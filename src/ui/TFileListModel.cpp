@@ -68,6 +68,11 @@ QVariant TFileListModel::data(const QModelIndex &index, int role) const
                 return Images[image];
         }
         return {};
+    case Qt::ToolTipRole:
+        // A failed row says why its file was not moved.
+        if (row.Record && row.Record->Status == TFileStatus::fsFailed && !row.Record->FailReason.empty())
+            return QString::fromStdString(row.Record->FailReason);
+        return {};
     case ImageIndexRole:
         return ImageIndexOf(row);
     default:
@@ -232,8 +237,7 @@ void TFileListModel::RemoveRowsAndRecords(const std::vector<int> &rows)
         return;
     std::reverse(kept.begin(), kept.end());
     Rearrange(kept, QAbstractItemModel::NoLayoutChangeHint);
-    for (TFileInfo *record : released)
-        List.RemoveRecord(record);
+    List.RemoveRecords(released);
 }
 
 void TFileListModel::RemoveAll()

@@ -19,7 +19,7 @@
 // that a rename of every row of a long list does not scan the rows.
 //
 // Columns: 0 the status image (20 pixels, no header), 1 "旧文件名称" the current full path,
-// 2 "新文件名称" the new file name.
+// 2 "新文件名称" the new file name. A failed row's tooltip is the reason of the failure.
 class TFileListModel : public QAbstractTableModel, public IFileListObserver {
     Q_OBJECT
 

@@ -41,6 +41,8 @@ void TFileListView::SetRows(TFileListModel *rows)
 {
     FileRows = rows;
     setModel(rows);
+    if (!rows)
+        return;
     header()->setMinimumSectionSize(1);
     header()->setSectionResizeMode(0, QHeaderView::Fixed);
     header()->resizeSection(0, 20);

@@ -19,7 +19,8 @@ class TFileListView : public QTreeView {
 public:
     explicit TFileListView(QWidget *parent = nullptr);
 
-    // Shows the rows; the model stays owned by whoever made it.
+    // Shows the rows; the model stays owned by whoever made it. nullptr detaches them, so that
+    // the view holds nothing that refers to records.
     void SetRows(TFileListModel *rows);
     TFileListModel *Rows() const { return FileRows; }
 

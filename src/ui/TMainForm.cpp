@@ -1,14 +1,26 @@
 #include "ui/TMainForm.h"
 
+#include "model/TRenameRun.h"
+#include "model/TUndoRun.h"
+#include "model/TextCompare.h"
+#include "platform/DirectoryScanner.h"
+#include "platform/FileOps.h"
 #include "platform/Version.h"
 #include "ui/Fonts.h"
 #include "ui/Pictures.h"
+#include "ui/TAboutForm.h"
+#include "ui/TSelectOptionForm.h"
 
 #include <QAbstractEventDispatcher>
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
 #include <QContextMenuEvent>
+#include <QDir>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QFile>
+#include <QFileInfo>
 #include <QFileDialog>
 #include <QFrame>
 #include <QHBoxLayout>
@@ -16,18 +28,19 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QMimeData>
 #include <QPlainTextEdit>
 #include <QResizeEvent>
+#include <QScopeGuard>
 #include <QScreen>
 #include <QSplitter>
-#include <QStandardItemModel>
 #include <QStatusBar>
 #include <QStatusTipEvent>
 #include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
-#include <QTreeView>
-#include <QTreeWidget>
+#include <QTableWidget>
+#include <QUrl>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -47,6 +60,33 @@ constexpr int ExifPanelHeight = 337;
 constexpr int StatusBarHeight = 19;
 constexpr std::array<int, 3> StatusPanelWidths{450, 210, 100};
 constexpr int HelpTipIntervalMs = 10000;
+// The date pattern item that means no pattern: every name is the prefix plus the counter.
+constexpr int NoPatternItem = 7;
+constexpr int UseFileDateItem = 1;
+constexpr int OtherFolderItem = 1;
+
+// Paths go to the core as the file system's bytes, and come back for display the same way.
+std::string LocalPath(const QString &path)
+{
+    return QFile::encodeName(path).toStdString();
+}
+
+QString DisplayPath(const std::string &path)
+{
+    return QFile::decodeName(QByteArray::fromStdString(path));
+}
+
+// A drop takes ".jpg" and ".jpeg" only (not ".jpe"), in any letter case, judged by the last
+// extension of the item's name; a folder is judged by its name the same way.
+bool IsDroppableJpeg(const std::string &path)
+{
+    const std::string_view name = std::string_view(path).substr(path.rfind('/') + 1);
+    const std::size_t dot = name.rfind('.');
+    if (dot == std::string_view::npos)
+        return false;
+    const std::string_view extension = name.substr(dot);
+    return SameTextBlind(extension, ".jpg") || SameTextBlind(extension, ".jpeg");
+}
 
 void SetHint(QWidget *widget, const QString &hint)
 {
@@ -68,6 +108,9 @@ QComboBox *MakeDropDownList(QWidget *parent, int width, const QStringList &items
 } // namespace
 
 TMainForm::TMessageBoxPresenter TMainForm::MessageBoxPresenter;
+TMainForm::TOpenFilesPresenter TMainForm::OpenFilesPresenter;
+TMainForm::TFolderPresenter TMainForm::FolderPresenter;
+TMainForm::TSubdirsPresenter TMainForm::SubdirsPresenter;
 
 TMainForm::TMainForm(QWidget *parent)
     : QMainWindow(parent)
@@ -91,7 +134,10 @@ TMainForm::TMainForm(QWidget *parent)
 
     dlgOpenFile = new QFileDialog(this);
     dlgOpenFile->setFileMode(QFileDialog::ExistingFiles);
-    dlgOpenFile->setNameFilter(QStringLiteral("JPEG 文件 (*.jpg *.jpe *.jpeg)"));
+    // File names are case-sensitive here, and so is the dialog's filter on some platforms:
+    // the patterns spell out both cases of every letter, so "IMG_1.JPG" and "a.Jpeg" show.
+    dlgOpenFile->setNameFilter(QStringLiteral("JPEG 文件 (*.[jJ][pP][gG] *.[jJ][pP][eE] *.[jJ][pP][eE][gG])"));
+    dlgOpenFile->setOption(QFileDialog::HideNameFilterDetails);
     dlgOpenFile->setSizeGripEnabled(true);
 
     tmInfo = new QTimer(this);
@@ -141,13 +187,19 @@ void TMainForm::ComposeCommands()
     acExit = MakeAction(QStringLiteral("关闭"), QStringLiteral("退出本软件"), piExit, &TMainForm::acExitExecute);
     acRemoveAll = MakeAction(QStringLiteral("移除所有"), QString(), piRedCross, &TMainForm::acRemoveAllExecute);
     acRefresh = MakeAction(QStringLiteral("刷新"), QStringLiteral("重新生成新文件名称"), piRefresh, &TMainForm::acRefreshExecute);
+    // In the context menu only, without a picture; the window carries it too, so that its
+    // shortcut works wherever the focus is.
+    acUndo = MakeAction(QStringLiteral("撤销上次改名"), QStringLiteral("把上次改名处理过的文件恢复为原来的名称"), -1,
+                        &TMainForm::acUndoExecute);
+    acUndo->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Z));
+    addAction(acUndo);
 
     PopupMenu1 = new QMenu(this);
     PopupMenu1->addActions({acJoinFile, acJoinDir});
     PopupMenu1->addSeparator();
     PopupMenu1->addActions({acRemove, acRemoveAll});
     PopupMenu1->addSeparator();
-    PopupMenu1->addAction(acRun);
+    PopupMenu1->addActions({acRun, acUndo});
     PopupMenu1->addSeparator();
     PopupMenu1->addAction(acAbout);
     connect(PopupMenu1, &QMenu::aboutToShow, this, &TMainForm::ActionList1Update);
@@ -155,7 +207,7 @@ void TMainForm::ComposeCommands()
 
 QAction *TMainForm::MakeAction(const QString &caption, const QString &hint, int picture, void (TMainForm::*handler)())
 {
-    auto *action = new QAction(ImageList1.at(picture), caption, this);
+    auto *action = new QAction(picture >= 0 ? ImageList1.at(picture) : QIcon(), caption, this);
     action->setToolTip(hint);
     action->setStatusTip(hint);
     connect(action, &QAction::triggered, this, [this, action, handler] {
@@ -294,55 +346,25 @@ void TMainForm::ComposeViews()
     Splitter1 = new QSplitter(Qt::Horizontal, this);
     Splitter1->setChildrenCollapsible(false);
 
-    lv = new QTreeView(Splitter1);
-    lvModel = new QStandardItemModel(0, 3, lv);
-    lvModel->setHorizontalHeaderLabels({QString(), QStringLiteral("旧文件名称"), QStringLiteral("新文件名称")});
-    lv->setModel(lvModel);
-    lv->setRootIsDecorated(false);
-    lv->setUniformRowHeights(true);
-    lv->setSelectionMode(QAbstractItemView::ExtendedSelection);
-    lv->setSelectionBehavior(QAbstractItemView::SelectRows);
-    lv->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    lv->setIconSize(QSize(16, 16));
-    lv->header()->setSectionsClickable(true);
-    lv->header()->setStretchLastSection(false);
-    lv->header()->setSectionResizeMode(0, QHeaderView::Fixed);
-    lv->header()->resizeSection(0, 20);
-    lv->header()->setSectionResizeMode(1, QHeaderView::Stretch);
-    lv->header()->setSectionResizeMode(2, QHeaderView::Stretch);
-    // The selection stays visible when the view loses the focus.
-    QPalette selection = lv->palette();
-    selection.setColor(QPalette::Inactive, QPalette::Highlight, selection.color(QPalette::Active, QPalette::Highlight));
-    selection.setColor(QPalette::Inactive, QPalette::HighlightedText,
-                       selection.color(QPalette::Active, QPalette::HighlightedText));
-    lv->setPalette(selection);
-
-    Panel1 = new QWidget(Splitter1);
-    auto *right = new QVBoxLayout(Panel1);
-    right->setContentsMargins(0, 0, 0, 0);
-    Splitter2 = new QSplitter(Qt::Vertical, Panel1);
-    Splitter2->setHandleWidth(3);
-    Splitter2->setChildrenCollapsible(false);
-    right->addWidget(Splitter2);
-
-    lvExif = new QTreeWidget(Splitter2);
-    lvExif->setColumnCount(3);
-    lvExif->setHeaderLabels({QString(), QStringLiteral("属性名"), QStringLiteral("属性信息")});
-    lvExif->setRootIsDecorated(false);
-    lvExif->setSelectionBehavior(QAbstractItemView::SelectRows);
-    lvExif->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    lvExif->setColumnHidden(0, true);
-    lvExif->header()->setStretchLastSection(false);
-    lvExif->header()->setSectionResizeMode(1, QHeaderView::Stretch);
-    lvExif->header()->setSectionResizeMode(2, QHeaderView::Stretch);
+    // The rows come with the work list in FormCreate.
+    lv = new TFileListView(Splitter1);
+    Panel1 = new TPreviewPanel(Splitter1);
+    Panel1->SetFileListView(lv);
+    Splitter2 = Panel1->Splitter2;
+    lvExif = Panel1->lvExif;
+    pnThumb = Panel1->pnThumb;
+    Image1 = Panel1->Image1;
 
     const QString previewHint = QStringLiteral("双击则最大化、正常模式切换");
-    pnThumb = new QFrame(Splitter2);
-    pnThumb->setFrameStyle(QFrame::Box | QFrame::Plain);
     SetHint(pnThumb, previewHint);
-    Image1 = new QLabel(pnThumb);
-    Image1->setScaledContents(true);
     SetHint(Image1, previewHint);
+
+    connect(lv, &TFileListView::DetailsRequested, this,
+            [this](TFileInfo *record) { RunGuarded([this, record] { Panel1->ShowItemDetails(record); }); });
+    connect(lv, &TFileListView::CountsChanged, this, [this](const QString &text) { SetStatusText(1, text); });
+    connect(Panel1, &TPreviewPanel::StatusText, this, &TMainForm::SetStatusText);
+    connect(Panel1, &TPreviewPanel::LoadFailed, this,
+            [this](const QString &message) { ShowMessageBox(message, QMessageBox::Critical); });
 
     // The widths and heights handed over by the resize rule go to the list and to the EXIF
     // panel alone: a splitter gives a size difference only to children with a stretch
@@ -371,19 +393,23 @@ void TMainForm::ComposeStatusBar()
 void TMainForm::FormCreate()
 {
     PrefixChanged = false;
-    HelpTips.clear();
+    HelpTips = std::make_unique<THelpTips>();
     ProgressForm = std::make_unique<TProgressForm>(this);
     WaitingForm = std::make_unique<TWaitingForm>(this);
-    Picture = QImage();
+    Panel1->Picture = TPicture();
     setWindowTitle(WindowCaption);
-    SortAscending.assign(static_cast<std::size_t>(lvModel->columnCount()), false);
+    SortAscending.assign(static_cast<std::size_t>(TFileListModel::ColumnCount), false);
     SetStatusText(2, GetVersionText());
     // Files dragged from a file manager are taken by the window as a whole.
     setAcceptDrops(true);
-    mmHelp->setPlainText(HelpTips.value(0));
+    HelpTips->LoadHelpTips();
+    mmHelp->setPlainText(HelpTips->Tip(0));
     FileQueue = std::make_unique<TFileQueue>();
     FileList = std::make_unique<TFileInfoList>();
     FileList->AddObserver(this);
+    lvModel = new TFileListModel(*FileList, this);
+    lvModel->SetImageList(ImageList1);
+    lv->SetRows(lvModel);
     FilePathIndex = std::make_unique<TFilePathIndex>();
     FileList->AddObserver(FilePathIndex.get());
     FileList->SetDatePattern(cbExpress->currentText().toStdString());
@@ -401,9 +427,14 @@ void TMainForm::FormDestroy()
     // worker blocked in a report or a duplicate check can reach its stop check.
     ParseThread.reset();
     FileQueue.reset();
+    // The rows go before the records they point at: the list tells of every record it
+    // releases, and nothing may draw or look up a row whose record is gone.
+    lv->SetRows(nullptr);
+    delete lvModel;
+    lvModel = nullptr;
     FileList.reset();
-    HelpTips.clear();
-    Picture = QImage();
+    HelpTips.reset();
+    Panel1->Picture = TPicture();
     ProgressForm.reset();
     WaitingForm.reset();
     FilePathIndex.reset();
@@ -412,8 +443,11 @@ void TMainForm::FormDestroy()
 
 void TMainForm::ActionList1Update()
 {
-    const bool hasRecords = FileList && FileList->Count() > 0;
-    const bool hasSelection = lv->selectionModel() && lv->selectionModel()->hasSelection();
+    // While a run, an undo or a scan goes on, the rules keep its lock and the remove commands
+    // off, however often the idle time or the context menu evaluates them.
+    const bool idle = Busy == 0;
+    const bool hasRecords = idle && FileList && FileList->Count() > 0;
+    const bool hasSelection = idle && lv->selectionModel() && lv->selectionModel()->hasSelection();
     acRun->setEnabled(hasRecords);
     acRemoveAll->setEnabled(hasRecords);
     acRefresh->setEnabled(hasRecords);
@@ -422,6 +456,7 @@ void TMainForm::ActionList1Update()
     edtPrefix->setEnabled(hasRecords);
     cbNoneExif->setEnabled(hasRecords);
     cbSave->setEnabled(hasRecords);
+    acUndo->setEnabled(idle && !UndoJournal.empty());
 }
 
 void TMainForm::ApplicationIdle()
@@ -569,10 +604,35 @@ void TMainForm::CancelParsing()
     ParseThread->SetActive(false);
 }
 
-void TMainForm::ItemChanged(TFileInfo *, TListChange)
+void TMainForm::ItemChanged(TFileInfo *record, TListChange change)
 {
-    // The rows follow the records through the file list view's model, which is not attached
-    // to this window yet.
+    if (lvModel)
+        lvModel->ItemChanged(record, change);
+    if (change == TListChange::lcRemoved) {
+        // An undo still takes back the file operation of a removed record, but never touches
+        // the record, which is released right after this.
+        const auto target = UndoTargetOf.find(record);
+        if (target != UndoTargetOf.end()) {
+            UndoTargets[target->second].Record = nullptr;
+            UndoTargetOf.erase(target);
+        }
+    }
+}
+
+void TMainForm::SetUndoJournal(std::vector<TRunJournalEntry> journal, std::vector<TUndoTarget> targets)
+{
+    UndoJournal = std::move(journal);
+    UndoTargets = std::move(targets);
+    UndoTargetOf.clear();
+    for (std::size_t i = 0; i < UndoTargets.size(); ++i) {
+        if (UndoTargets[i].Record)
+            UndoTargetOf.emplace(UndoTargets[i].Record, i);
+    }
+}
+
+void TMainForm::CancelRun()
+{
+    RunCancelled = true;
 }
 
 void TMainForm::ShowNotConnected(const QString &what)
@@ -582,27 +642,240 @@ void TMainForm::ShowNotConnected(const QString &what)
 
 void TMainForm::acRunExecute()
 {
-    ShowNotConnected(acRun->text());
+    RunCancelled = false;
+    SetControlsEnabled(false);
+    ++Busy;
+    TRunResult result;
+    // The journal grows with every file moved and replaces the last one however the run
+    // ends, so that an undo can take back exactly what this run did.
+    std::vector<TRunJournalEntry> journal;
+    std::vector<TUndoTarget> targets;
+    {
+        // However the run ends, also by an error: unlocked and every row drawn in the colour
+        // of its record's new status.
+        const auto unlock = qScopeGuard([this, &journal, &targets] {
+            SetUndoJournal(std::move(journal), std::move(targets));
+            --Busy;
+            SetControlsEnabled(true);
+            lv->viewport()->repaint();
+        });
+        TFileOps fileOps;
+        TRenameRun run(*FileList, fileOps,
+                       {[] { QCoreApplication::processEvents(); }, [this] { return RunCancelled; },
+                        [this, &targets](TFileInfo *record, const std::string &oldPath) {
+                            const std::string oldDir = oldPath.substr(0, oldPath.rfind('/') + 1);
+                            targets.push_back({record, oldDir,
+                                               oldPath.substr(oldDir.size(),
+                                                              oldPath.size() - oldDir.size() - record->Ext.size())});
+                            lvModel->UpdateRow(record);
+                            FilePathIndex->RecordMoved(record);
+                        },
+                        [this](const std::string &message, int position, int total) {
+                            ProgressForm->ShowProgress(QString::fromStdString(message), total, position,
+                                                       [this] { CancelRun(); });
+                        }});
+        run.SetJournalWriter([&journal](const TRunJournalEntry &entry) { journal.push_back(entry); });
+        result = run.Execute();
+    }
+    const QString summary = QString::fromStdString(result.SummaryText());
+    ShowMessageBox(summary, QMessageBox::Information);
+    SetStatusText(0, summary);
+}
+
+void TMainForm::acUndoExecute()
+{
+    RunCancelled = false;
+    SetControlsEnabled(false);
+    ++Busy;
+    TUndoResult result;
+    // The undo walks the journal from its end: the n-th step reported is entry size - n.
+    std::size_t next = UndoJournal.size();
+    std::vector<bool> undone(UndoJournal.size(), false);
+    {
+        // However the undo ends: what it took back leaves the journal, the rest stays for
+        // another try; then unlocked and repainted as after a run.
+        const auto unlock = qScopeGuard([this, &undone] {
+            std::vector<TRunJournalEntry> journal;
+            std::vector<TUndoTarget> targets;
+            for (std::size_t i = 0; i < undone.size(); ++i) {
+                if (!undone[i]) {
+                    journal.push_back(std::move(UndoJournal[i]));
+                    targets.push_back(std::move(UndoTargets[i]));
+                }
+            }
+            SetUndoJournal(std::move(journal), std::move(targets));
+            --Busy;
+            SetControlsEnabled(true);
+            lv->viewport()->repaint();
+        });
+        TFileOps fileOps;
+        TUndoRun undo(UndoJournal, fileOps,
+                      {[] { QCoreApplication::processEvents(); }, [this] { return RunCancelled; },
+                       [this, &next, &undone](const TRunJournalEntry &entry, int error) {
+                           const std::size_t index = --next;
+                           if (error != 0)
+                               return;
+                           undone[index] = true;
+                           TFileInfo *record = UndoTargets[index].Record;
+                           if (!record)
+                               return;
+                           record->Dir = UndoTargets[index].Dir;
+                           record->BaseName = UndoTargets[index].BaseName;
+                           record->Status = entry.PreviousStatus;
+                           lvModel->UpdateRow(record);
+                           FilePathIndex->RecordMoved(record);
+                       },
+                       [this](const std::string &message, int position, int total) {
+                           ProgressForm->ShowProgress(QString::fromStdString(message), total, position,
+                                                      [this] { CancelRun(); });
+                       }});
+        result = undo.Execute();
+    }
+    const QString summary = QString::fromStdString(result.SummaryText());
+    ShowMessageBox(summary, QMessageBox::Information);
+    SetStatusText(0, summary);
 }
 
 void TMainForm::acJoinFileExecute()
 {
-    ShowNotConnected(acJoinFile->text());
+    const QStringList files = OpenFilesPresenter ? OpenFilesPresenter(*dlgOpenFile)
+                              : dlgOpenFile->exec() == QDialog::Accepted ? dlgOpenFile->selectedFiles()
+                                                                         : QStringList();
+    for (const QString &file : files)
+        QueueFile(LocalPath(file));
 }
 
 void TMainForm::acRemoveExecute()
 {
-    ShowNotConnected(acRemove->text());
+    lv->acRemoveExecute();
 }
 
 void TMainForm::acJoinDirExecute()
 {
-    ShowNotConnected(acJoinDir->text());
+    QString folder;
+    if (!BrowseForFolder(QStringLiteral("请选择源文件目录"), folder, this))
+        return;
+    const std::string directory = TDirectoryScanner::FolderText(LocalPath(folder));
+    bool includeSubdirs = false;
+    if (AskIncludeSubdirs(includeSubdirs) != TSelectOptionForm::mrOk)
+        return;
+    const std::vector<std::string> extensions = TDirectoryScanner::JpegExtensions();
+
+    SetControlsEnabled(false);
+    ++Busy;
+    {
+        // However the scan ends, also by an error: unlocked, and the flag clear for the next.
+        const auto unlock = qScopeGuard([this] {
+            ScanCancelled = false;
+            --Busy;
+            SetControlsEnabled(true);
+        });
+        std::vector<std::string> found;
+        ScanCancelled = false;
+        ScanDirectory(directory, extensions, includeSubdirs, found);
+        ScanCancelled = false;
+        // Also after a cancel: what was found up to then is queued.
+        for (const std::string &path : found)
+            QueueFile(path);
+    }
+    lv->UpdateCounts();
+}
+
+bool TMainForm::BrowseForFolder(const QString &title, QString &folder, QWidget *owner)
+{
+    if (!QFileInfo(folder).isDir())
+        folder.clear();
+    if (FolderPresenter)
+        return FolderPresenter(title, folder);
+    // Without a folder the picker opens on the home folder, as the platform's picker opened
+    // on the desktop.
+    QFileDialog picker(owner, title, folder.isEmpty() ? QDir::homePath() : folder);
+    picker.setFileMode(QFileDialog::Directory);
+    picker.setOption(QFileDialog::ShowDirsOnly);
+    picker.setWindowModality(Qt::ApplicationModal);
+    if (picker.exec() != QDialog::Accepted || picker.selectedFiles().isEmpty())
+        return false;
+    // The picker's path ends without "/", except for the root.
+    folder = QDir::cleanPath(picker.selectedFiles().constFirst());
+    return true;
+}
+
+int TMainForm::AskIncludeSubdirs(bool &includeSubdirs)
+{
+    return SubdirsPresenter ? SubdirsPresenter(includeSubdirs) : TSelectOptionForm::AskIncludeSubdirs(includeSubdirs);
+}
+
+void TMainForm::ScanDirectory(const std::string &directory, const std::vector<std::string> &extensions,
+                              bool includeSubdirs, std::vector<std::string> &found)
+{
+    const QString caption = QString::fromUtf8(TDirectoryScanner::StatusCaption);
+    // The scan only writes into the status window; it is seen while the window is up for
+    // the analysis of earlier files, and its cancel button then stops the scan.
+    TDirectoryScanner scanner(extensions, includeSubdirs,
+                              {[this] { return ScanCancelled; }, [] { QCoreApplication::processEvents(); },
+                               [this, &caption](const std::string &path) {
+                                   WaitingForm->ShowStatus(caption, DisplayPath(TDirectoryScanner::FoundStatusText(path)),
+                                                           [this] { CancelScan(); });
+                               }});
+    scanner.Scan(directory, found);
+}
+
+void TMainForm::CancelScan()
+{
+    ScanCancelled = true;
+}
+
+void TMainForm::WMDropFiles(const QStringList &paths)
+{
+    // Every path is taken whole, however long.
+    int ignored = 0;
+    for (const QString &path : paths) {
+        const std::string local = LocalPath(path);
+        if (!local.empty() && IsDroppableJpeg(local))
+            QueueFile(local);
+        else
+            ++ignored;
+    }
+    if (ignored > 0)
+        ShowMessageBox(QString::asprintf("本软件只处理JPEG文件，你拖放的%d个非Jpeg文件已经被忽略！", ignored),
+                       QMessageBox::Information);
+}
+
+void TMainForm::dragEnterEvent(QDragEnterEvent *event)
+{
+    if (event->mimeData()->hasUrls())
+        event->acceptProposedAction();
+}
+
+void TMainForm::dropEvent(QDropEvent *event)
+{
+    // An item that is not a local file (a web address) has no path and is counted as ignored.
+    QStringList paths;
+    for (const QUrl &url : event->mimeData()->urls())
+        paths.append(url.toLocalFile());
+    event->acceptProposedAction();
+    RunGuarded([this, &paths] { WMDropFiles(paths); });
+}
+
+void TMainForm::QueueFile(const std::string &path)
+{
+    ParseThread->SetActive(true);
+    FileQueue->Push(std::make_unique<TFileNameObject>(path));
+}
+
+void TMainForm::ApplyNamingSetting(const std::function<void()> &apply)
+{
+    SetControlsEnabled(false);
+    const auto unlock = qScopeGuard([this] { SetControlsEnabled(true); });
+    if (apply)
+        apply();
+    FileList->RebuildNames();
 }
 
 void TMainForm::acAboutExecute()
 {
-    ShowNotConnected(acAbout->text());
+    TAboutForm box(this);
+    box.exec();
 }
 
 void TMainForm::acExitExecute()
@@ -612,17 +885,30 @@ void TMainForm::acExitExecute()
 
 void TMainForm::acRemoveAllExecute()
 {
-    ShowNotConnected(acRemoveAll->text());
+    lv->acRemoveAllExecute();
+    // The files stay where the run put them; the way back is given up with the records.
+    SetUndoJournal({}, {});
 }
 
 void TMainForm::acRefreshExecute()
 {
-    ShowNotConnected(acRefresh->text());
+    ApplyNamingSetting({});
 }
 
 void TMainForm::cbExpressChange()
 {
-    ShowNotConnected(QStringLiteral("文件名样式"));
+    const bool noPattern = cbExpress->currentIndex() == NoPatternItem;
+    // The item texts are the patterns themselves, except "<无>": no pattern at all.
+    const std::string pattern = noPattern ? std::string() : cbExpress->currentText().toStdString();
+    if (noPattern) {
+        ShowMessageBox(QStringLiteral("你选择不按照日期方式，为了有一个正常的文件名称，已经默认设置了文件“前缀”"),
+                       QMessageBox::Information);
+        // Names of the prefix alone need a prefix: applied now, so the rebuild below uses it.
+        edtPrefix->setText(QStringLiteral("照片"));
+        FileList->SetPrefix(edtPrefix->text().toStdString());
+        PrefixChanged = false;
+    }
+    ApplyNamingSetting([this, &pattern] { FileList->SetDatePattern(pattern); });
 }
 
 void TMainForm::edtPrefixChange()
@@ -634,31 +920,41 @@ void TMainForm::edtPrefixExit()
 {
     if (!PrefixChanged)
         return;
-    SetControlsEnabled(false);
-    try {
-        // Taken exactly as typed: a prefix a file name cannot hold fails in the run, per file.
-        FileList->SetPrefix(edtPrefix->text().toStdString());
-        FileList->RebuildNames();
-    } catch (...) {
-        PrefixChanged = false;
-        SetControlsEnabled(true);
-        throw;
-    }
-    PrefixChanged = false;
-    SetControlsEnabled(true);
+    // Cleared also when the apply fails: the next exit does not try the same text again.
+    const auto applied = qScopeGuard([this] { PrefixChanged = false; });
+    // Taken exactly as typed: a prefix a file name cannot hold fails in the run, per file.
+    ApplyNamingSetting([this] { FileList->SetPrefix(edtPrefix->text().toStdString()); });
 }
 
 void TMainForm::cbNoneExifChange()
 {
-    ShowNotConnected(QStringLiteral("无EXIF时处理"));
+    ApplyNamingSetting([this] { FileList->SetUseFileDate(cbNoneExif->currentIndex() == UseFileDateItem); });
 }
 
 void TMainForm::cbSaveChange()
 {
-    ShowNotConnected(QStringLiteral("文件保存"));
+    if (cbSave->currentIndex() != OtherFolderItem) {
+        FileList->SetSaveDir(std::string());
+        SetStatusText(1, QStringLiteral("保存位置：文件原目录"));
+        ShowMessageBox(QStringLiteral("已经设置保存路径为：<文件原目录>"), QMessageBox::Information);
+        return;
+    }
+    // A cancel leaves the list showing "另存到其他目录" over the former folder, and says nothing.
+    QString chosen;
+    if (!BrowseForFolder(QStringLiteral("请选择保存目录"), chosen, this))
+        return;
+    const std::string folder = TDirectoryScanner::FolderText(LocalPath(chosen));
+    // The rows show where each file will go, so they are made again only for a new folder.
+    if (folder != FileList->GetSaveDir()) {
+        FileList->SetSaveDir(folder);
+        lv->RebuildPendingRows();
+    }
+    SetStatusText(1, QStringLiteral("保存位置：") + DisplayPath(folder));
+    ShowMessageBox(QStringLiteral("已经设置保存路径：<") + DisplayPath(folder) + QStringLiteral(">"),
+                   QMessageBox::Information);
 }
 
 void TMainForm::tmInfoTimer()
 {
-    // The rotating tips come with the tip list; until then the strip keeps its text.
+    mmHelp->setPlainText(HelpTips->Tip(HelpTips->DrawIndex()));
 }

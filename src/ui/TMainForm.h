@@ -2,6 +2,11 @@
 
 #include "model/IFileListObserver.h"
 #include "model/TFileInfoList.h"
+#include "model/TRenameRun.h"
+#include "ui/TFileListModel.h"
+#include "ui/TFileListView.h"
+#include "ui/THelpTips.h"
+#include "ui/TPreviewPanel.h"
 #include "ui/TProgressForm.h"
 #include "ui/TWaitingForm.h"
 #include "worker/IParseObserver.h"
@@ -16,10 +21,13 @@
 #include <QMainWindow>
 #include <QMessageBox>
 #include <QStringList>
+#include <QTableWidget>
 
 #include <array>
 #include <functional>
 #include <memory>
+#include <string>
+#include <unordered_map>
 #include <vector>
 
 class QAction;
@@ -31,12 +39,9 @@ class QLineEdit;
 class QMenu;
 class QPlainTextEdit;
 class QSplitter;
-class QStandardItemModel;
 class QTimer;
 class QToolBar;
 class QToolButton;
-class QTreeView;
-class QTreeWidget;
 
 // The program's one window: the command bar with the rotating tip, the four naming options,
 // the work list on the left, the EXIF panel and preview on the right, and the status bar. It
@@ -75,7 +80,38 @@ public:
     // The status window's cancel while it shows the analysis: the rest of the queue is dropped.
     void CancelParsing();
 
+    // Dialog seams: tests answer the open dialog, the folder picker and the subfolder question
+    // instead of a person. An empty presenter shows the real dialog. The open-files presenter
+    // returns the chosen files (none on cancel); the folder presenter returns whether a folder
+    // was chosen and writes it into folder, which holds the initial folder when it is called.
+    using TOpenFilesPresenter = std::function<QStringList(QFileDialog &dialog)>;
+    static TOpenFilesPresenter OpenFilesPresenter;
+    using TFolderPresenter = std::function<bool(const QString &title, QString &folder)>;
+    static TFolderPresenter FolderPresenter;
+    using TSubdirsPresenter = std::function<int(bool &includeSubdirs)>;
+    static TSubdirsPresenter SubdirsPresenter;
+
+    // The folder picker: folder is the initial folder and receives the chosen one (no trailing
+    // "/" except for the root). A folder text that does not name an existing folder is emptied
+    // first, and stays empty when the picker is cancelled. True when a folder was chosen.
+    bool BrowseForFolder(const QString &title, QString &folder, QWidget *owner);
+    // The subfolder question: TSelectOptionForm::mrOk or mrCancel, and whether "包含" was chosen.
+    int AskIncludeSubdirs(bool &includeSubdirs);
+    // Appends the paths of the files under directory (ending with "/") whose extension is in
+    // the list, handling pending events at every entry; stops early once ScanCancelled is set.
+    void ScanDirectory(const std::string &directory, const std::vector<std::string> &extensions,
+                       bool includeSubdirs, std::vector<std::string> &found);
+    // The status window's cancel during a scan.
+    void CancelScan();
+    // Files dropped on the window, as local paths: ".jpg" and ".jpeg" files are queued, the rest
+    // counted and reported in one message.
+    void WMDropFiles(const QStringList &paths);
+
+    // Hands every change of the work list on to the file list view's rows; a removed record
+    // is also let go by the undo journal, which then leaves it untouched.
     void ItemChanged(TFileInfo *record, TListChange change) override;
+    // The progress dialog's cancel during a run: the run stops before its next record.
+    void CancelRun();
 
     // Status bar panels: 0 hints, details and the run's summary; 1 counts and save location;
     // 2 the version text.
@@ -98,14 +134,22 @@ public:
     std::unique_ptr<TQtUiThreadCaller> UiThreadCaller;
     std::unique_ptr<TParseFileThread> ParseThread;
     bool PrefixChanged = false;
-    QStringList HelpTips;
+    std::unique_ptr<THelpTips> HelpTips;
     std::vector<bool> SortAscending;
     int SortColumn = 0;
-    QImage Picture;
     std::unique_ptr<TProgressForm> ProgressForm;
     std::unique_ptr<TWaitingForm> WaitingForm;
     bool ScanCancelled = false;
     bool RunCancelled = false;
+    // Long operations under way that dispatch messages between items: the run, the undo and
+    // the folder scan each raise it for their whole length. While it is above zero the
+    // enabling rules keep every command of the lock disabled, and the two remove commands
+    // too, so that no record goes while a run walks the list and no second run starts
+    // from the context menu.
+    int Busy = 0;
+    // What the last run renamed or copied and an undo has not yet taken back, in the order of
+    // the run. A new run or the removal of all records replaces it; only this session keeps it.
+    std::vector<TRunJournalEntry> UndoJournal;
 
     // The sixteen-pixel pictures of the commands and of the rows' status marks.
     QList<QIcon> ImageList1;
@@ -118,6 +162,7 @@ public:
     QAction *acExit;
     QAction *acRemoveAll;
     QAction *acRefresh;
+    QAction *acUndo;
 
     QFrame *CoolBar1;
     QToolBar *ToolBar1;
@@ -135,10 +180,12 @@ public:
     QLabel *Label4;
     QComboBox *cbSave;
     QSplitter *Splitter1;
-    QTreeView *lv;
-    QWidget *Panel1;
+    TFileListView *lv;
+    // The right-hand panel, which owns the EXIF panel, the preview and its picture; the four
+    // pointers below name its controls.
+    TPreviewPanel *Panel1;
     QSplitter *Splitter2;
-    QTreeWidget *lvExif;
+    QTableWidget *lvExif;
     QFrame *pnThumb;
     QLabel *Image1;
     QMenu *PopupMenu1;
@@ -157,6 +204,7 @@ public slots:
     void acExitExecute();
     void acRemoveAllExecute();
     void acRefreshExecute();
+    void acUndoExecute();
 
     void cbExpressChange();
     void edtPrefixChange();
@@ -171,6 +219,8 @@ protected:
     void contextMenuEvent(QContextMenuEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
     void showEvent(QShowEvent *event) override;
+    void dragEnterEvent(QDragEnterEvent *event) override;
+    void dropEvent(QDropEvent *event) override;
 
 private:
     void FormCreate();
@@ -188,8 +238,26 @@ private:
     // Idle after input: the rules run, except while a message box is open, which (as on the
     // platform the program comes from) runs its own loop without idle processing.
     void ApplicationIdle();
+    // Switches the worker on and queues one path for it.
+    void QueueFile(const std::string &path);
+    // Applies one naming setting (none for a refresh) and gives every pending and failed record
+    // its new name, with the controls locked meanwhile and unlocked whatever happens.
+    void ApplyNamingSetting(const std::function<void()> &apply);
 
-    QStandardItemModel *lvModel;
+    // For each entry of UndoJournal: its record, or nullptr once the record left the list, and
+    // the folder and name the record had before the run.
+    struct TUndoTarget {
+        TFileInfo *Record = nullptr;
+        std::string Dir;
+        std::string BaseName;
+    };
+    std::vector<TUndoTarget> UndoTargets;
+    // Where each listed record stands in UndoTargets, so that a removal finds it at once.
+    std::unordered_map<const TFileInfo *, std::size_t> UndoTargetOf;
+    void SetUndoJournal(std::vector<TRunJournalEntry> journal, std::vector<TUndoTarget> targets);
+
+    // The rows of lv over FileList; made right after the list and released right before it.
+    TFileListModel *lvModel = nullptr;
     std::array<QLabel *, 3> StatusPanels{};
     QSize RuledSize;
     int MessageBoxesOpen = 0;

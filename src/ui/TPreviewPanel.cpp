@@ -180,6 +180,8 @@ void TPreviewPanel::ShowExifInfo(const TFileInfo *record)
                    QLocale::system().toString(QDate(date.Year, date.Month, date.Day), QLocale::ShortFormat));
         AddExifRow(QStringLiteral("高度"), QString::number(Picture.Height()));
         AddExifRow(QStringLiteral("宽"), QString::number(Picture.Width()));
+        if (record->Status == TFileStatus::fsFailed && !record->FailReason.empty())
+            AddExifRow(QStringLiteral("失败原因"), QString::fromStdString(record->FailReason));
     }
     lvExif->viewport()->repaint();
 }

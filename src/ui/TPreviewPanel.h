@@ -36,7 +36,8 @@ public:
     // Hides the file list view and the EXIF panel, or shows them again, then fits the picture.
     void TogglePreviewMaximized();
     // Fills the EXIF panel: nine EXIF rows for a record with a shooting date, then the file
-    // date and the picture's height and width for every record; empty for none.
+    // date and the picture's height and width for every record, and for a failed record the
+    // reason its last rename or copy failed; empty for none.
     void ShowExifInfo(const TFileInfo *record);
     // The tip of an EXIF row: its name immediately followed by its value; empty when the row
     // does not hold both.

@@ -176,3 +176,24 @@ TEST_F(FileInfoList, RemovedRecordIsReadableDuringNotificationAndClearAllGoesFro
     EXPECT_EQ(List.Count(), 0);
     EXPECT_EQ(Log, (std::vector<std::string>{"1:removed:D->", "1:removed:C->", "1:removed:A->"}));
 }
+
+TEST_F(FileInfoList, RemoveRecordsTellsEachInTheGivenOrderAndKeepsTheRestInOrder)
+{
+    List.AddObserver(&First);
+    for (const char *name : {"A", "B", "C", "D", "E"})
+        List.AddRecord(Record(name, false));
+    TFileInfo stranger;
+    stranger.BaseName = "stranger";
+    TFileInfo *d = List.Item(3);
+    TFileInfo *b = List.Item(1);
+
+    Log.clear();
+    // A record given twice and one never listed are passed over.
+    EXPECT_EQ(List.RemoveRecords({d, &stranger, b, d}), 2);
+    EXPECT_EQ(Log, (std::vector<std::string>{"1:removed:D->", "1:removed:B->"}));
+    ASSERT_EQ(List.Count(), 3);
+    EXPECT_EQ(List.Item(0)->BaseName, "A");
+    EXPECT_EQ(List.Item(1)->BaseName, "C");
+    EXPECT_EQ(List.Item(2)->BaseName, "E");
+    EXPECT_EQ(List.RemoveRecords({}), 0);
+}

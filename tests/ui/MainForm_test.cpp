@@ -152,10 +152,10 @@ private slots:
         QCOMPARE(Form->acJoinDir->icon().cacheKey(), Form->ImageList1[3].cacheKey());
 
         const QList<QAction *> menu = Form->PopupMenu1->actions();
-        QCOMPARE(menu.size(), 9);
+        QCOMPARE(menu.size(), 10);
         QCOMPARE(menu[0], Form->acJoinFile);
         QCOMPARE(menu[4], Form->acRemoveAll);
-        QCOMPARE(menu[8]->text(), QStringLiteral("关于"));
+        QCOMPARE(menu[9]->text(), QStringLiteral("关于"));
 
         // The tool bar holds the commands in order, separators between, then the tip strip.
         QList<QAction *> buttons;

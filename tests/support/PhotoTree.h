@@ -1,0 +1,8 @@
+#pragma once
+
+#include "TempFolder.h"
+
+// A tree of empty files for the folder-scan benchmarks: folders x (files / folders) files in
+// a fresh temporary folder, one file in ten a ".txt" and the rest ".JPG". The last tree asked
+// for is kept, so every benchmark of a run that asks for the same shape scans the same tree.
+const TempFolder &PhotoTree(int folders, int files);

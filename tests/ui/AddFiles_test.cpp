@@ -1,0 +1,400 @@
+// Adding files to the window: the open dialog, the folder scan behind "添加目录" with its lock
+// and its cancel, files dropped from a file manager, and the folder picker's initial folder.
+// The dialogs are answered through the window's seams; the worker is stopped first, so that
+// what the window queued stays in the queue to be read back in order.
+#include "TempFolder.h"
+#include "ui/TMainForm.h"
+#include "ui/TSelectOptionForm.h"
+
+#include <QAction>
+#include <QFileDialog>
+#include <QLabel>
+#include <QMimeData>
+#include <QPushButton>
+#include <QTimer>
+#include <QUrl>
+#include <QtTest>
+
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+using TPaths = std::vector<std::string>;
+
+namespace {
+
+struct TShownMessage {
+    QString Text;
+    QMessageBox::Icon Icon;
+};
+
+struct TFolderRequest {
+    QString Title;
+    QString InitialFolder;
+};
+
+// The folder of the scan cases: three JPEGs in three spellings, a bitmap, a folder whose
+// name looks like a photo (with a photo inside) and one more photo after it.
+void WriteMixedFolder(const TempFolder &temp)
+{
+    for (const char *name : {"a.JPG", "b.jpeg", "c.jpe", "d.bmp", "x.jpg/inner.jpg", "x.jpg/inner.txt", "z.jpg"})
+        temp.Write(name, "");
+}
+
+} // namespace
+
+class AddFilesTest : public QObject {
+    Q_OBJECT
+
+private:
+    std::unique_ptr<TMainForm> Form;
+    QList<TShownMessage> Messages;
+    QList<TFolderRequest> FolderRequests;
+    std::optional<QString> ChosenFolder; // empty: the picker is cancelled
+    int SubdirsAnswer = TSelectOptionForm::mrOk;
+    bool IncludeSubdirs = false;
+    int SubdirsAsked = 0;
+
+    // Empties the queue, oldest first.
+    TPaths QueuedPaths()
+    {
+        TPaths paths;
+        for (int i = 0; i < 100000; ++i) {
+            std::unique_ptr<TFileNameObject> item = Form->FileQueue->Take();
+            if (!item)
+                break;
+            paths.push_back(item->FileName);
+        }
+        return paths;
+    }
+
+    void Drop(const QList<QUrl> &urls)
+    {
+        QMimeData data;
+        data.setUrls(urls);
+        QDragEnterEvent enter(QPoint(10, 10), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(Form.get(), &enter);
+        QVERIFY(enter.isAccepted());
+        QDropEvent drop(QPointF(10, 10), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(Form.get(), &drop);
+    }
+
+    static QList<QUrl> FileUrls(const TPaths &paths)
+    {
+        QList<QUrl> urls;
+        for (const std::string &path : paths)
+            urls.append(QUrl::fromLocalFile(QString::fromStdString(path)));
+        return urls;
+    }
+
+private slots:
+    void init()
+    {
+        Messages.clear();
+        FolderRequests.clear();
+        ChosenFolder.reset();
+        SubdirsAnswer = TSelectOptionForm::mrOk;
+        IncludeSubdirs = false;
+        SubdirsAsked = 0;
+        TMainForm::MessageBoxPresenter = [this](const QString &text, QMessageBox::Icon icon) {
+            Messages.append({text, icon});
+            return int(QMessageBox::Ok);
+        };
+        TMainForm::FolderPresenter = [this](const QString &title, QString &folder) {
+            FolderRequests.append({title, folder});
+            if (!ChosenFolder)
+                return false;
+            folder = *ChosenFolder;
+            return true;
+        };
+        TMainForm::SubdirsPresenter = [this](bool &includeSubdirs) {
+            ++SubdirsAsked;
+            includeSubdirs = IncludeSubdirs;
+            return SubdirsAnswer;
+        };
+        Form = std::make_unique<TMainForm>();
+        // Items stay queued once the worker has ended.
+        Form->ParseThread->Shutdown();
+    }
+
+    void cleanup()
+    {
+        Form.reset();
+        TMainForm::MessageBoxPresenter = nullptr;
+        TMainForm::FolderPresenter = nullptr;
+        TMainForm::SubdirsPresenter = nullptr;
+        TMainForm::OpenFilesPresenter = nullptr;
+    }
+
+    void openDialogFilterTakesJpegsInAnyCase()
+    {
+        QStringList patterns;
+        QFileDialog::FileMode mode = QFileDialog::AnyFile;
+        TMainForm::OpenFilesPresenter = [&](QFileDialog &dialog) {
+            mode = dialog.fileMode();
+            const QStringList filters = dialog.nameFilters();
+            if (filters.size() == 1 && filters[0].startsWith(QStringLiteral("JPEG 文件 ("))) {
+                const QString inner = filters[0].section(u'(', 1).chopped(1);
+                patterns = inner.split(u' ', Qt::SkipEmptyParts);
+            }
+            return QStringList{};
+        };
+        Form->acJoinFile->trigger();
+        QCOMPARE(mode, QFileDialog::ExistingFiles);
+        QVERIFY(!patterns.isEmpty());
+
+        // Matched as the file system does: letter case counts.
+        const auto shown = [&](const QString &name) {
+            for (const QString &pattern : patterns)
+                if (QRegularExpression::fromWildcard(pattern, Qt::CaseSensitive).match(name).hasMatch())
+                    return true;
+            return false;
+        };
+        for (const char *name : {"a.jpg", "B.JPG", "c.Jpe", "d.JPEG", "e.jPeG"})
+            QVERIFY2(shown(QString::fromLatin1(name)), name);
+        for (const char *name : {"f.bmp", "g.jpeg.bak", "jpg", "h.jp"})
+            QVERIFY2(!shown(QString::fromLatin1(name)), name);
+        QVERIFY(QueuedPaths().empty());
+    }
+
+    void openDialogQueuesTheChosenFilesInOrder()
+    {
+        TMainForm::OpenFilesPresenter = [](QFileDialog &) {
+            return QStringList{QStringLiteral("/photos/b.JPG"), QStringLiteral("/photos/照片 a.jpe")};
+        };
+        Form->acJoinFile->trigger();
+        QCOMPARE(QueuedPaths(), (TPaths{"/photos/b.JPG", "/photos/照片 a.jpe"}));
+        QVERIFY(Form->ParseThread->IsActive());
+        QVERIFY(Messages.isEmpty());
+    }
+
+    void folderScanQueuesTheJpegsInOrder_data()
+    {
+        QTest::addColumn<bool>("includeSubdirs");
+        QTest::addColumn<QStringList>("expected");
+        QTest::newRow("without subfolders")
+            << false << QStringList{"a.JPG", "b.jpeg", "c.jpe", "z.jpg"};
+        QTest::newRow("with subfolders, at the subfolder's place")
+            << true << QStringList{"a.JPG", "b.jpeg", "c.jpe", "x.jpg/inner.jpg", "z.jpg"};
+    }
+
+    void folderScanQueuesTheJpegsInOrder()
+    {
+        QFETCH(bool, includeSubdirs);
+        QFETCH(QStringList, expected);
+        TempFolder temp;
+        WriteMixedFolder(temp);
+        // The picker's answer has no trailing "/": the window adds it.
+        ChosenFolder = QString::fromStdString(temp.Path().string());
+        IncludeSubdirs = includeSubdirs;
+
+        Form->acJoinDir->trigger();
+
+        TPaths wanted;
+        for (const QString &name : expected)
+            wanted.push_back(temp.Dir() + name.toStdString());
+        QCOMPARE(QueuedPaths(), wanted);
+        QCOMPARE(FolderRequests.size(), 1);
+        QCOMPARE(FolderRequests[0].Title, QStringLiteral("请选择源文件目录"));
+        QCOMPARE(FolderRequests[0].InitialFolder, QString());
+        QCOMPARE(SubdirsAsked, 1);
+        QVERIFY(Form->ParseThread->IsActive());
+        // The scan wrote into the status window without showing it.
+        QVERIFY(Form->WaitingForm->isHidden());
+        QCOMPARE(Form->WaitingForm->lblCaption->text(), QStringLiteral("正在扫描文件，请稍侯......"));
+        QCOMPARE(Form->WaitingForm->lblContent->text(),
+                 QStringLiteral("找到图片文件:") + QString::fromStdString(wanted.back()));
+        QVERIFY(!Form->ScanCancelled);
+        QVERIFY(Form->acJoinDir->isEnabled());
+        QCOMPARE(Form->Busy, 0);
+    }
+
+    void pickerOrQuestionCancelledQueuesNothing()
+    {
+        TempFolder temp;
+        WriteMixedFolder(temp);
+        Form->acJoinDir->trigger();
+        QCOMPARE(SubdirsAsked, 0);
+
+        ChosenFolder = QString::fromStdString(temp.Path().string());
+        SubdirsAnswer = TSelectOptionForm::mrCancel;
+        IncludeSubdirs = true;
+        Form->acJoinDir->trigger();
+        QCOMPARE(SubdirsAsked, 1);
+        QVERIFY(QueuedPaths().empty());
+        QVERIFY(!Form->ParseThread->IsActive());
+        QVERIFY(Form->acJoinDir->isEnabled());
+    }
+
+    void scanKeepsTheWindowLockedWhileItHandlesEvents()
+    {
+        TempFolder temp;
+        WriteMixedFolder(temp);
+        ChosenFolder = QString::fromStdString(temp.Path().string());
+        // A listed record, so that the rules would enable the list commands if they could.
+        auto *record = new TFileInfo;
+        record->Status = TFileStatus::fsPending;
+        record->Dir = "/photos/";
+        record->BaseName = "old";
+        record->Ext = ".jpg";
+        Form->FileList->AddRecord(record);
+        Form->ActionList1Update();
+        QVERIFY(Form->acRemoveAll->isEnabled());
+
+        bool sawScan = false;
+        bool joinDirEnabled = true;
+        bool removeAllEnabled = true;
+        bool runEnabled = true;
+        // Runs inside the scan's first pass through the pending events; a menu opening then
+        // runs the enabling rules.
+        QTimer::singleShot(0, this, [&] {
+            sawScan = Form->Busy > 0;
+            Form->ActionList1Update();
+            joinDirEnabled = Form->acJoinDir->isEnabled();
+            removeAllEnabled = Form->acRemoveAll->isEnabled();
+            runEnabled = Form->acRun->isEnabled();
+        });
+        Form->acJoinDir->trigger();
+
+        QVERIFY(sawScan);
+        QVERIFY(!joinDirEnabled);
+        QVERIFY(!removeAllEnabled);
+        QVERIFY(!runEnabled);
+        QCOMPARE(Form->Busy, 0);
+        QVERIFY(Form->acJoinDir->isEnabled());
+        Form->ActionList1Update();
+        QVERIFY(Form->acRemoveAll->isEnabled());
+        QCOMPARE(QueuedPaths().size(), std::size_t(4));
+    }
+
+    void cancelledScanQueuesWhatItFound()
+    {
+        TempFolder temp;
+        WriteMixedFolder(temp);
+        ChosenFolder = QString::fromStdString(temp.Path().string());
+        // The status window is up for the analysis of earlier files, so its cancel button can
+        // be clicked while the scan runs; it is clicked once "b.jpeg" has been reported.
+        Form->WaitingForm->show();
+        const QString afterB = QStringLiteral("找到图片文件:") + QString::fromStdString(temp.Dir() + "b.jpeg");
+        QTimer watcher;
+        watcher.setInterval(0);
+        connect(&watcher, &QTimer::timeout, this, [&] {
+            if (Form->WaitingForm->lblContent->text() == afterB && Form->WaitingForm->isVisible())
+                Form->WaitingForm->btnCancel->click();
+        });
+        watcher.start();
+        Form->acJoinDir->trigger();
+        watcher.stop();
+
+        // The click came in the pass before "c.jpe"; the scan stopped at the entry after it.
+        QCOMPARE(QueuedPaths(), (TPaths{temp.Dir() + "a.JPG", temp.Dir() + "b.jpeg", temp.Dir() + "c.jpe"}));
+        QVERIFY(Form->WaitingForm->isHidden());
+        QVERIFY(!Form->ScanCancelled);
+        QVERIFY(Form->acJoinDir->isEnabled());
+    }
+
+    void dropQueuesJpegsAndReportsTheRestOnce_data()
+    {
+        QTest::addColumn<QStringList>("dropped");
+        QTest::addColumn<QStringList>("queued");
+        QTest::addColumn<int>("ignored");
+        QTest::newRow("three JPEGs and two others")
+            << QStringList{"a.jpg", "b.bmp", "C.JPEG", "d.Jpg", "e.txt"} << QStringList{"a.jpg", "C.JPEG", "d.Jpg"} << 2;
+        QTest::newRow("JPEGs only: no message") << QStringList{"a.jpg", "b.jpeg"} << QStringList{"a.jpg", "b.jpeg"} << 0;
+        QTest::newRow("a .jpe is not taken") << QStringList{"a.jpe"} << QStringList{} << 1;
+        QTest::newRow("a backup of a JPEG") << QStringList{"a.jpeg.bak"} << QStringList{} << 1;
+        QTest::newRow("a folder is not entered") << QStringList{"album"} << QStringList{} << 1;
+        QTest::newRow("a folder named like a photo is taken whole")
+            << QStringList{"x.jpg"} << QStringList{"x.jpg"} << 0;
+    }
+
+    void dropQueuesJpegsAndReportsTheRestOnce()
+    {
+        QFETCH(QStringList, dropped);
+        QFETCH(QStringList, queued);
+        QFETCH(int, ignored);
+        TempFolder temp;
+        temp.Write("album/inside.jpg", "");
+        temp.Write("x.jpg/inside.jpg", "");
+        TPaths paths;
+        for (const QString &name : dropped) {
+            const std::string path = temp.Dir() + name.toStdString();
+            if (!std::filesystem::exists(path))
+                temp.Write(name.toStdString(), "");
+            paths.push_back(path);
+        }
+
+        Drop(FileUrls(paths));
+
+        TPaths wanted;
+        for (const QString &name : queued)
+            wanted.push_back(temp.Dir() + name.toStdString());
+        QCOMPARE(QueuedPaths(), wanted);
+        QCOMPARE(Form->ParseThread->IsActive(), !wanted.empty());
+        if (ignored == 0) {
+            QVERIFY(Messages.isEmpty());
+            return;
+        }
+        QCOMPARE(Messages.size(), 1);
+        QCOMPARE(Messages[0].Text, QStringLiteral("本软件只处理JPEG文件，你拖放的%1个非Jpeg文件已经被忽略！").arg(ignored));
+        QCOMPARE(Messages[0].Icon, QMessageBox::Information);
+    }
+
+    void droppedLongPathIsTakenWhole()
+    {
+        // A path well past 253 characters, in folders that exist: cut at 253 it would name
+        // another file, or none.
+        TempFolder temp;
+        std::string relative;
+        for (int i = 0; i < 6; ++i)
+            relative += std::string(50, char('a' + i)) + "/";
+        relative += "长路径的照片.JPG";
+        const std::string path = temp.Write(relative, "");
+        QVERIFY(path.size() > 300);
+
+        Drop(FileUrls({path, temp.Dir() + "other.png"}));
+
+        QCOMPARE(QueuedPaths(), TPaths{path});
+        QCOMPARE(Messages.size(), 1);
+        QVERIFY(Messages[0].Text.contains(QStringLiteral("你拖放的1个")));
+    }
+
+    void droppedWebAddressIsCountedAsIgnored()
+    {
+        Drop({QUrl(QStringLiteral("https://example.org/photo.jpg")), QUrl::fromLocalFile(QStringLiteral("/photos/a.jpg"))});
+        QCOMPARE(QueuedPaths(), TPaths{"/photos/a.jpg"});
+        QCOMPARE(Messages.size(), 1);
+        QVERIFY(Messages[0].Text.contains(QStringLiteral("你拖放的1个")));
+    }
+
+    void pickerForgetsAFolderThatDoesNotExist_data()
+    {
+        QTest::addColumn<bool>("exists");
+        QTest::addColumn<bool>("chosen");
+        QTest::newRow("missing, picker cancelled") << false << false;
+        QTest::newRow("missing, folder chosen") << false << true;
+        QTest::newRow("existing, picker cancelled") << true << false;
+    }
+
+    void pickerForgetsAFolderThatDoesNotExist()
+    {
+        QFETCH(bool, exists);
+        QFETCH(bool, chosen);
+        TempFolder temp;
+        const QString initial = QString::fromStdString(temp.Dir() + (exists ? "" : "gone"));
+        if (chosen)
+            ChosenFolder = QStringLiteral("/");
+
+        QString folder = initial;
+        QCOMPARE(Form->BrowseForFolder(QStringLiteral("标题"), folder, Form.get()), chosen);
+
+        QCOMPARE(FolderRequests.size(), 1);
+        QCOMPARE(FolderRequests[0].InitialFolder, exists ? initial : QString());
+        QCOMPARE(folder, chosen ? QStringLiteral("/") : exists ? initial : QString());
+    }
+};
+
+QTEST_MAIN(AddFilesTest)
+#include "AddFiles_test.moc"

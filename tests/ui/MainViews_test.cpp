@@ -1,0 +1,215 @@
+// The views as the window wires them: rows that follow the work list, the counts and details
+// in the status bar, the error box of a failed preview, the remove commands, the tip strip, the
+// About box, and a close that never leaves a row on a released record.
+#include "JpegBuilder.h"
+#include "TempFolder.h"
+#include "ui/TAboutForm.h"
+#include "ui/TMainForm.h"
+
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QTableWidget>
+#include <QTimer>
+#include <QtTest>
+
+#include <functional>
+#include <memory>
+
+namespace {
+
+struct TShownMessage {
+    QString Text;
+    QMessageBox::Icon Icon;
+};
+
+// Calls back for every record the list lets go.
+class TRemovedSpy : public IFileListObserver {
+public:
+    explicit TRemovedSpy(std::function<void()> onRemoved) : OnRemoved(std::move(onRemoved)) {}
+    void ItemChanged(TFileInfo *, TListChange change) override
+    {
+        if (change == TListChange::lcRemoved)
+            OnRemoved();
+    }
+
+private:
+    std::function<void()> OnRemoved;
+};
+
+} // namespace
+
+class MainViewsTest : public QObject {
+    Q_OBJECT
+
+private:
+    std::unique_ptr<TMainForm> Form;
+    QList<TShownMessage> Messages;
+    std::unique_ptr<TempFolder> Folder;
+
+    // Lists the files through the worker, as an add does, and waits until all are listed.
+    void AddFiles(const std::vector<std::string> &paths)
+    {
+        const int expected = Form->FileList->Count() + static_cast<int>(paths.size());
+        Form->ParseThread->SetActive(true);
+        for (const std::string &path : paths)
+            Form->FileQueue->Push(std::make_unique<TFileNameObject>(path));
+        QTRY_COMPARE_WITH_TIMEOUT(Form->FileList->Count(), expected, 20000);
+    }
+
+    std::string Photo(const std::string &name)
+    {
+        return Folder->Write(name, JpegBuilder().DateTimeOriginal("2008:09:11 14:05:09").Iso(100).Picture(64, 48).Bytes());
+    }
+
+    void PressOnRow(int row, Qt::MouseButton button = Qt::LeftButton)
+    {
+        Form->show();
+        QVERIFY(QTest::qWaitForWindowExposed(Form.get()));
+        const QRect place = Form->lv->visualRect(Form->lv->model()->index(row, 1));
+        QTest::mousePress(Form->lv->viewport(), button, {}, place.center());
+    }
+
+private slots:
+    void init()
+    {
+        Messages.clear();
+        TMainForm::MessageBoxPresenter = [this](const QString &text, QMessageBox::Icon icon) {
+            Messages.append({text, icon});
+            return int(QMessageBox::Ok);
+        };
+        Folder = std::make_unique<TempFolder>();
+        Form = std::make_unique<TMainForm>();
+    }
+
+    void cleanup()
+    {
+        Form.reset();
+        Folder.reset();
+        TMainForm::MessageBoxPresenter = nullptr;
+    }
+
+    void listedFilesGetRowsCountsAndDetailsOnAPress()
+    {
+        const std::string a = Photo("a.jpg");
+        const std::string b = Photo("b.jpg");
+        AddFiles({a, b});
+
+        QCOMPARE(Form->lv->model()->rowCount(), 2);
+        QCOMPARE(Form->lv->Rows()->OldName(1), QString::fromStdString(b));
+        QCOMPARE(Form->lv->Rows()->NewName(1), QStringLiteral("20080911.140509.jpg"));
+        QCOMPARE(Form->StatusText(1), QStringLiteral("文件总数：2个，选定：0个"));
+
+        // A rename of the names reaches the rows through the window.
+        Form->FileList->SetPrefix("P");
+        Form->FileList->RebuildNames();
+        QCOMPARE(Form->lv->Rows()->NewName(1), QStringLiteral("P20080911.140509(0002).jpg"));
+
+        PressOnRow(1);
+        QCOMPARE(Form->StatusText(0), QString::fromStdString(b));
+        QCOMPARE(Form->StatusText(1), QStringLiteral("文件总数：2个，选定：1个"));
+        QCOMPARE(Form->Panel1->Picture.Width(), 64);
+        QCOMPARE(Form->lvExif->rowCount(), 12);
+        QCOMPARE(Form->lvExif->item(1, 2)->text(), QStringLiteral("100"));
+        QVERIFY(Messages.isEmpty());
+    }
+
+    void previewThatCannotLoadShowsAnErrorBoxAndKeepsThePicture()
+    {
+        const std::string good = Photo("good.jpg");
+        // Listed by the worker (the list takes ".jpe"), but the preview has no decoder for it.
+        const std::string odd = Photo("odd.jpe");
+        AddFiles({good, odd});
+        PressOnRow(0);
+        QVERIFY(Messages.isEmpty());
+
+        // Any button shows the details.
+        PressOnRow(1, Qt::RightButton);
+        QCOMPARE(Messages.size(), 1);
+        QCOMPARE(Messages[0].Icon, QMessageBox::Critical);
+        QVERIFY2(Messages[0].Text.contains(QStringLiteral(".jpe")), qPrintable(Messages[0].Text));
+        QCOMPARE(Form->StatusText(0), QString::fromStdString(odd));
+        QCOMPARE(Form->Panel1->Picture.Width(), 64);
+        QCOMPARE(Form->Panel1->ShownState(), 0);
+    }
+
+    void removeCommandsRemoveRowsAndRecordsThroughTheWindow()
+    {
+        std::vector<std::string> paths;
+        for (const char *name : {"1.jpg", "2.jpg", "3.jpg", "4.jpg", "5.jpg"})
+            paths.push_back(Photo(name));
+        AddFiles(paths);
+        for (int row : {1, 3})
+            Form->lv->selectionModel()->select(Form->lv->model()->index(row, 0),
+                                               QItemSelectionModel::Select | QItemSelectionModel::Rows);
+        Form->ActionList1Update();
+        Form->acRemove->trigger();
+        QCOMPARE(Form->FileList->Count(), 3);
+        QCOMPARE(Form->lv->Rows()->OldName(1), QString::fromStdString(paths[2]));
+        QCOMPARE(Form->StatusText(0), QString::fromStdString(paths[0]));
+        // The removed paths can be listed again.
+        QVERIFY(!Form->FilePathIndex->Contains(paths[1]));
+
+        Form->ActionList1Update();
+        Form->acRemoveAll->trigger();
+        QCOMPARE(Form->FileList->Count(), 0);
+        QCOMPARE(Form->lv->model()->rowCount(), 0);
+        QCOMPARE(Form->StatusText(0), QString());
+        QCOMPARE(Form->StatusText(1), QString());
+        QCOMPARE(Form->lvExif->rowCount(), 0);
+        QCOMPARE(Form->Panel1->ShownState(), -1);
+        QVERIFY(Messages.isEmpty());
+    }
+
+    void tipStripStartsWithTipZeroAndTheTimerNeverDrawsTheLast()
+    {
+        QCOMPARE(Form->mmHelp->toPlainText(), Form->HelpTips->Tip(0));
+        QVERIFY(Form->mmHelp->toPlainText().endsWith(TMainForm::GetVersionText() + QStringLiteral("。")));
+        QCOMPARE(Form->tmInfo->interval(), 10000);
+        QVERIFY(Form->tmInfo->isActive());
+
+        // The highest number the source may give is the second-last tip.
+        int asked = -1;
+        Form->HelpTips->SetRandomSource([&asked](int low, int high) {
+            asked = high;
+            return low == 0 ? high : -1;
+        });
+        Form->tmInfoTimer();
+        QCOMPARE(asked, Form->HelpTips->Count() - 2);
+        QCOMPARE(Form->mmHelp->toPlainText(), Form->HelpTips->Tip(9));
+    }
+
+    void aboutCommandShowsTheBoxWithThePanelsVersion()
+    {
+        QString version;
+        bool modal = false;
+        // The box runs its own loop: read it and close it from inside that loop.
+        QTimer::singleShot(0, this, [&] {
+            auto *box = qobject_cast<TAboutForm *>(QApplication::activeModalWidget());
+            if (!box)
+                return;
+            version = box->lbVersion->text();
+            modal = box->isModal() && box->parent() == Form.get();
+            box->accept();
+        });
+        Form->acAbout->trigger();
+        QCOMPARE(version, Form->StatusText(2));
+        QVERIFY(modal);
+    }
+
+    void closingDetachesTheRowsBeforeTheRecordsGo()
+    {
+        AddFiles({Photo("a.jpg"), Photo("b.jpg")});
+        TFileListView *view = Form->lv;
+        int rowsLeftAtRelease = -1;
+        TRemovedSpy spy([&] {
+            if (rowsLeftAtRelease < 0)
+                rowsLeftAtRelease = view->model() ? view->model()->rowCount() : 0;
+        });
+        Form->FileList->AddObserver(&spy);
+        Form.reset();
+        QCOMPARE(rowsLeftAtRelease, 0);
+    }
+};
+
+QTEST_MAIN(MainViewsTest)
+#include "MainViews_test.moc"

@@ -1,0 +1,207 @@
+// The run as the window drives it, on real files: from a listed photo to its done row, a
+// failed row, the summary box and status panel 0, cancel from the progress dialog, and the
+// remove commands kept off while the run walks the list.
+#include "JpegBuilder.h"
+#include "TempFolder.h"
+#include "ui/TMainForm.h"
+
+#include <QColor>
+#include <QMenu>
+#include <QPushButton>
+#include <QTimer>
+#include <QtTest>
+
+#include <filesystem>
+#include <functional>
+#include <memory>
+
+namespace {
+
+struct TShownMessage {
+    QString Text;
+    QMessageBox::Icon Icon;
+    QString Panel0WhileShown;
+};
+
+std::string ShotAt(int second)
+{
+    char text[32];
+    std::snprintf(text, sizeof text, "2008:09:11 14:05:%02d", second);
+    return text;
+}
+
+} // namespace
+
+class RunTest : public QObject {
+    Q_OBJECT
+
+private:
+    std::unique_ptr<TMainForm> Form;
+    QList<TShownMessage> Messages;
+    std::unique_ptr<TempFolder> Folder;
+
+    std::string Photo(const std::string &name, int second)
+    {
+        return Folder->Write(name, JpegBuilder().DateTimeOriginal(ShotAt(second)).Bytes());
+    }
+
+    // Lists the files through the worker, as an add does, and waits until all are listed.
+    void AddFiles(const std::vector<std::string> &paths)
+    {
+        const int expected = Form->FileList->Count() + static_cast<int>(paths.size());
+        Form->ParseThread->SetActive(true);
+        for (const std::string &path : paths)
+            Form->FileQueue->Push(std::make_unique<TFileNameObject>(path));
+        QTRY_COMPARE_WITH_TIMEOUT(Form->FileList->Count(), expected, 20000);
+    }
+
+    // Ten photos shot a second apart, listed in order.
+    std::vector<std::string> AddTenPhotos()
+    {
+        std::vector<std::string> paths;
+        for (int i = 0; i < 10; ++i)
+            paths.push_back(Photo("IMG_" + std::to_string(i) + ".jpg", i));
+        AddFiles(paths);
+        // What the idle time does before a command can be picked.
+        Form->ActionList1Update();
+        return paths;
+    }
+
+    QVariant RowData(int row, int column, int role) const
+    {
+        return Form->lv->model()->index(row, column).data(role);
+    }
+
+    // Calls back whenever a row is refreshed, which the run does right after a file moved.
+    void OnRowRefreshed(const std::function<void()> &call)
+    {
+        connect(Form->lv->model(), &QAbstractItemModel::dataChanged, this, call);
+    }
+
+private slots:
+    void init()
+    {
+        Messages.clear();
+        TMainForm::MessageBoxPresenter = [this](const QString &text, QMessageBox::Icon icon) {
+            Messages.append({text, icon, Form->StatusText(0)});
+            return int(QMessageBox::Ok);
+        };
+        Folder = std::make_unique<TempFolder>();
+        Form = std::make_unique<TMainForm>();
+    }
+
+    void cleanup()
+    {
+        Form.reset();
+        Folder.reset();
+        TMainForm::MessageBoxPresenter = nullptr;
+    }
+
+    void renamesInPlaceMarksRowsAndReportsTheSummary()
+    {
+        const std::string first = Photo("IMG_1.jpg", 9);
+        const std::string second = Photo("IMG_2.jpg", 10);
+        // Not listed, but it bears the second photo's new name.
+        const std::string blocker = Folder->Write("20080911.140510.jpg", "someone else's file");
+        AddFiles({first, second});
+        Form->ActionList1Update();
+        QVERIFY(Form->acRun->isEnabled());
+
+        Form->acRun->trigger();
+
+        const std::string renamed = Folder->Dir() + "20080911.140509.jpg";
+        QVERIFY(std::filesystem::exists(renamed));
+        QVERIFY(!std::filesystem::exists(first));
+        QVERIFY(std::filesystem::exists(second));
+        QCOMPARE(ReadWholeFile(blocker), std::string("someone else's file"));
+
+        // The done row shows where the file is now, grey with the tick; the failed one red
+        // with the cross.
+        QCOMPARE(RowData(0, 1, Qt::DisplayRole).toString(), QString::fromStdString(renamed));
+        QCOMPARE(RowData(0, 0, Qt::ForegroundRole).value<QColor>(), QColor(128, 128, 128));
+        QCOMPARE(RowData(0, 0, TFileListModel::ImageIndexRole).toInt(), TFileListModel::DoneImage);
+        QCOMPARE(RowData(1, 1, Qt::DisplayRole).toString(), QString::fromStdString(second));
+        QCOMPARE(RowData(1, 0, Qt::ForegroundRole).value<QColor>(), QColor(Qt::red));
+        QCOMPARE(RowData(1, 0, TFileListModel::ImageIndexRole).toInt(), TFileListModel::FailedImage);
+
+        // The duplicate check follows the new path.
+        QVERIFY(Form->FilePathIndex->Contains(renamed));
+        QVERIFY(!Form->FilePathIndex->Contains(first));
+
+        const QString summary = QStringLiteral("操作已经完成，一共是2个，其中成功1个，忽略0个，失败1个。");
+        QCOMPARE(Messages.size(), 1);
+        QCOMPARE(Messages[0].Text, summary);
+        QCOMPARE(Messages[0].Icon, QMessageBox::Information);
+        // Panel 0 takes the summary only after the box was closed.
+        QVERIFY(Messages[0].Panel0WhileShown != summary);
+        QCOMPARE(Form->StatusText(0), summary);
+
+        QCOMPARE(Form->Busy, 0);
+        QVERIFY(Form->acJoinFile->isEnabled());
+        QVERIFY(Form->ProgressForm->isHidden());
+
+        // A second run finds the done file at its name and the failed one still blocked.
+        Messages.clear();
+        Form->acRun->trigger();
+        QCOMPARE(Messages.size(), 1);
+        QCOMPARE(Messages[0].Text, QStringLiteral("操作已经完成，一共是2个，其中成功0个，忽略1个，失败1个。"));
+    }
+
+    void cancelFromTheProgressDialogStopsBeforeTheNextRecord()
+    {
+        const std::vector<std::string> paths = AddTenPhotos();
+        bool cancelQueued = false;
+        OnRowRefreshed([&] {
+            if (!cancelQueued && Form->FileList->Item(2)->Status == TFileStatus::fsDone) {
+                cancelQueued = true;
+                // A press of the cancel button, which the run sees while it handles events
+                // before the fourth record.
+                QTimer::singleShot(0, Form->ProgressForm->btnCancel, &QPushButton::click);
+            }
+        });
+        Form->acRun->trigger();
+
+        QCOMPARE(Messages.size(), 1);
+        QCOMPARE(Messages[0].Text, QStringLiteral("操作已经完成，一共是10个，其中成功3个，忽略0个，失败0个。"));
+        QVERIFY(Form->ProgressForm->isHidden());
+        for (int i = 3; i < 10; ++i) {
+            QCOMPARE(Form->FileList->Item(i)->Status, TFileStatus::fsPending);
+            QVERIFY(std::filesystem::exists(paths[static_cast<std::size_t>(i)]));
+        }
+        QCOMPARE(Form->Busy, 0);
+    }
+
+    void removeCommandsAndASecondRunStayOffWhileTheRunGoes()
+    {
+        AddTenPhotos();
+        QList<bool> enabledDuringRun;
+        int busyDuringRun = 0;
+        OnRowRefreshed([&] {
+            if (Form->FileList->Item(4)->Status != TFileStatus::fsDone || !enabledDuringRun.isEmpty())
+                return;
+            busyDuringRun = Form->Busy;
+            // What opening the context menu does: the rules run, then the user picks a command.
+            Form->lv->selectAll();
+            emit Form->PopupMenu1->aboutToShow();
+            enabledDuringRun << Form->acRemove->isEnabled() << Form->acRemoveAll->isEnabled()
+                             << Form->acRun->isEnabled();
+            Form->acRemoveAll->trigger();
+            Form->acRemove->trigger();
+        });
+        Form->acRun->trigger();
+
+        QCOMPARE(busyDuringRun, 1);
+        QCOMPARE(enabledDuringRun, (QList<bool>{false, false, false}));
+        QCOMPARE(Form->FileList->Count(), 10);
+        QCOMPARE(Messages.size(), 1);
+        QCOMPARE(Messages[0].Text, QStringLiteral("操作已经完成，一共是10个，其中成功10个，忽略0个，失败0个。"));
+
+        Form->ActionList1Update();
+        QVERIFY(Form->acRemove->isEnabled());
+        QVERIFY(Form->acRemoveAll->isEnabled());
+        QVERIFY(Form->acRun->isEnabled());
+    }
+};
+
+QTEST_MAIN(RunTest)
+#include "Run_test.moc"

@@ -1,0 +1,225 @@
+// Undoing the last run from the window, on real files: records still listed get their names,
+// folders and statuses back, removed ones are left alone while their files go back, a blocked
+// step stays for another try, and a failed row says why it failed.
+#include "JpegBuilder.h"
+#include "TempFolder.h"
+#include "ui/TMainForm.h"
+
+#include <QMenu>
+#include <QToolBar>
+#include <QtTest>
+
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+#include <memory>
+
+namespace {
+
+struct TShownMessage {
+    QString Text;
+    QMessageBox::Icon Icon;
+};
+
+} // namespace
+
+class UndoTest : public QObject {
+    Q_OBJECT
+
+private:
+    std::unique_ptr<TMainForm> Form;
+    QList<TShownMessage> Messages;
+    std::unique_ptr<TempFolder> Folder;
+
+    // A photo shot at 14:05 and the given second of 2008-09-11.
+    std::string Photo(const std::string &name, int second)
+    {
+        char date[32];
+        std::snprintf(date, sizeof date, "2008:09:11 14:05:%02d", second);
+        return Folder->Write(name, JpegBuilder().DateTimeOriginal(date).Bytes());
+    }
+
+    std::string NewPath(int second) const
+    {
+        char name[32];
+        std::snprintf(name, sizeof name, "20080911.1405%02d.jpg", second);
+        return Folder->Dir() + name;
+    }
+
+    void AddFiles(const std::vector<std::string> &paths)
+    {
+        const int expected = Form->FileList->Count() + static_cast<int>(paths.size());
+        Form->ParseThread->SetActive(true);
+        for (const std::string &path : paths)
+            Form->FileQueue->Push(std::make_unique<TFileNameObject>(path));
+        QTRY_COMPARE_WITH_TIMEOUT(Form->FileList->Count(), expected, 20000);
+    }
+
+    // Picks a command as the user does: the rules run first, then the command if enabled.
+    bool Pick(QAction *action)
+    {
+        Form->ActionList1Update();
+        if (!action->isEnabled())
+            return false;
+        action->trigger();
+        return true;
+    }
+
+    int RowOf(const TFileInfo *record) const { return Form->lv->Rows()->FindRow(record); }
+
+private slots:
+    void init()
+    {
+        Messages.clear();
+        TMainForm::MessageBoxPresenter = [this](const QString &text, QMessageBox::Icon icon) {
+            Messages.append({text, icon});
+            return int(QMessageBox::Ok);
+        };
+        Folder = std::make_unique<TempFolder>();
+        Form = std::make_unique<TMainForm>();
+    }
+
+    void cleanup()
+    {
+        Form.reset();
+        Folder.reset();
+        TMainForm::MessageBoxPresenter = nullptr;
+    }
+
+    void commandSitsAfterRunWithCtrlZAndNeedsAMovedFile()
+    {
+        const QList<QAction *> menu = Form->PopupMenu1->actions();
+        const int run = static_cast<int>(menu.indexOf(Form->acRun));
+        QCOMPARE(menu.value(run + 1), Form->acUndo);
+        QCOMPARE(Form->acUndo->text(), QStringLiteral("撤销上次改名"));
+        QCOMPARE(Form->acUndo->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_Z));
+        QVERIFY(!Form->ToolBar1->actions().contains(Form->acUndo));
+        QVERIFY(!Pick(Form->acUndo));
+
+        // A run that moved nothing (its one file is blocked) leaves nothing to undo.
+        const std::string photo = Photo("IMG_1.jpg", 1);
+        Folder->Write("20080911.140501.jpg", "taken");
+        AddFiles({photo});
+        QVERIFY(Pick(Form->acRun));
+        QVERIFY(!Pick(Form->acUndo));
+
+        std::filesystem::remove(NewPath(1));
+        QVERIFY(Pick(Form->acRun));
+        Form->ActionList1Update();
+        QVERIFY(Form->acUndo->isEnabled());
+        // Removing all records gives the way back up; the file keeps its new name.
+        QVERIFY(Pick(Form->acRemoveAll));
+        QVERIFY(!Pick(Form->acUndo));
+        QVERIFY(std::filesystem::exists(NewPath(1)));
+    }
+
+    void undoRestoresListedRecordsAndLeavesRemovedOnesAlone()
+    {
+        const std::string first = Photo("IMG_1.jpg", 1);
+        const std::string second = Photo("IMG_2.jpg", 2);
+        const std::string blocked = Photo("IMG_3.jpg", 3);
+        Folder->Write("20080911.140503.jpg", "taken");
+        AddFiles({first, second, blocked});
+        TFileInfo *firstRecord = Form->FileList->Item(0);
+        TFileInfo *blockedRecord = Form->FileList->Item(2);
+        QVERIFY(Pick(Form->acRun));
+        QCOMPARE(firstRecord->Status, TFileStatus::fsDone);
+
+        // The second record leaves the list; its file still goes back.
+        Form->lv->selectionModel()->select(Form->lv->model()->index(1, 0),
+                                           QItemSelectionModel::Select | QItemSelectionModel::Rows);
+        QVERIFY(Pick(Form->acRemove));
+        QCOMPARE(Form->FileList->Count(), 2);
+
+        Messages.clear();
+        QVERIFY(Pick(Form->acUndo));
+
+        for (const std::string &path : {first, second, blocked})
+            QVERIFY2(std::filesystem::exists(path), path.c_str());
+        QVERIFY(!std::filesystem::exists(NewPath(1)));
+        QVERIFY(!std::filesystem::exists(NewPath(2)));
+        QCOMPARE(ReadWholeFile(Folder->Dir() + "20080911.140503.jpg"), std::string("taken"));
+
+        QCOMPARE(firstRecord->FullPath(), first);
+        QCOMPARE(firstRecord->Status, TFileStatus::fsPending);
+        QCOMPARE(Form->lv->Rows()->OldName(RowOf(firstRecord)), QString::fromStdString(first));
+        QVERIFY(Form->FilePathIndex->Contains(first));
+        QVERIFY(!Form->FilePathIndex->Contains(NewPath(1)));
+        // The run did not move the failed one, so the undo has nothing of it.
+        QCOMPARE(blockedRecord->Status, TFileStatus::fsFailed);
+
+        const QString summary = QStringLiteral("撤销已经完成，一共是2个，其中成功2个，失败0个。");
+        QCOMPARE(Messages.size(), 1);
+        QCOMPARE(Messages[0].Text, summary);
+        QCOMPARE(Messages[0].Icon, QMessageBox::Information);
+        QCOMPARE(Form->StatusText(0), summary);
+        QCOMPARE(Form->Busy, 0);
+        QVERIFY(Form->ProgressForm->isHidden());
+        // Everything was taken back: a second undo has nothing to do.
+        QVERIFY(!Pick(Form->acUndo));
+    }
+
+    void blockedStepFailsAloneAndStaysForAnotherTry()
+    {
+        const std::string first = Photo("IMG_1.jpg", 1);
+        const std::string second = Photo("IMG_2.jpg", 2);
+        AddFiles({first, second});
+        QVERIFY(Pick(Form->acRun));
+        // Someone else's file takes the first photo's old name.
+        Folder->Write("IMG_1.jpg", "newcomer");
+
+        Messages.clear();
+        QVERIFY(Pick(Form->acUndo));
+        QCOMPARE(Messages.value(0).Text, QStringLiteral("撤销已经完成，一共是2个，其中成功1个，失败1个。"));
+        QCOMPARE(ReadWholeFile(first), std::string("newcomer"));
+        QVERIFY(std::filesystem::exists(NewPath(1)));
+        QVERIFY(std::filesystem::exists(second));
+        QCOMPARE(Form->FileList->Item(0)->FullPath(), NewPath(1));
+        QCOMPARE(Form->FileList->Item(0)->Status, TFileStatus::fsDone);
+        QCOMPARE(Form->FileList->Item(1)->FullPath(), second);
+
+        // Once the newcomer is gone, the step left over goes through.
+        std::filesystem::remove(first);
+        Messages.clear();
+        QVERIFY(Pick(Form->acUndo));
+        QCOMPARE(Messages.value(0).Text, QStringLiteral("撤销已经完成，一共是1个，其中成功1个，失败0个。"));
+        QCOMPARE(Form->FileList->Item(0)->FullPath(), first);
+        QVERIFY(!Pick(Form->acUndo));
+    }
+
+    void failedRowSaysWhyInItsTooltipAndTheExifPanel_data()
+    {
+        QTest::addColumn<bool>("targetTaken");
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("target exists") << true << QStringLiteral("目标文件已存在");
+        QTest::newRow("source gone") << false << QString::fromLocal8Bit(std::strerror(ENOENT));
+    }
+
+    void failedRowSaysWhyInItsTooltipAndTheExifPanel()
+    {
+        QFETCH(bool, targetTaken);
+        QFETCH(QString, reason);
+        const std::string photo = Photo("IMG_1.jpg", 1);
+        AddFiles({photo});
+        if (targetTaken)
+            Folder->Write("20080911.140501.jpg", "taken");
+        else
+            std::filesystem::remove(photo);
+        QVERIFY(Pick(Form->acRun));
+        QCOMPARE(Messages.value(0).Text, QStringLiteral("操作已经完成，一共是1个，其中成功0个，忽略0个，失败1个。"));
+
+        const QModelIndex row = Form->lv->model()->index(0, 1);
+        QCOMPARE(row.data(Qt::ToolTipRole).toString(), reason);
+
+        Form->show();
+        QVERIFY(QTest::qWaitForWindowExposed(Form.get()));
+        QTest::mouseClick(Form->lv->viewport(), Qt::LeftButton, {}, Form->lv->visualRect(row).center());
+        const int last = Form->lvExif->rowCount() - 1;
+        QVERIFY(last >= 0);
+        QCOMPARE(Form->lvExif->item(last, 1)->text(), QStringLiteral("失败原因"));
+        QCOMPARE(Form->lvExif->item(last, 2)->text(), reason);
+    }
+};
+
+QTEST_MAIN(UndoTest)
+#include "Undo_test.moc"
