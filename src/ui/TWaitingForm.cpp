@@ -34,10 +34,9 @@ TWaitingForm::TWaitingForm(QWidget *owner)
 
     lblCaption = new QLabel(QStringLiteral("正在获取文件夹文件列表，请稍候......"), Panel1);
     lblCaption->move(112, 24);
-    lblCaption->adjustSize();
     lblContent = new QLabel(QStringLiteral("找到符合文件数量："), Panel1);
     lblContent->move(112, 48);
-    lblContent->adjustSize();
+    FitLabels();
 
     btnCancel = new QPushButton(style()->standardIcon(QStyle::SP_DialogCancelButton), QStringLiteral("取消"), Panel1);
     btnCancel->setGeometry(423, 91, 75, 25);
@@ -51,10 +50,18 @@ TWaitingForm::TWaitingForm(QWidget *owner)
 void TWaitingForm::ShowStatus(const QString &caption, const QString &content, TCancelCallback cancelCallback)
 {
     lblCaption->setText(caption);
-    lblCaption->adjustSize();
     lblContent->setText(content);
-    lblContent->adjustSize();
+    // A folder scan writes here once per file found, mostly while the window is hidden: laying
+    // the text out then was most of the scan's time, so a hidden window does it when shown.
+    if (isVisible())
+        FitLabels();
     CancelCallback = std::move(cancelCallback);
+}
+
+void TWaitingForm::FitLabels()
+{
+    lblCaption->adjustSize();
+    lblContent->adjustSize();
 }
 
 void TWaitingForm::btnCancelClick()
@@ -77,6 +84,7 @@ void TWaitingForm::reject()
 
 void TWaitingForm::showEvent(QShowEvent *event)
 {
+    FitLabels();
     AnimationTimer->start();
     QDialog::showEvent(event);
 }

@@ -41,6 +41,8 @@ protected:
     void hideEvent(QHideEvent *event) override;
 
 private:
+    void FitLabels();
+
     TCancelCallback CancelCallback;
     QTimer *AnimationTimer;
     int AnimationFrame;
