@@ -44,11 +44,16 @@ void TFileListView::SetRows(TFileListModel *rows)
 {
     FileRows = rows;
     SelectedCount = -1;
+    LayoutClean = false;
     setModel(rows);
     if (!rows)
         return;
-    // Rows that leave or move may take selected rows with them without a selection signal.
-    const auto recount = [this] { SelectedCount = -1; };
+    // Rows that leave or move may take selected rows with them without a selection signal,
+    // and the next layout must draw every row again.
+    const auto recount = [this] {
+        SelectedCount = -1;
+        LayoutClean = false;
+    };
     connect(rows, &QAbstractItemModel::rowsRemoved, this, recount);
     connect(rows, &QAbstractItemModel::layoutChanged, this, recount);
     connect(rows, &QAbstractItemModel::modelReset, this, recount);
@@ -150,5 +155,34 @@ void TFileListView::selectionChanged(const QItemSelection &selected, const QItem
 void TFileListView::rowsInserted(const QModelIndex &parent, int start, int end)
 {
     QTableView::rowsInserted(parent, start, end);
+    if (!parent.isValid() && end == model()->rowCount() - 1) {
+        if (FirstAppendedRow < 0)
+            FirstAppendedRow = start;
+    } else {
+        LayoutClean = false;
+    }
     UpdateCounts();
+}
+
+void TFileListView::doItemsLayout()
+{
+    const int first = FirstAppendedRow;
+    FirstAppendedRow = -1;
+    if (LayoutClean && first >= 0) {
+        updateGeometries();
+        const int top = std::max(rowViewportPosition(first), 0);
+        if (top < viewport()->height())
+            viewport()->update(0, top, viewport()->width(), viewport()->height() - top);
+        return;
+    }
+    QTableView::doItemsLayout();
+    LayoutClean = true;
+}
+
+bool TFileListView::event(QEvent *event)
+{
+    // A new style or font lays out and draws every row again.
+    if (event->type() == QEvent::StyleChange || event->type() == QEvent::FontChange)
+        LayoutClean = false;
+    return QTableView::event(event);
 }

@@ -55,6 +55,10 @@ protected:
     // Only a row becoming selected refreshes the counts; a row losing its selection does not.
     void selectionChanged(const QItemSelection &selected, const QItemSelection &deselected) override;
     void rowsInserted(const QModelIndex &parent, int start, int end) override;
+    // After rows appended at the end and nothing else, only the scroll bars and the part of
+    // the new rows on screen change: the rows already drawn are not drawn again.
+    void doItemsLayout() override;
+    bool event(QEvent *event) override;
 
 private:
     TFileListModel *FileRows = nullptr;
@@ -62,4 +66,8 @@ private:
     // selection, so the counts refreshed after every appended row (which never changes the
     // selection) take it from here.
     mutable int SelectedCount = -1;
+    // False while something other than appended rows waits for the next layout.
+    bool LayoutClean = false;
+    // The first row appended since the last layout, -1 for none.
+    int FirstAppendedRow = -1;
 };
