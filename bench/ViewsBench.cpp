@@ -2,7 +2,8 @@
 //
 // Rows: the baselines add and rename 100,000 pending records with no view attached (the work
 // list and its naming rule alone); the others do the same work with the rows and a shown view
-// attached, re-create all 100,000 rows, and sort them.
+// attached, re-create all 100,000 rows, and sort them. The one-by-one cases append 10,000 and
+// 100,000 records singly with the events processed after each, as the worker hands them over.
 // Preview: the baseline decodes the whole file at full size, as a decoder without scaling must,
 // and scales it down for the preview; the click runs the preview panel's whole path (reduced decode, fitting, the EXIF rows and
 // a paint of the panel). Compare CPU times: the machine may be shared.
