@@ -3,10 +3,8 @@
 // file until all are listed with their rows, and the run renames them in place through
 // acRunExecute with its progress dialog. Each stage's time, its files per second and the
 // process's peak memory are reported; the run is set against a plain renameat2 loop over the
-// same number of files, measured in the same process right after it. At 100,000 files the
-// analysis through the shown window is too slow for this machine (every appended row makes
-// the tree view lay out all rows again), so the run stage is also measured alone, on records
-// handed to the list directly.
+// same number of files, measured in the same process right after it. The run stage is also
+// measured alone, on records handed to the list directly.
 
 #include "JpegBuilder.h"
 #include "TempFolder.h"

@@ -2,7 +2,8 @@
 //
 // Rows: the baselines add and rename 100,000 pending records with no view attached (the work
 // list and its naming rule alone); the others do the same work with the rows and a shown view
-// attached, re-create all 100,000 rows, and sort them.
+// attached, re-create all 100,000 rows, and sort them. The one-by-one cases append 10,000 and
+// 100,000 records singly with the events processed after each, as the worker hands them over.
 // Preview: the baseline decodes the whole file at full size, as a decoder without scaling must,
 // and scales it down for the preview; the click runs the preview panel's whole path (reduced decode, fitting, the EXIF rows and
 // a paint of the panel). Compare CPU times: the machine may be shared.
@@ -29,23 +30,28 @@ namespace {
 
 constexpr int RowCount = 100000;
 
+// The record of photo `i` of the synthetic card.
+void AddPhoto(TFileInfoList &list, int i)
+{
+    TDateTime start = 0;
+    TryEncodeDateTime({2008, 9, 11, 8, 0, 0, 0}, start);
+    auto *record = new TFileInfo;
+    record->IsValid = true;
+    record->Status = TFileStatus::fsPending;
+    record->HasExifDate = true;
+    // Two photos a second apart, then a repeat: about a third of the names collide.
+    record->ExifDate = start + (i - i / 3) / 86400.0;
+    record->Dir = "/home/user/Pictures/2008/beijing/";
+    record->BaseName = "IMG_" + std::to_string(10000 + i);
+    record->Ext = ".JPG";
+    list.AddRecord(record);
+}
+
 void FillList(TFileInfoList &list, int count)
 {
     list.SetDatePattern("YYYYMMDD.HHMMSS");
-    TDateTime start = 0;
-    TryEncodeDateTime({2008, 9, 11, 8, 0, 0, 0}, start);
-    for (int i = 0; i < count; ++i) {
-        auto *record = new TFileInfo;
-        record->IsValid = true;
-        record->Status = TFileStatus::fsPending;
-        record->HasExifDate = true;
-        // Two photos a second apart, then a repeat: about a third of the names collide.
-        record->ExifDate = start + (i - i / 3) / 86400.0;
-        record->Dir = "/home/user/Pictures/2008/beijing/";
-        record->BaseName = "IMG_" + std::to_string(10000 + i);
-        record->Ext = ".JPG";
-        list.AddRecord(record);
-    }
+    for (int i = 0; i < count; ++i)
+        AddPhoto(list, i);
 }
 
 struct TShownList {
@@ -94,6 +100,51 @@ void BM_AddRecords_ShownView(benchmark::State &state)
     state.SetItemsProcessed(state.iterations() * RowCount);
 }
 BENCHMARK(BM_AddRecords_ShownView)->Unit(benchmark::kMillisecond);
+
+// The worker's hand-over: each record appended alone and the events processed after it, as
+// the window does for every analysed file. The baseline appends the same records to the work
+// list with no view; a per-row cost that grows with the list shows here as a widening ratio
+// between 10,000 and 100,000 records.
+void BM_AppendOneByOne_Baseline_NoView(benchmark::State &state)
+{
+    const int count = static_cast<int>(state.range(0));
+    for (auto _ : state) {
+        TFileInfoList list;
+        list.SetDatePattern("YYYYMMDD.HHMMSS");
+        for (int i = 0; i < count; ++i) {
+            AddPhoto(list, i);
+            QCoreApplication::processEvents();
+        }
+    }
+    state.SetItemsProcessed(state.iterations() * count);
+}
+BENCHMARK(BM_AppendOneByOne_Baseline_NoView)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+void BM_AppendOneByOne_ShownView(benchmark::State &state)
+{
+    const int count = static_cast<int>(state.range(0));
+    for (auto _ : state) {
+        TFileInfoList list;
+        TFileListModel rows(list);
+        TFileListView view;
+        QLabel counts;
+        QObject::connect(&view, &TFileListView::CountsChanged, &counts, &QLabel::setText);
+        list.AddObserver(&rows);
+        view.SetRows(&rows);
+        view.resize(604, 500);
+        view.show();
+        list.SetDatePattern("YYYYMMDD.HHMMSS");
+        QApplication::processEvents();
+        for (int i = 0; i < count; ++i) {
+            AddPhoto(list, i);
+            if (i == 0)
+                view.SelectFirstRow();
+            QCoreApplication::processEvents();
+        }
+    }
+    state.SetItemsProcessed(state.iterations() * count);
+}
+BENCHMARK(BM_AppendOneByOne_ShownView)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 void BM_RenameRows_Baseline_NoView(benchmark::State &state)
 {

@@ -4,22 +4,19 @@
 
 #include <QHeaderView>
 #include <QMouseEvent>
-#include <QPainter>
 #include <QScopeGuard>
 
 #include <algorithm>
 
-TFileListView::TFileListView(QWidget *parent) : QTreeView(parent)
+TFileListView::TFileListView(QWidget *parent) : QTableView(parent)
 {
-    setRootIsDecorated(false);
-    setItemsExpandable(false);
-    // Every row has the same height, which lets the view lay out 100,000 rows without asking
-    // each one for its size.
-    setUniformRowHeights(true);
+    setShowGrid(true);
+    setWordWrap(false);
+    setCornerButtonEnabled(false);
+    setTabKeyNavigation(false);
     setSelectionMode(QAbstractItemView::ExtendedSelection);
     setSelectionBehavior(QAbstractItemView::SelectRows);
     setEditTriggers(QAbstractItemView::NoEditTriggers);
-    setAllColumnsShowFocus(true);
     setSortingEnabled(false);
     setIconSize(QSize(16, 16));
     // The selection stays visible when the view loses the focus.
@@ -28,10 +25,16 @@ TFileListView::TFileListView(QWidget *parent) : QTreeView(parent)
     colours.setColor(QPalette::Inactive, QPalette::HighlightedText,
                      colours.color(QPalette::Active, QPalette::HighlightedText));
     setPalette(colours);
-    header()->setSectionsClickable(true);
-    header()->setSortIndicatorShown(false);
-    header()->setStretchLastSection(false);
-    connect(header(), &QHeaderView::sectionClicked, this, [this](int column) {
+    // Every row has the same fixed height, so that no row is ever asked for its size.
+    verticalHeader()->hide();
+    verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    verticalHeader()->setDefaultSectionSize(std::max(fontMetrics().height(), iconSize().height()) + 4);
+    horizontalHeader()->setSectionsClickable(true);
+    horizontalHeader()->setHighlightSections(false);
+    horizontalHeader()->setSortIndicatorShown(false);
+    horizontalHeader()->setStretchLastSection(false);
+    horizontalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    connect(horizontalHeader(), &QHeaderView::sectionClicked, this, [this](int column) {
         if (FileRows)
             FileRows->ColumnClick(column);
     });
@@ -40,14 +43,26 @@ TFileListView::TFileListView(QWidget *parent) : QTreeView(parent)
 void TFileListView::SetRows(TFileListModel *rows)
 {
     FileRows = rows;
+    SelectedCount = -1;
+    LayoutClean = false;
     setModel(rows);
     if (!rows)
         return;
-    header()->setMinimumSectionSize(1);
-    header()->setSectionResizeMode(0, QHeaderView::Fixed);
-    header()->resizeSection(0, 20);
-    header()->setSectionResizeMode(1, QHeaderView::Stretch);
-    header()->setSectionResizeMode(2, QHeaderView::Stretch);
+    // Rows that leave or move may take selected rows with them without a selection signal,
+    // and the next layout must draw every row again.
+    const auto recount = [this] {
+        SelectedCount = -1;
+        LayoutClean = false;
+    };
+    connect(rows, &QAbstractItemModel::rowsRemoved, this, recount);
+    connect(rows, &QAbstractItemModel::layoutChanged, this, recount);
+    connect(rows, &QAbstractItemModel::modelReset, this, recount);
+    QHeaderView *columns = horizontalHeader();
+    columns->setMinimumSectionSize(1);
+    columns->setSectionResizeMode(0, QHeaderView::Fixed);
+    columns->resizeSection(0, 20);
+    columns->setSectionResizeMode(1, QHeaderView::Stretch);
+    columns->setSectionResizeMode(2, QHeaderView::Stretch);
 }
 
 std::vector<int> TFileListView::SelectedRows() const
@@ -63,7 +78,11 @@ std::vector<int> TFileListView::SelectedRows() const
 
 int TFileListView::SelectedRowCount() const
 {
-    return selectionModel() ? static_cast<int>(selectionModel()->selectedRows().size()) : 0;
+    if (!selectionModel())
+        return 0;
+    if (SelectedCount < 0)
+        SelectedCount = static_cast<int>(selectionModel()->selectedRows().size());
+    return SelectedCount;
 }
 
 QString TFileListView::CountsText() const
@@ -120,36 +139,50 @@ void TFileListView::acRemoveAllExecute()
 void TFileListView::mousePressEvent(QMouseEvent *event)
 {
     const QModelIndex index = indexAt(event->position().toPoint());
-    QTreeView::mousePressEvent(event);
+    QTableView::mousePressEvent(event);
     if (index.isValid() && FileRows)
         emit DetailsRequested(FileRows->Record(index.row()));
 }
 
 void TFileListView::selectionChanged(const QItemSelection &selected, const QItemSelection &deselected)
 {
-    QTreeView::selectionChanged(selected, deselected);
+    QTableView::selectionChanged(selected, deselected);
+    SelectedCount = -1;
     if (!selected.isEmpty())
         UpdateCounts();
 }
 
 void TFileListView::rowsInserted(const QModelIndex &parent, int start, int end)
 {
-    QTreeView::rowsInserted(parent, start, end);
+    QTableView::rowsInserted(parent, start, end);
+    if (!parent.isValid() && end == model()->rowCount() - 1) {
+        if (FirstAppendedRow < 0)
+            FirstAppendedRow = start;
+    } else {
+        LayoutClean = false;
+    }
     UpdateCounts();
 }
 
-void TFileListView::drawRow(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const
+void TFileListView::doItemsLayout()
 {
-    QTreeView::drawRow(painter, option, index);
-    // Grid lines: one under the row and one at the right edge of every column.
-    const QColor grid = QColor::fromRgba(static_cast<QRgb>(style()->styleHint(QStyle::SH_Table_GridLineColor, &option, this)));
-    painter->save();
-    painter->setPen(grid);
-    const QRect row = option.rect;
-    painter->drawLine(row.left(), row.bottom(), row.right(), row.bottom());
-    for (int column = 0; column < header()->count(); ++column) {
-        const int x = header()->sectionViewportPosition(column) + header()->sectionSize(column) - 1;
-        painter->drawLine(x, row.top(), x, row.bottom());
+    const int first = FirstAppendedRow;
+    FirstAppendedRow = -1;
+    if (LayoutClean && first >= 0) {
+        updateGeometries();
+        const int top = std::max(rowViewportPosition(first), 0);
+        if (top < viewport()->height())
+            viewport()->update(0, top, viewport()->width(), viewport()->height() - top);
+        return;
     }
-    painter->restore();
+    QTableView::doItemsLayout();
+    LayoutClean = true;
+}
+
+bool TFileListView::event(QEvent *event)
+{
+    // A new style or font lays out and draws every row again.
+    if (event->type() == QEvent::StyleChange || event->type() == QEvent::FontChange)
+        LayoutClean = false;
+    return QTableView::event(event);
 }

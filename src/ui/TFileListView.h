@@ -2,7 +2,7 @@
 
 #include "model/TFileInfo.h"
 
-#include <QTreeView>
+#include <QTableView>
 
 #include <vector>
 
@@ -13,7 +13,10 @@ class TFileListModel;
 // the status column 20 pixels wide and the two name columns sharing the rest. A column click
 // sorts the rows. It tells the window what to show through two signals: DetailsRequested for
 // the details panel and CountsChanged for the status bar's counts.
-class TFileListView : public QTreeView {
+//
+// A table view rather than a tree: a tree lays out all its rows again after every appended
+// row, which makes adding photos one at a time cost the square of the list.
+class TFileListView : public QTableView {
     Q_OBJECT
 
 public:
@@ -52,8 +55,19 @@ protected:
     // Only a row becoming selected refreshes the counts; a row losing its selection does not.
     void selectionChanged(const QItemSelection &selected, const QItemSelection &deselected) override;
     void rowsInserted(const QModelIndex &parent, int start, int end) override;
-    void drawRow(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override;
+    // After rows appended at the end and nothing else, only the scroll bars and the part of
+    // the new rows on screen change: the rows already drawn are not drawn again.
+    void doItemsLayout() override;
+    bool event(QEvent *event) override;
 
 private:
     TFileListModel *FileRows = nullptr;
+    // The number of selected rows, -1 when it has to be counted again. Counting walks the
+    // selection, so the counts refreshed after every appended row (which never changes the
+    // selection) take it from here.
+    mutable int SelectedCount = -1;
+    // False while something other than appended rows waits for the next layout.
+    bool LayoutClean = false;
+    // The first row appended since the last layout, -1 for none.
+    int FirstAppendedRow = -1;
 };

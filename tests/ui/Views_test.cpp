@@ -16,6 +16,7 @@
 #include <QDesktopServices>
 #include <QLabel>
 #include <QPlainTextEdit>
+#include <QScreen>
 #include <QSignalSpy>
 #include <QTableWidget>
 #include <QTest>
@@ -113,6 +114,8 @@ private slots:
     void RenamesReachTheirRowsThroughTheIndex();
     void MousePressShowsDetailsAndKeyboardSelectionDoesNot();
     void CountsRefreshOnlyWhenARowBecomesSelected();
+    void CountsFollowSelectedRowsThatLeaveWithoutASelectionSignal();
+    void RowsAppendedOneByOneLookAsAfterAFullRedraw();
 
     void TipsCarryVersionAndContact();
     void TipDrawNeverGivesTheLastTip();
@@ -359,6 +362,59 @@ void TViewsTest::CountsRefreshOnlyWhenARowBecomesSelected()
     const int before = counts.count();
     f.View.selectionModel()->select(f.Rows.index(1, 0), QItemSelectionModel::Deselect | QItemSelectionModel::Rows);
     QCOMPARE(counts.count(), before);
+}
+
+void TViewsTest::CountsFollowSelectedRowsThatLeaveWithoutASelectionSignal()
+{
+    TListFixture f;
+    QSignalSpy counts(&f.View, &TFileListView::CountsChanged);
+    for (const char *name : {"1", "2", "3"})
+        f.Add(name);
+    f.Select({0, 1});
+    QCOMPARE(counts.last().at(0).toString(), QStringLiteral("文件总数：3个，选定：2个"));
+    f.Rows.RemoveRowsAndRecords({1});
+    f.Add("4");
+    QCOMPARE(counts.last().at(0).toString(), QStringLiteral("文件总数：3个，选定：1个"));
+    f.Rows.RemoveAll();
+    f.Add("5");
+    QCOMPARE(counts.last().at(0).toString(), QStringLiteral("文件总数：1个，选定：0个"));
+}
+
+// What the window shows after rows arrive one at a time, some of them below the visible
+// part and the last one together with a sort, equals a redraw of the whole view.
+void TViewsTest::RowsAppendedOneByOneLookAsAfterAFullRedraw()
+{
+    TListFixture f;
+    f.View.resize(300, 200);
+    f.View.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&f.View));
+    // A layout posts the paint it asks for: a few passes of the event loop let both happen.
+    const auto settle = [] {
+        for (int pass = 0; pass < 5; ++pass)
+            QCoreApplication::processEvents();
+    };
+    const auto onScreen = [&f, &settle] {
+        settle();
+        return f.View.screen()->grabWindow(f.View.winId()).toImage();
+    };
+    const auto fullRedraw = [&f] { f.View.viewport()->update(); };
+
+    // First rows that all fit, then rows that bring a scroll bar and go below the bottom.
+    for (const int count : {4, 26}) {
+        for (int i = 0; i < count; ++i) {
+            f.Add(std::to_string(100 + f.Rows.rowCount() * 7 % 30));
+            QCoreApplication::processEvents();
+        }
+        const QImage appended = onScreen();
+        fullRedraw();
+        QCOMPARE(appended, onScreen());
+    }
+
+    f.Add("099");
+    f.Rows.ColumnClick(1); // descending: every row on screen moves
+    const QImage sorted = onScreen();
+    fullRedraw();
+    QCOMPARE(sorted, onScreen());
 }
 
 void TViewsTest::TipsCarryVersionAndContact()
