@@ -8,7 +8,6 @@
 
 #include <benchmark/benchmark.h>
 
-#include <filesystem>
 
 namespace {
 
@@ -32,13 +31,8 @@ void PlainRecursiveWalk(benchmark::State &state)
 {
     const int files = static_cast<int>(state.range(0));
     const TempFolder &tree = PhotoTree(static_cast<int>(state.range(1)), files);
-    for (auto _ : state) {
-        std::vector<std::string> found;
-        for (const auto &entry : std::filesystem::recursive_directory_iterator(tree.Path()))
-            if (entry.path().extension() == ".JPG")
-                found.push_back(entry.path().string());
-        benchmark::DoNotOptimize(found.data());
-    }
+    for (auto _ : state)
+        benchmark::DoNotOptimize(PlainPhotoWalk(tree).data());
     state.SetItemsProcessed(state.iterations() * files);
 }
 

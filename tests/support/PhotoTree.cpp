@@ -26,3 +26,12 @@ const TempFolder &PhotoTree(int folders, int files)
     }
     return *temp;
 }
+
+std::vector<std::string> PlainPhotoWalk(const TempFolder &tree)
+{
+    std::vector<std::string> found;
+    for (const auto &entry : std::filesystem::recursive_directory_iterator(tree.Path()))
+        if (entry.path().extension() == ".JPG")
+            found.push_back(entry.path().string());
+    return found;
+}

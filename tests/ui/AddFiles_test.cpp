@@ -2,8 +2,7 @@
 // and its cancel, files dropped from a file manager, and the folder picker's initial folder.
 // The dialogs are answered through the window's seams; the worker is stopped first, so that
 // what the window queued stays in the queue to be read back in order.
-#include "TempFolder.h"
-#include "ui/TMainForm.h"
+#include "WindowTestKit.h"
 #include "ui/TSelectOptionForm.h"
 
 #include <QAction>
@@ -25,11 +24,6 @@ using TPaths = std::vector<std::string>;
 
 namespace {
 
-struct TShownMessage {
-    QString Text;
-    QMessageBox::Icon Icon;
-};
-
 struct TFolderRequest {
     QString Title;
     QString InitialFolder;
@@ -45,12 +39,10 @@ void WriteMixedFolder(const TempFolder &temp)
 
 } // namespace
 
-class AddFilesTest : public QObject {
+class AddFilesTest : public QObject, private WindowTestKit {
     Q_OBJECT
 
 private:
-    std::unique_ptr<TMainForm> Form;
-    QList<TShownMessage> Messages;
     QList<TFolderRequest> FolderRequests;
     std::optional<QString> ChosenFolder; // empty: the picker is cancelled
     int SubdirsAnswer = TSelectOptionForm::mrOk;
@@ -92,16 +84,12 @@ private:
 private slots:
     void init()
     {
-        Messages.clear();
+        Open();
         FolderRequests.clear();
         ChosenFolder.reset();
         SubdirsAnswer = TSelectOptionForm::mrOk;
         IncludeSubdirs = false;
         SubdirsAsked = 0;
-        TMainForm::MessageBoxPresenter = [this](const QString &text, QMessageBox::Icon icon) {
-            Messages.append({text, icon});
-            return int(QMessageBox::Ok);
-        };
         TMainForm::FolderPresenter = [this](const QString &title, QString &folder) {
             FolderRequests.append({title, folder});
             if (!ChosenFolder)
@@ -114,15 +102,13 @@ private slots:
             includeSubdirs = IncludeSubdirs;
             return SubdirsAnswer;
         };
-        Form = std::make_unique<TMainForm>();
         // Items stay queued once the worker has ended.
         Form->ParseThread->Shutdown();
     }
 
     void cleanup()
     {
-        Form.reset();
-        TMainForm::MessageBoxPresenter = nullptr;
+        Close();
         TMainForm::FolderPresenter = nullptr;
         TMainForm::SubdirsPresenter = nullptr;
         TMainForm::OpenFilesPresenter = nullptr;

@@ -1,8 +1,8 @@
 // The main window: its fresh state, the enabling rules and the lock, the resize rule, the
 // message boxes and the shutdown while the worker analyses.
 #include "JpegBuilder.h"
-#include "TempFolder.h"
-#include "ui/TMainForm.h"
+#include "ListChangeSpy.h"
+#include "WindowTestKit.h"
 
 #include <QAbstractEventDispatcher>
 #include <QAction>
@@ -19,16 +19,10 @@
 #include <QTreeWidget>
 #include <QtTest>
 
-#include <functional>
 #include <memory>
 #include <stdexcept>
 
 namespace {
-
-struct TShownMessage {
-    QString Text;
-    QMessageBox::Icon Icon;
-};
 
 // A record with a shooting date, pending, as the worker would hand it over.
 TFileInfo *DatedRecord(const std::string &baseName)
@@ -44,28 +38,12 @@ TFileInfo *DatedRecord(const std::string &baseName)
     return record;
 }
 
-// Calls back when a record is listed.
-class TListedSpy : public IFileListObserver {
-public:
-    explicit TListedSpy(std::function<void()> onAdded) : OnAdded(std::move(onAdded)) {}
-    void ItemChanged(TFileInfo *, TListChange change) override
-    {
-        if (change == TListChange::lcAdded)
-            OnAdded();
-    }
-
-private:
-    std::function<void()> OnAdded;
-};
-
 } // namespace
 
-class MainFormTest : public QObject {
+class MainFormTest : public QObject, private WindowTestKit {
     Q_OBJECT
 
 private:
-    std::unique_ptr<TMainForm> Form;
-    QList<TShownMessage> Messages;
 
     // Lists records and gives each one a row in the list view, as the list view would.
     void ListRecords(int count)
@@ -90,21 +68,8 @@ private:
     }
 
 private slots:
-    void init()
-    {
-        Messages.clear();
-        TMainForm::MessageBoxPresenter = [this](const QString &text, QMessageBox::Icon icon) {
-            Messages.append({text, icon});
-            return int(QMessageBox::Ok);
-        };
-        Form = std::make_unique<TMainForm>();
-    }
-
-    void cleanup()
-    {
-        Form.reset();
-        TMainForm::MessageBoxPresenter = nullptr;
-    }
+    void init() { Open(); }
+    void cleanup() { Close(); }
 
     void freshStartShowsTheComposedDefaults()
     {
@@ -418,15 +383,14 @@ private slots:
 
     void closingWhileTheWorkerAnalysesDoesNotHang()
     {
-        TempFolder folder;
         const std::string jpeg = JpegBuilder().DateTimeOriginal("2008:09:11 14:05:09").Bytes();
         Form->ParseThread->SetActive(true);
         for (int i = 0; i < 200; ++i)
-            Form->FileQueue->Push(std::make_unique<TFileNameObject>(folder.Write("p" + std::to_string(i) + ".jpg", jpeg)));
+            Form->FileQueue->Push(std::make_unique<TFileNameObject>(Folder->Write("p" + std::to_string(i) + ".jpg", jpeg)));
         // Serve the worker's calls until its first record is listed, and not one call more: the
         // worker then blocks in its next call, and the close below meets it there.
         QEventLoop serving;
-        TListedSpy listed([&serving] { serving.quit(); });
+        ListChangeSpy listed(TListChange::lcAdded, [&serving] { serving.quit(); });
         Form->FileList->AddObserver(&listed);
         QTimer bound;
         bound.setSingleShot(true);

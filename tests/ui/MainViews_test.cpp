@@ -2,9 +2,9 @@
 // in the status bar, the error box of a failed preview, the remove commands, the tip strip, the
 // About box, and a close that never leaves a row on a released record.
 #include "JpegBuilder.h"
-#include "TempFolder.h"
+#include "ListChangeSpy.h"
+#include "WindowTestKit.h"
 #include "ui/TAboutForm.h"
-#include "ui/TMainForm.h"
 
 #include <QLabel>
 #include <QPlainTextEdit>
@@ -12,81 +12,19 @@
 #include <QTimer>
 #include <QtTest>
 
-#include <functional>
-#include <memory>
 
-namespace {
-
-struct TShownMessage {
-    QString Text;
-    QMessageBox::Icon Icon;
-};
-
-// Calls back for every record the list lets go.
-class TRemovedSpy : public IFileListObserver {
-public:
-    explicit TRemovedSpy(std::function<void()> onRemoved) : OnRemoved(std::move(onRemoved)) {}
-    void ItemChanged(TFileInfo *, TListChange change) override
-    {
-        if (change == TListChange::lcRemoved)
-            OnRemoved();
-    }
-
-private:
-    std::function<void()> OnRemoved;
-};
-
-} // namespace
-
-class MainViewsTest : public QObject {
+class MainViewsTest : public QObject, private WindowTestKit {
     Q_OBJECT
 
 private:
-    std::unique_ptr<TMainForm> Form;
-    QList<TShownMessage> Messages;
-    std::unique_ptr<TempFolder> Folder;
-
-    // Lists the files through the worker, as an add does, and waits until all are listed.
-    void AddFiles(const std::vector<std::string> &paths)
-    {
-        const int expected = Form->FileList->Count() + static_cast<int>(paths.size());
-        Form->ParseThread->SetActive(true);
-        for (const std::string &path : paths)
-            Form->FileQueue->Push(std::make_unique<TFileNameObject>(path));
-        QTRY_COMPARE_WITH_TIMEOUT(Form->FileList->Count(), expected, 20000);
-    }
-
     std::string Photo(const std::string &name)
     {
         return Folder->Write(name, JpegBuilder().DateTimeOriginal("2008:09:11 14:05:09").Iso(100).Picture(64, 48).Bytes());
     }
 
-    void PressOnRow(int row, Qt::MouseButton button = Qt::LeftButton)
-    {
-        Form->show();
-        QVERIFY(QTest::qWaitForWindowExposed(Form.get()));
-        const QRect place = Form->lv->visualRect(Form->lv->model()->index(row, 1));
-        QTest::mousePress(Form->lv->viewport(), button, {}, place.center());
-    }
-
 private slots:
-    void init()
-    {
-        Messages.clear();
-        TMainForm::MessageBoxPresenter = [this](const QString &text, QMessageBox::Icon icon) {
-            Messages.append({text, icon});
-            return int(QMessageBox::Ok);
-        };
-        Folder = std::make_unique<TempFolder>();
-        Form = std::make_unique<TMainForm>();
-    }
-
-    void cleanup()
-    {
-        Form.reset();
-        Folder.reset();
-        TMainForm::MessageBoxPresenter = nullptr;
-    }
+    void init() { Open(); }
+    void cleanup() { Close(); }
 
     void listedFilesGetRowsCountsAndDetailsOnAPress()
     {
@@ -201,7 +139,7 @@ private slots:
         AddFiles({Photo("a.jpg"), Photo("b.jpg")});
         TFileListView *view = Form->lv;
         int rowsLeftAtRelease = -1;
-        TRemovedSpy spy([&] {
+        ListChangeSpy spy(TListChange::lcRemoved, [&] {
             if (rowsLeftAtRelease < 0)
                 rowsLeftAtRelease = view->model() ? view->model()->rowCount() : 0;
         });

@@ -2,8 +2,7 @@
 // prefix box, the choice for photos without a shooting date, the save folder and refresh.
 // Folder pickers and message boxes are answered through the window's seams.
 #include "JpegBuilder.h"
-#include "TempFolder.h"
-#include "ui/TMainForm.h"
+#include "WindowTestKit.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -12,18 +11,10 @@
 #include <QToolBar>
 #include <QtTest>
 
-#include <memory>
 #include <optional>
 #include <string>
 
 namespace {
-
-struct TShownMessage {
-    QString Text;
-    QMessageBox::Icon Icon;
-    std::string PrefixWhenShown;
-    bool PrefixPendingWhenShown;
-};
 
 TFileInfo *Record(const std::string &dir, const std::string &baseName, bool dated)
 {
@@ -42,13 +33,16 @@ TFileInfo *Record(const std::string &dir, const std::string &baseName, bool date
 
 } // namespace
 
-class OptionsTest : public QObject {
+class OptionsTest : public QObject, private WindowTestKit {
     Q_OBJECT
 
 private:
-    std::unique_ptr<TempFolder> Photos;
-    std::unique_ptr<TMainForm> Form;
-    QList<TShownMessage> Messages;
+    // The prefix as each message box was shown, and whether an edit of it was still pending.
+    struct TPrefixWhenShown {
+        std::string Prefix;
+        bool Pending;
+    };
+    QList<TPrefixWhenShown> PrefixWhenShown;
     QStringList PickerTitles;
     QStringList PickerInitialFolders;
     std::optional<QString> ChosenFolder; // empty: the picker is cancelled
@@ -58,10 +52,10 @@ private:
     void ListRecords()
     {
         for (const char *name : {"IMG_1.jpg", "IMG_2.jpg", "scan01.jpg"})
-            Photos->Write(name, JpegBuilder().Picture(8, 8).Bytes());
-        Form->FileList->AddRecord(Record(Photos->Dir(), "IMG_1", true));
-        Form->FileList->AddRecord(Record(Photos->Dir(), "IMG_2", true));
-        Form->FileList->AddRecord(Record(Photos->Dir(), "scan01", false));
+            Folder->Write(name, JpegBuilder().Picture(8, 8).Bytes());
+        Form->FileList->AddRecord(Record(Folder->Dir(), "IMG_1", true));
+        Form->FileList->AddRecord(Record(Folder->Dir(), "IMG_2", true));
+        Form->FileList->AddRecord(Record(Folder->Dir(), "scan01", false));
         Form->ActionList1Update();
     }
 
@@ -100,15 +94,12 @@ private:
 private slots:
     void init()
     {
-        Messages.clear();
+        Open();
+        PrefixWhenShown.clear();
+        OnMessage = [this] { PrefixWhenShown.append({Form->FileList->GetPrefix(), Form->PrefixChanged}); };
         PickerTitles.clear();
         PickerInitialFolders.clear();
         ChosenFolder.reset();
-        Photos = std::make_unique<TempFolder>();
-        TMainForm::MessageBoxPresenter = [this](const QString &text, QMessageBox::Icon icon) {
-            Messages.append({text, icon, Form->FileList->GetPrefix(), Form->PrefixChanged});
-            return int(QMessageBox::Ok);
-        };
         TMainForm::FolderPresenter = [this](const QString &title, QString &folder) {
             PickerTitles.append(title);
             PickerInitialFolders.append(folder);
@@ -117,15 +108,12 @@ private slots:
             folder = *ChosenFolder;
             return true;
         };
-        Form = std::make_unique<TMainForm>();
         ListRecords();
     }
 
     void cleanup()
     {
-        Form.reset();
-        Photos.reset();
-        TMainForm::MessageBoxPresenter = nullptr;
+        Close();
         TMainForm::FolderPresenter = nullptr;
     }
 
@@ -185,8 +173,8 @@ private slots:
         QTest::mouseClick(Form->ToolBar1->widgetForAction(Form->acRun), Qt::LeftButton);
 
         QVERIFY(!Messages.isEmpty());
-        QCOMPARE(Messages[0].PrefixWhenShown, std::string("ABC"));
-        QVERIFY(!Messages[0].PrefixPendingWhenShown);
+        QCOMPARE(PrefixWhenShown[0].Prefix, std::string("ABC"));
+        QVERIFY(!PrefixWhenShown[0].Pending);
     }
 
     void noShootingDateChoice()
@@ -247,7 +235,7 @@ private slots:
     {
         QFETCH(bool, chosenBefore);
         if (chosenBefore) {
-            ChosenFolder = QString::fromStdString(Photos->Path().string());
+            ChosenFolder = QString::fromStdString(Folder->Path().string());
             Pick(Form->cbSave, 1);
             ChosenFolder.reset();
         }
@@ -267,7 +255,7 @@ private slots:
 
     void originalFolderChoiceEmptiesTheSaveFolder()
     {
-        ChosenFolder = QString::fromStdString(Photos->Path().string());
+        ChosenFolder = QString::fromStdString(Folder->Path().string());
         Pick(Form->cbSave, 1);
         QSignalSpy rowsCreated(Form->lv->model(), &QAbstractItemModel::rowsInserted);
 
@@ -283,7 +271,7 @@ private slots:
     void refreshNumbersTheRemainingDuplicatesAgain()
     {
         // Records arrive with their names composed without a counter.
-        Form->FileList->AddRecord(Record(Photos->Dir(), "IMG_3", true));
+        Form->FileList->AddRecord(Record(Folder->Dir(), "IMG_3", true));
         QCOMPARE(NewNames(), (QStringList{"20080911.140509", "20080911.140509", "scan01", "20080911.140509"}));
         Form->acRefresh->trigger();
         QCOMPARE(NewNames(), (QStringList{"20080911.140509", "20080911.140509(0002)", "scan01", "20080911.140509(0003)"}));

@@ -1,9 +1,7 @@
 // The run as the window drives it, on real files: from a listed photo to its done row, a
 // failed row, the summary box and status panel 0, cancel from the progress dialog, and the
 // remove commands kept off while the run walks the list.
-#include "JpegBuilder.h"
-#include "TempFolder.h"
-#include "ui/TMainForm.h"
+#include "WindowTestKit.h"
 
 #include <QColor>
 #include <QMenu>
@@ -13,54 +11,20 @@
 
 #include <filesystem>
 #include <functional>
-#include <memory>
 
-namespace {
-
-struct TShownMessage {
-    QString Text;
-    QMessageBox::Icon Icon;
-    QString Panel0WhileShown;
-};
-
-std::string ShotAt(int second)
-{
-    char text[32];
-    std::snprintf(text, sizeof text, "2008:09:11 14:05:%02d", second);
-    return text;
-}
-
-} // namespace
-
-class RunTest : public QObject {
+class RunTest : public QObject, private WindowTestKit {
     Q_OBJECT
 
 private:
-    std::unique_ptr<TMainForm> Form;
-    QList<TShownMessage> Messages;
-    std::unique_ptr<TempFolder> Folder;
-
-    std::string Photo(const std::string &name, int second)
-    {
-        return Folder->Write(name, JpegBuilder().DateTimeOriginal(ShotAt(second)).Bytes());
-    }
-
-    // Lists the files through the worker, as an add does, and waits until all are listed.
-    void AddFiles(const std::vector<std::string> &paths)
-    {
-        const int expected = Form->FileList->Count() + static_cast<int>(paths.size());
-        Form->ParseThread->SetActive(true);
-        for (const std::string &path : paths)
-            Form->FileQueue->Push(std::make_unique<TFileNameObject>(path));
-        QTRY_COMPARE_WITH_TIMEOUT(Form->FileList->Count(), expected, 20000);
-    }
+    // Status panel 0 as each message box was shown, one entry a box.
+    QStringList Panel0WhileShown;
 
     // Ten photos shot a second apart, listed in order.
     std::vector<std::string> AddTenPhotos()
     {
         std::vector<std::string> paths;
         for (int i = 0; i < 10; ++i)
-            paths.push_back(Photo("IMG_" + std::to_string(i) + ".jpg", i));
+            paths.push_back(DatedPhoto("IMG_" + std::to_string(i) + ".jpg", i));
         AddFiles(paths);
         // What the idle time does before a command can be picked.
         Form->ActionList1Update();
@@ -81,26 +45,17 @@ private:
 private slots:
     void init()
     {
-        Messages.clear();
-        TMainForm::MessageBoxPresenter = [this](const QString &text, QMessageBox::Icon icon) {
-            Messages.append({text, icon, Form->StatusText(0)});
-            return int(QMessageBox::Ok);
-        };
-        Folder = std::make_unique<TempFolder>();
-        Form = std::make_unique<TMainForm>();
+        Open();
+        Panel0WhileShown.clear();
+        OnMessage = [this] { Panel0WhileShown.append(Form->StatusText(0)); };
     }
 
-    void cleanup()
-    {
-        Form.reset();
-        Folder.reset();
-        TMainForm::MessageBoxPresenter = nullptr;
-    }
+    void cleanup() { Close(); }
 
     void renamesInPlaceMarksRowsAndReportsTheSummary()
     {
-        const std::string first = Photo("IMG_1.jpg", 9);
-        const std::string second = Photo("IMG_2.jpg", 10);
+        const std::string first = DatedPhoto("IMG_1.jpg", 9);
+        const std::string second = DatedPhoto("IMG_2.jpg", 10);
         // Not listed, but it bears the second photo's new name.
         const std::string blocker = Folder->Write("20080911.140510.jpg", "someone else's file");
         AddFiles({first, second});
@@ -133,7 +88,7 @@ private slots:
         QCOMPARE(Messages[0].Text, summary);
         QCOMPARE(Messages[0].Icon, QMessageBox::Information);
         // Panel 0 takes the summary only after the box was closed.
-        QVERIFY(Messages[0].Panel0WhileShown != summary);
+        QVERIFY(Panel0WhileShown[0] != summary);
         QCOMPARE(Form->StatusText(0), summary);
 
         QCOMPARE(Form->Busy, 0);

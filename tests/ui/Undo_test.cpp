@@ -1,9 +1,7 @@
 // Undoing the last run from the window, on real files: records still listed get their names,
 // folders and statuses back, removed ones are left alone while their files go back, a blocked
 // step stays for another try, and a failed row says why it failed.
-#include "JpegBuilder.h"
-#include "TempFolder.h"
-#include "ui/TMainForm.h"
+#include "WindowTestKit.h"
 
 #include <QMenu>
 #include <QToolBar>
@@ -12,47 +10,16 @@
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
-#include <memory>
 
-namespace {
-
-struct TShownMessage {
-    QString Text;
-    QMessageBox::Icon Icon;
-};
-
-} // namespace
-
-class UndoTest : public QObject {
+class UndoTest : public QObject, private WindowTestKit {
     Q_OBJECT
 
 private:
-    std::unique_ptr<TMainForm> Form;
-    QList<TShownMessage> Messages;
-    std::unique_ptr<TempFolder> Folder;
-
-    // A photo shot at 14:05 and the given second of 2008-09-11.
-    std::string Photo(const std::string &name, int second)
-    {
-        char date[32];
-        std::snprintf(date, sizeof date, "2008:09:11 14:05:%02d", second);
-        return Folder->Write(name, JpegBuilder().DateTimeOriginal(date).Bytes());
-    }
-
     std::string NewPath(int second) const
     {
         char name[32];
         std::snprintf(name, sizeof name, "20080911.1405%02d.jpg", second);
         return Folder->Dir() + name;
-    }
-
-    void AddFiles(const std::vector<std::string> &paths)
-    {
-        const int expected = Form->FileList->Count() + static_cast<int>(paths.size());
-        Form->ParseThread->SetActive(true);
-        for (const std::string &path : paths)
-            Form->FileQueue->Push(std::make_unique<TFileNameObject>(path));
-        QTRY_COMPARE_WITH_TIMEOUT(Form->FileList->Count(), expected, 20000);
     }
 
     // Picks a command as the user does: the rules run first, then the command if enabled.
@@ -68,23 +35,8 @@ private:
     int RowOf(const TFileInfo *record) const { return Form->lv->Rows()->FindRow(record); }
 
 private slots:
-    void init()
-    {
-        Messages.clear();
-        TMainForm::MessageBoxPresenter = [this](const QString &text, QMessageBox::Icon icon) {
-            Messages.append({text, icon});
-            return int(QMessageBox::Ok);
-        };
-        Folder = std::make_unique<TempFolder>();
-        Form = std::make_unique<TMainForm>();
-    }
-
-    void cleanup()
-    {
-        Form.reset();
-        Folder.reset();
-        TMainForm::MessageBoxPresenter = nullptr;
-    }
+    void init() { Open(); }
+    void cleanup() { Close(); }
 
     void commandSitsAfterRunWithCtrlZAndNeedsAMovedFile()
     {
@@ -97,7 +49,7 @@ private slots:
         QVERIFY(!Pick(Form->acUndo));
 
         // A run that moved nothing (its one file is blocked) leaves nothing to undo.
-        const std::string photo = Photo("IMG_1.jpg", 1);
+        const std::string photo = DatedPhoto("IMG_1.jpg", 1);
         Folder->Write("20080911.140501.jpg", "taken");
         AddFiles({photo});
         QVERIFY(Pick(Form->acRun));
@@ -115,9 +67,9 @@ private slots:
 
     void undoRestoresListedRecordsAndLeavesRemovedOnesAlone()
     {
-        const std::string first = Photo("IMG_1.jpg", 1);
-        const std::string second = Photo("IMG_2.jpg", 2);
-        const std::string blocked = Photo("IMG_3.jpg", 3);
+        const std::string first = DatedPhoto("IMG_1.jpg", 1);
+        const std::string second = DatedPhoto("IMG_2.jpg", 2);
+        const std::string blocked = DatedPhoto("IMG_3.jpg", 3);
         Folder->Write("20080911.140503.jpg", "taken");
         AddFiles({first, second, blocked});
         TFileInfo *firstRecord = Form->FileList->Item(0);
@@ -161,8 +113,8 @@ private slots:
 
     void blockedStepFailsAloneAndStaysForAnotherTry()
     {
-        const std::string first = Photo("IMG_1.jpg", 1);
-        const std::string second = Photo("IMG_2.jpg", 2);
+        const std::string first = DatedPhoto("IMG_1.jpg", 1);
+        const std::string second = DatedPhoto("IMG_2.jpg", 2);
         AddFiles({first, second});
         QVERIFY(Pick(Form->acRun));
         // Someone else's file takes the first photo's old name.
@@ -199,7 +151,7 @@ private slots:
     {
         QFETCH(bool, targetTaken);
         QFETCH(QString, reason);
-        const std::string photo = Photo("IMG_1.jpg", 1);
+        const std::string photo = DatedPhoto("IMG_1.jpg", 1);
         AddFiles({photo});
         if (targetTaken)
             Folder->Write("20080911.140501.jpg", "taken");

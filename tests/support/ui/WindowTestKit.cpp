@@ -1,0 +1,52 @@
+#include "WindowTestKit.h"
+
+#include "JpegBuilder.h"
+
+#include <QtTest>
+
+#include <cstdio>
+
+void WindowTestKit::Open()
+{
+    Messages.clear();
+    OnMessage = nullptr;
+    TMainForm::MessageBoxPresenter = [this](const QString &text, QMessageBox::Icon icon) {
+        if (OnMessage)
+            OnMessage();
+        Messages.append({text, icon});
+        return int(QMessageBox::Ok);
+    };
+    Folder = std::make_unique<TempFolder>();
+    Form = std::make_unique<TMainForm>();
+}
+
+void WindowTestKit::Close()
+{
+    Form.reset();
+    Folder.reset();
+    TMainForm::MessageBoxPresenter = nullptr;
+}
+
+std::string WindowTestKit::DatedPhoto(const std::string &name, int second) const
+{
+    char date[32];
+    std::snprintf(date, sizeof date, "2008:09:11 14:05:%02d", second);
+    return Folder->Write(name, JpegBuilder().DateTimeOriginal(date).Bytes());
+}
+
+void WindowTestKit::AddFiles(const std::vector<std::string> &paths)
+{
+    const int expected = Form->FileList->Count() + static_cast<int>(paths.size());
+    Form->ParseThread->SetActive(true);
+    for (const std::string &path : paths)
+        Form->FileQueue->Push(std::make_unique<TFileNameObject>(path));
+    QTRY_COMPARE_WITH_TIMEOUT(Form->FileList->Count(), expected, 20000);
+}
+
+void WindowTestKit::PressOnRow(int row, Qt::MouseButton button)
+{
+    Form->show();
+    QVERIFY(QTest::qWaitForWindowExposed(Form.get()));
+    const QRect place = Form->lv->visualRect(Form->lv->model()->index(row, 1));
+    QTest::mousePress(Form->lv->viewport(), button, {}, place.center());
+}
