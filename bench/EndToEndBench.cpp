@@ -76,6 +76,17 @@ double PlainRenameLoopSeconds(int count)
     return renamed == count ? seconds : -1;
 }
 
+// The run's figures beside the plain renameat2 loop over the same number of files.
+void ReportRunAgainstFloor(benchmark::State &state, int count, double run, double baseline)
+{
+    state.counters["run_s"] = run;
+    state.counters["run_files_per_s"] = count / run;
+    state.counters["renameat2_s"] = baseline;
+    state.counters["renameat2_files_per_s"] = count / baseline;
+    state.counters["run_vs_renameat2"] = run / baseline;
+    state.counters["peak_MiB"] = PeakMemoryMiB();
+}
+
 void AddAnalyseAndRunInPlace(benchmark::State &state)
 {
     const int count = static_cast<int>(state.range(0));
@@ -123,12 +134,7 @@ void AddAnalyseAndRunInPlace(benchmark::State &state)
         state.counters["scan_files_per_s"] = count / scan;
         state.counters["analysis_s"] = analysis;
         state.counters["analysis_files_per_s"] = count / analysis;
-        state.counters["run_s"] = run;
-        state.counters["run_files_per_s"] = count / run;
-        state.counters["renameat2_s"] = baseline;
-        state.counters["renameat2_files_per_s"] = count / baseline;
-        state.counters["run_vs_renameat2"] = run / baseline;
-        state.counters["peak_MiB"] = PeakMemoryMiB();
+        ReportRunAgainstFloor(state, count, run, baseline);
 
         form.reset();
         TMainForm::MessageBoxPresenter = nullptr;
@@ -174,12 +180,7 @@ void RunInPlaceThroughTheWindow(benchmark::State &state)
 
         const double baseline = PlainRenameLoopSeconds(count);
         state.SetIterationTime(run);
-        state.counters["run_s"] = run;
-        state.counters["run_files_per_s"] = count / run;
-        state.counters["renameat2_s"] = baseline;
-        state.counters["renameat2_files_per_s"] = count / baseline;
-        state.counters["run_vs_renameat2"] = run / baseline;
-        state.counters["peak_MiB"] = PeakMemoryMiB();
+        ReportRunAgainstFloor(state, count, run, baseline);
 
         form.reset();
         TMainForm::MessageBoxPresenter = nullptr;

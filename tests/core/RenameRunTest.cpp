@@ -2,6 +2,7 @@
 
 #include "FaultyFileOps.h"
 #include "FolderProbe.h"
+#include "PendingRecord.h"
 #include "TempFolder.h"
 
 #include <gtest/gtest.h>
@@ -36,16 +37,7 @@ protected:
 
     int AddRecord(const std::string &dir, const std::string &name, std::optional<TDateTimeParts> date)
     {
-        auto *record = new TFileInfo;
-        record->IsValid = true;
-        record->Status = TFileStatus::fsPending;
-        record->Dir = dir;
-        const std::size_t dot = name.rfind('.');
-        record->BaseName = name.substr(0, dot);
-        record->Ext = name.substr(dot);
-        if (date)
-            record->HasExifDate = TryEncodeDateTime(*date, record->ExifDate);
-        List.AddRecord(record);
+        List.AddRecord(NewPendingRecord(dir, name, date));
         return List.Count() - 1;
     }
 

@@ -1,6 +1,7 @@
 #include "model/TUndoRun.h"
 
 #include "FolderProbe.h"
+#include "PendingRecord.h"
 #include "TempFolder.h"
 #include "platform/FileOps.h"
 
@@ -24,16 +25,7 @@ protected:
     void AddPhoto(const std::string &name, std::optional<TDateTimeParts> date)
     {
         Temp.Write(name, "photo " + name);
-        auto *record = new TFileInfo;
-        record->IsValid = true;
-        record->Status = TFileStatus::fsPending;
-        record->Dir = Temp.Dir();
-        const std::size_t dot = name.rfind('.');
-        record->BaseName = name.substr(0, dot);
-        record->Ext = name.substr(dot);
-        if (date)
-            record->HasExifDate = TryEncodeDateTime(*date, record->ExifDate);
-        List.AddRecord(record);
+        List.AddRecord(NewPendingRecord(Temp.Dir(), name, date));
     }
 
     std::string CopyIntoSaveFolder()

@@ -1,0 +1,15 @@
+#include "PendingRecord.h"
+
+TFileInfo *NewPendingRecord(const std::string &dir, const std::string &name, std::optional<TDateTimeParts> date)
+{
+    auto *record = new TFileInfo;
+    record->IsValid = true;
+    record->Status = TFileStatus::fsPending;
+    record->Dir = dir;
+    const std::size_t dot = name.rfind('.');
+    record->BaseName = name.substr(0, dot);
+    record->Ext = name.substr(dot);
+    if (date)
+        record->HasExifDate = TryEncodeDateTime(*date, record->ExifDate);
+    return record;
+}
