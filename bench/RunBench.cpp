@@ -3,7 +3,7 @@
 // check, record updates, journal) on top of the system calls it cannot avoid.
 
 #include "model/TFileInfoList.h"
-#include "model/TRenameRun.h"
+#include "core/TRenameRun.h"
 #include "platform/FileOps.h"
 
 #include "TempFolder.h"

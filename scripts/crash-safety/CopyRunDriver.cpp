@@ -9,7 +9,7 @@
 
 #include "FaultyFileOps.h"
 #include "model/TFileInfoList.h"
-#include "model/TRenameRun.h"
+#include "core/TRenameRun.h"
 
 #include <algorithm>
 #include <cstdio>

@@ -24,7 +24,7 @@ trap 'rm -rf "$work" "$shm"' EXIT
 
 cmake --build "$build" --target quillmark_test_support >/dev/null
 g++ -std=c++20 -O2 -I"$root/src" -I"$root/tests/support" "$root/scripts/crash-safety/CopyRunDriver.cpp" \
-  "$build/tests/libquillmark_test_support.a" "$build/src/libquillmark_core.a" -o "$work/driver"
+  "$build/tests/libquillmark_test_support.a" "$build/src/libquillmark_core.a" "$build/src/libquillmark_platform.a" "$build/src/libquillmark_model.a" "$build/src/libquillmark_base.a" -o "$work/driver"
 
 mkdir "$work/src"
 declare -a names sums finals

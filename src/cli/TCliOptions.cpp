@@ -1,6 +1,6 @@
 #include "cli/TCliOptions.h"
 
-#include "model/TextCompare.h"
+#include "base/TextCompare.h"
 
 #include <algorithm>
 #include <optional>

@@ -1,14 +1,14 @@
 #include "cli/TCliProgram.h"
 
-#include "cli/TJournalFile.h"
+#include "core/TJournalFile.h"
 #include "model/TFileInfoList.h"
-#include "model/TRenameRun.h"
-#include "model/TUndoRun.h"
-#include "model/TextCompare.h"
+#include "core/TRenameRun.h"
+#include "core/TUndoRun.h"
+#include "base/TextCompare.h"
 #include "platform/DirectoryScanner.h"
 #include "platform/FileOps.h"
-#include "platform/Version.h"
-#include "worker/TRecordBuilder.h"
+#include "base/Version.h"
+#include "core/TRecordBuilder.h"
 
 #include <algorithm>
 #include <atomic>

@@ -1,6 +1,6 @@
 #include "platform/DirectoryScanner.h"
 
-#include "model/TextCompare.h"
+#include "base/TextCompare.h"
 
 #include <algorithm>
 

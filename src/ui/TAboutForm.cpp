@@ -1,6 +1,6 @@
 #include "ui/TAboutForm.h"
 
-#include "platform/Version.h"
+#include "base/Version.h"
 #include "ui/ContactInfo.h"
 
 #include <QDesktopServices>

@@ -1,6 +1,6 @@
 #include "ui/TFileListModel.h"
 
-#include "model/TextCompare.h"
+#include "base/TextCompare.h"
 
 #include <QColor>
 

@@ -1,6 +1,6 @@
 #include "ui/THelpTips.h"
 
-#include "platform/Version.h"
+#include "base/Version.h"
 #include "ui/ContactInfo.h"
 
 #include <chrono>

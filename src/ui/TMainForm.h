@@ -2,7 +2,7 @@
 
 #include "model/IFileListObserver.h"
 #include "model/TFileInfoList.h"
-#include "model/TRenameRun.h"
+#include "core/TRenameRun.h"
 #include "ui/TFileListModel.h"
 #include "ui/TFileListView.h"
 #include "ui/THelpTips.h"
@@ -10,7 +10,7 @@
 #include "ui/TProgressForm.h"
 #include "ui/TWaitingForm.h"
 #include "worker/IParseObserver.h"
-#include "worker/TFilePathIndex.h"
+#include "core/TFilePathIndex.h"
 #include "worker/TFileQueue.h"
 #include "worker/TParseFileThread.h"
 #include "worker/TQtUiThreadCaller.h"

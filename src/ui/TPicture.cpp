@@ -1,6 +1,6 @@
 #include "ui/TPicture.h"
 
-#include "model/TextCompare.h"
+#include "base/TextCompare.h"
 #include "platform/JpegDecoder.h"
 #include "ui/TMetafile.h"
 

@@ -1,6 +1,6 @@
 #include "ui/TPreviewPanel.h"
 
-#include "model/DateTime.h"
+#include "base/DateTime.h"
 
 #include <QDate>
 #include <QEvent>

@@ -5,9 +5,9 @@
 #include "worker/IParseObserver.h"
 #include "worker/IUiThreadCaller.h"
 #include "worker/TFileQueue.h"
-#include "worker/TFilePathIndex.h"
+#include "core/TFilePathIndex.h"
 #include "worker/TParseStatus.h"
-#include "worker/TRecordBuilder.h"
+#include "core/TRecordBuilder.h"
 
 #include <QThread>
 

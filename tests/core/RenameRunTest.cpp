@@ -1,4 +1,4 @@
-#include "model/TRenameRun.h"
+#include "core/TRenameRun.h"
 
 #include "FaultyFileOps.h"
 #include "FolderProbe.h"

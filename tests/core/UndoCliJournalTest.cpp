@@ -1,5 +1,5 @@
 #include "cli/TCliProgram.h"
-#include "cli/TJournalFile.h"
+#include "core/TJournalFile.h"
 
 #include "FolderProbe.h"
 #include "JpegBuilder.h"

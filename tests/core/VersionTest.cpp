@@ -1,4 +1,4 @@
-#include "platform/Version.h"
+#include "base/Version.h"
 
 #include <gtest/gtest.h>
 

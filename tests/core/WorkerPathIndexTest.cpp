@@ -1,4 +1,4 @@
-#include "worker/TFilePathIndex.h"
+#include "core/TFilePathIndex.h"
 
 #include "model/TFileInfoList.h"
 

@@ -1,5 +1,5 @@
 // The preview picture, the fitting of the preview and the EXIF panel.
-#include "model/DateTime.h"
+#include "base/DateTime.h"
 #include "ui/TPicture.h"
 #include "ui/TPreviewPanel.h"
 

@@ -1,6 +1,6 @@
 // The file list view and its rows, the help tips and the About box.
 #include "model/TFileInfoList.h"
-#include "platform/Version.h"
+#include "base/Version.h"
 #include "ui/ContactInfo.h"
 #include "ui/TAboutForm.h"
 #include "ui/TFileListModel.h"

@@ -1,6 +1,6 @@
-#include "worker/TFilePathIndex.h"
+#include "core/TFilePathIndex.h"
 
-#include "model/TextCompare.h"
+#include "base/TextCompare.h"
 
 void TFilePathIndex::ItemChanged(TFileInfo *record, TListChange change)
 {

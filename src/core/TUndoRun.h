@@ -1,6 +1,6 @@
 #pragma once
 
-#include "model/TRenameRun.h"
+#include "core/TRenameRun.h"
 
 #include <functional>
 #include <string>

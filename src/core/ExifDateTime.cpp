@@ -1,4 +1,4 @@
-#include "worker/ExifDateTime.h"
+#include "core/ExifDateTime.h"
 
 #include <cstddef>
 

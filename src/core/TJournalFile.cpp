@@ -1,4 +1,4 @@
-#include "cli/TJournalFile.h"
+#include "core/TJournalFile.h"
 
 #include <cerrno>
 #include <cstring>

@@ -1,4 +1,4 @@
-#include "model/TUndoRun.h"
+#include "core/TUndoRun.h"
 
 #include "platform/FileOps.h"
 

@@ -1,6 +1,6 @@
-#include "model/TRenameRun.h"
+#include "core/TRenameRun.h"
 
-#include "model/TextCompare.h"
+#include "base/TextCompare.h"
 #include "platform/FileOps.h"
 
 #include <cerrno>

@@ -1,9 +1,9 @@
-#include "worker/TRecordBuilder.h"
+#include "core/TRecordBuilder.h"
 
 #include "exif/TExif.h"
-#include "model/TextCompare.h"
+#include "base/TextCompare.h"
 #include "platform/FileDate.h"
-#include "worker/ExifDateTime.h"
+#include "core/ExifDateTime.h"
 
 #include <algorithm>
 #include <initializer_list>

@@ -1,4 +1,4 @@
-#include "model/TextCompare.h"
+#include "base/TextCompare.h"
 
 namespace {
 
