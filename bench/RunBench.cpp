@@ -3,7 +3,7 @@
 // check, record updates, journal) on top of the system calls it cannot avoid.
 
 #include "model/TFileInfoList.h"
-#include "core/TRenameRun.h"
+#include "core/TRenameBatch.h"
 #include "platform/FileOps.h"
 
 #include "TempFolder.h"
@@ -37,13 +37,17 @@ struct TPhotoFolder {
             record->Ext = ".jpg";
             const TDateTimeParts date = {2008, 9, 11 + i / 86400, i / 3600 % 24, i / 60 % 60, i % 60, 0};
             record->HasExifDate = TryEncodeDateTime(date, record->ExifDate);
+            // As the analysis leaves it: the run checks that the path still holds this file.
+            Ops.Identify(path, record->Identity);
             List.AddRecord(record);
         }
         List.SetDatePattern("YYYYMMDD.HHMMSS");
     }
 
     TempFolder Temp;
-    TFileInfoList List;
+    TFileOps Ops;
+    TRenameBatch Batch{Ops};
+    TFileInfoList &List = Batch.List();
 };
 
 void RenameRunInPlace(benchmark::State &state)
@@ -52,11 +56,10 @@ void RenameRunInPlace(benchmark::State &state)
     for (auto _ : state) {
         state.PauseTiming();
         auto folder = std::make_unique<TPhotoFolder>(count);
-        TFileOps ops;
-        TRenameRun run(folder->List, ops, {[] {}, [] { return false; }, nullptr, nullptr});
         state.ResumeTiming();
 
-        const TRunResult result = run.Execute();
+        const TRunResult result =
+            folder->Batch.Perform(folder->Batch.MakePlan(), {[] {}, [] { return false; }, nullptr});
         benchmark::DoNotOptimize(result.Succeeded);
 
         state.PauseTiming();

@@ -12,6 +12,7 @@
 // walk) on one thread without any call to the UI thread, and the bare round trip to the UI
 // loop, of which the worker makes two per photo (duplicate check, report).
 
+#include "platform/FileOps.h"
 #include "worker/TParseFileThread.h"
 
 #include "exif/TExif.h"
@@ -162,12 +163,12 @@ void BM_WorkerAnalysis(benchmark::State &state)
     for (auto _ : state) {
         TestUiLoop ui;
         TFileQueue queue;
-        TFilePathIndex index; // outlives the list, which tells it of every removal
-        TFileInfoList list;
+        TFileOps ops;
+        TRenameBatch batch(ops);
+        TFileInfoList &list = batch.List();
         list.SetDatePattern("YYYYMMDD.HHMMSS");
-        list.AddObserver(&index);
         SeriesEnd end;
-        auto worker = std::make_unique<TParseFileThread>(queue, list, index, ui);
+        auto worker = std::make_unique<TParseFileThread>(queue, batch, ui);
         worker->AddObserver(&end);
         worker->start();
         end.WaitForEnd(); // the start-up idle report

@@ -147,3 +147,11 @@ std::string FormatDateTime(std::string_view pattern, TDateTime value)
     }
     return out;
 }
+
+const std::vector<std::string> &DatePatterns()
+{
+    static const std::vector<std::string> patterns = {"YYYYMMDD.HHMMSS", "YYYYMMDD_HHMMSS", "YYYYMMDD_HH",
+                                                      "YYYYMMDD.HH",     "YYYYMMDD",        "YYYYMM",
+                                                      "YYYY"};
+    return patterns;
+}

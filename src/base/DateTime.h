@@ -2,6 +2,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 // A point in local time as a count of days since 30 December 1899, with the time of day as
 // the fraction: the date-time form that the records keep.
@@ -35,3 +36,6 @@ TDateTimeParts DecodeDateTime(TDateTime value);
 // M run whose nearest field before it is an H run is the minute. Every other character is
 // copied as it stands.
 std::string FormatDateTime(std::string_view pattern, TDateTime value);
+
+// The seven date patterns of the names, in the order the front ends offer them.
+const std::vector<std::string> &DatePatterns();

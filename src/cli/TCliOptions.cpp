@@ -1,17 +1,10 @@
 #include "cli/TCliOptions.h"
 
+#include "base/DateTime.h"
 #include "base/TextCompare.h"
 
 #include <algorithm>
 #include <optional>
-
-const std::vector<std::string> &TCliOptions::DatePatterns()
-{
-    static const std::vector<std::string> patterns = {"YYYYMMDD.HHMMSS", "YYYYMMDD_HHMMSS", "YYYYMMDD_HH",
-                                                      "YYYYMMDD.HH",     "YYYYMMDD",        "YYYYMM",
-                                                      "YYYY"};
-    return patterns;
-}
 
 std::string TCliOptions::HelpText()
 {

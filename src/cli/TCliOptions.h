@@ -10,8 +10,6 @@ class TCliOptions {
 public:
     enum class TAction { Rename, Undo, Help, Version };
 
-    // The seven date patterns the window offers, in its order; "none" stands for "<无>".
-    static const std::vector<std::string> &DatePatterns();
 
     // Parses the arguments after the program name. False on bad usage, with Error saying why.
     bool Parse(const std::vector<std::string> &arguments);

@@ -1,25 +1,15 @@
 #include "cli/TCliProgram.h"
 
-#include "core/TJournalFile.h"
-#include "model/TFileInfoList.h"
-#include "core/TRenameRun.h"
-#include "core/TUndoRun.h"
-#include "base/TextCompare.h"
+#include "base/Version.h"
+#include "core/TRenameBatch.h"
 #include "platform/DirectoryScanner.h"
 #include "platform/FileOps.h"
-#include "base/Version.h"
-#include "core/TRecordBuilder.h"
 
-#include <algorithm>
-#include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <memory>
 #include <ostream>
 #include <string_view>
-#include <thread>
-#include <unordered_set>
 
 #include <sys/stat.h>
 
@@ -44,9 +34,9 @@ std::string JsonText(const std::string &text)
     return result + "\"";
 }
 
-// The path as given, without "." parts and doubled slashes, so that the usual spellings of
-// one file meet in the duplicate check and the output shows the paths the way the user wrote
-// them. ".." stays: after a symbolic link it does not lead back where the text suggests.
+// The path as given, without "." parts and doubled slashes, so that the output shows the
+// paths the way the user wrote them. ".." stays: after a symbolic link it does not lead back
+// where the text suggests.
 std::string CleanPath(const std::string &path)
 {
     std::string result = path.starts_with('/') ? "/" : "";
@@ -66,11 +56,68 @@ std::string CleanPath(const std::string &path)
     return result.empty() ? "." : result;
 }
 
+std::string SystemText(int error)
+{
+    char buffer[256];
+    return strerror_r(error, buffer, sizeof buffer);
+}
+
 } // namespace
 
 TCliProgram::TCliProgram(TFileOps &fileOps, std::ostream &out, std::ostream &err, bool progress)
     : FileOps(fileOps), Out(out), Err(err), Progress(progress)
 {
+}
+
+const char *TCliProgram::ReasonWord(TFailReason reason)
+{
+    switch (reason) {
+    case TFailReason::frNone:
+        return "";
+    case TFailReason::frTargetExists:
+        return "target-exists";
+    case TFailReason::frChangedSinceAnalysis:
+        return "changed-since-analysis";
+    case TFailReason::frCopyChanged:
+        return "copy-changed";
+    case TFailReason::frSourceMissing:
+        return "source-missing";
+    case TFailReason::frUnreadable:
+        return "unreadable";
+    case TFailReason::frPermissionDenied:
+        return "permission-denied";
+    case TFailReason::frReadOnlyFileSystem:
+        return "read-only-file-system";
+    case TFailReason::frNoSpace:
+        return "no-space";
+    case TFailReason::frNotFound:
+        return "not-found";
+    case TFailReason::frNameTooLong:
+        return "name-too-long";
+    case TFailReason::frOtherDevice:
+        return "other-device";
+    case TFailReason::frSystemError:
+        break;
+    }
+    return "system-error";
+}
+
+std::string TCliProgram::FailureText(const TFailure &failure)
+{
+    switch (failure.Reason) {
+    case TFailReason::frTargetExists:
+        return "target exists";
+    case TFailReason::frChangedSinceAnalysis:
+        return "the file changed since it was analysed";
+    case TFailReason::frCopyChanged:
+        return "the copy changed after the run; kept";
+    case TFailReason::frSourceMissing:
+        return "its source is gone or changed; the copy is kept";
+    case TFailReason::frUnreadable:
+        return "cannot read this photo";
+    default:
+        return failure.Error != 0 ? SystemText(failure.Error) : std::string(ReasonWord(failure.Reason));
+    }
 }
 
 int TCliProgram::Main(const std::vector<std::string> &arguments)
@@ -115,13 +162,16 @@ void TCliProgram::ShowProgress(const char *what, int position, int total)
 }
 
 void TCliProgram::Report(const std::string &oldPath, const std::string &newPath, const char *outcome,
-                         const std::string &reason, bool json)
+                         const TFailure &failure, bool json)
 {
     if (json) {
         Out << "{\"old\":" << JsonText(oldPath) << ",\"new\":" << (newPath.empty() ? "null" : JsonText(newPath))
             << ",\"outcome\":\"" << outcome << "\"";
-        if (!reason.empty())
-            Out << ",\"reason\":" << JsonText(reason);
+        if (failure.Failed()) {
+            Out << ",\"reason\":\"" << ReasonWord(failure.Reason) << "\"";
+            if (failure.Error != 0)
+                Out << ",\"message\":" << JsonText(SystemText(failure.Error));
+        }
         Out << "}\n";
         return;
     }
@@ -130,8 +180,10 @@ void TCliProgram::Report(const std::string &oldPath, const std::string &newPath,
         Out << " -> " << newPath;
     if (std::strcmp(outcome, "ignored") == 0)
         Out << " (unchanged)";
-    else if (!reason.empty())
-        Out << " (" << outcome << ": " << reason << ")";
+    else if (std::strcmp(outcome, "removed") == 0)
+        Out << " (copy removed)";
+    else if (failure.Failed())
+        Out << " (" << outcome << ": " << FailureText(failure) << ")";
     Out << "\n";
 }
 
@@ -141,7 +193,7 @@ bool TCliProgram::Gather(const TCliOptions &options, std::vector<std::string> &p
     for (const std::string &argument : options.Paths) {
         struct stat st {};
         if (::stat(argument.c_str(), &st) != 0) {
-            UsageError("cannot access '" + argument + "': " + std::strerror(errno));
+            UsageError("cannot access '" + argument + "': " + SystemText(errno));
             return false;
         }
         const std::string path = CleanPath(argument);
@@ -162,7 +214,7 @@ int TCliProgram::Rename(const TCliOptions &options)
     if (!options.CopyTo.empty()) {
         struct stat st {};
         if (::stat(options.CopyTo.c_str(), &st) != 0)
-            return UsageError("cannot copy into '" + options.CopyTo + "': " + std::strerror(errno));
+            return UsageError("cannot copy into '" + options.CopyTo + "': " + SystemText(errno));
         if (!S_ISDIR(st.st_mode))
             return UsageError("cannot copy into '" + options.CopyTo + "': not a folder");
         saveDir = TDirectoryScanner::FolderText(CleanPath(options.CopyTo));
@@ -170,138 +222,89 @@ int TCliProgram::Rename(const TCliOptions &options)
     std::vector<std::string> paths;
     if (!Gather(options, paths))
         return ecUsage;
-    TJournalFile journal;
-    std::string journalError;
-    if (!options.JournalPath.empty() && !journal.Create(options.JournalPath, journalError))
-        return UsageError("cannot create the journal " + journalError);
 
-    TFileInfoList list;
+    TRenameBatch batch(FileOps);
+    if (!options.JournalPath.empty()) {
+        const TFailure failure = batch.StartJournal(options.JournalPath, false);
+        if (failure.Failed())
+            return UsageError("cannot create the journal " + options.JournalPath + ": " + FailureText(failure));
+    }
+    TFileInfoList &list = batch.List();
     list.SetDatePattern(options.DatePattern);
     list.SetPrefix(options.Prefix);
     list.SetUseFileDate(options.UseFileDate);
     list.SetSaveDir(saveDir);
 
-    // A path named twice (two arguments, or a folder and a photo in it) is listed once, as
-    // the window's duplicate check does it: the letters a-z without regard to case.
-    std::unordered_set<std::string> listed;
-    std::vector<std::string> unique;
-    unique.reserve(paths.size());
-    for (std::string &path : paths)
-        if (listed.insert(UpperCaseAscii(path)).second)
-            unique.push_back(std::move(path));
-
-    // The analysis, as the worker does it, on every core: files are independent of each
-    // other, and each result keeps its path's place, so the list order is the scan's.
-    std::vector<TAnalysis> analysed = Analyse(unique);
+    std::vector<TRenameBatch::TAnalysis> analysed = TRenameBatch::AnalyseAll(
+        paths, [this](int done, int total) { ShowProgress("analysing", done, total); });
     int unreadable = 0;
-    for (std::size_t i = 0; i < unique.size(); ++i) {
-        TAnalysis &result = analysed[i];
+    for (std::size_t i = 0; i < paths.size(); ++i) {
+        TRenameBatch::TAnalysis &result = analysed[i];
+        // A file named twice (two arguments, a folder and a photo in it, a folder and a link
+        // to it) is listed once, and said once: the batch compares the files themselves.
         if (result.Record) {
-            list.AddRecord(result.Record.release());
-        } else if (result.Outcome < 0) {
+            batch.Add(std::move(result.Record));
+            continue;
+        }
+        if (result.Outcome < 0) {
             ++unreadable;
-            Report(unique[i], "", "error", "cannot read this photo", options.Json);
+            Report(paths[i], "", "error", TFailure::Of(TFailReason::frUnreadable), options.Json);
         } else {
-            Report(unique[i], "", "ignored", "", options.Json);
+            Report(paths[i], "", "ignored", {}, options.Json);
         }
     }
 
+    const TRunPlan plan = batch.MakePlan();
     if (options.DryRun) {
-        list.RebuildNames();
-        for (int i = 0; i < list.Count(); ++i) {
-            const TFileInfo &record = *list.Item(i);
-            const std::string newPath = (saveDir.empty() ? record.Dir : saveDir) + record.NewFileName();
-            const bool same = SameTextBlind(record.FullPath(), newPath);
-            Report(record.FullPath(), newPath, same ? "ignored" : "planned", "", options.Json);
-        }
+        for (const TPlanStep &step : plan)
+            Report(step.Source, step.Target,
+                   step.Operation == TPlanOperation::poLeaveAlone ? "ignored" : "planned", {}, options.Json);
         return unreadable > 0 ? ecSomeFailed : ecSuccess;
     }
 
-    // The run reports each record after handling it; its old path is taken before the run.
-    std::vector<std::string> oldPaths;
-    oldPaths.reserve(static_cast<std::size_t>(list.Count()));
-    for (int i = 0; i < list.Count(); ++i)
-        oldPaths.push_back(list.Item(i)->FullPath());
-    bool moved = false;
-    bool journalFailed = false;
-    const char *const doneWord = saveDir.empty() ? "renamed" : "copied";
-    TRenameRun run(list, FileOps,
-                   {nullptr, [&] { return journalFailed; },
-                    [&](TFileInfo *, const std::string &) { moved = true; },
-                    [&](const std::string &, int position, int total) {
-                        const TFileInfo &record = *list.Item(position - 1);
-                        const std::string &oldPath = oldPaths[static_cast<std::size_t>(position - 1)];
-                        const std::string newPath = (saveDir.empty() ? record.Dir : saveDir) + record.NewFileName();
-                        if (record.Status == TFileStatus::fsFailed)
-                            Report(oldPath, newPath, "failed", record.FailReason, options.Json);
-                        else
-                            Report(oldPath, newPath, moved ? doneWord : "ignored", "", options.Json);
-                        moved = false;
-                        ShowProgress(saveDir.empty() ? "renaming" : "copying", position, total);
-                    }});
     // Without a journal file nobody reads the renamed files' size and time: skip the call.
     FileOps.SetReadBackRenamed(!options.JournalPath.empty());
-    if (!options.JournalPath.empty())
-        run.SetJournalWriter([&](const TRunJournalEntry &entry) {
-            if (!journalFailed && !journal.Append(entry, journalError)) {
-                journalFailed = true;
-                Err << "quillmark-cli: cannot write the journal " << journalError << "; stopping\n";
-            }
-        });
-    const TRunResult result = run.Execute();
-    (options.Json ? Err : Out) << result.SummaryText() << "\n";
-    return result.Failed > 0 || unreadable > 0 || journalFailed ? ecSomeFailed : ecSuccess;
-}
-
-std::vector<TCliProgram::TAnalysis> TCliProgram::Analyse(const std::vector<std::string> &paths)
-{
-    std::vector<TAnalysis> analysed(paths.size());
-    std::atomic<std::size_t> next{0};
-    const auto work = [&](bool showProgress) {
-        TRecordBuilder builder;
-        for (std::size_t i; (i = next.fetch_add(1)) < paths.size();) {
-            analysed[i].Outcome = builder.Build(paths[i], analysed[i].Record);
-            if (showProgress)
-                ShowProgress("analysing", static_cast<int>(i + 1), static_cast<int>(paths.size()));
-        }
-    };
-    const unsigned cores = std::clamp(std::thread::hardware_concurrency(), 1u, 8u);
-    std::vector<std::thread> helpers;
-    for (unsigned i = 1; i < cores && i * 64 < paths.size(); ++i)
-        helpers.emplace_back(work, false);
-    work(true);
-    for (std::thread &helper : helpers)
-        helper.join();
-    ShowProgress("analysing", static_cast<int>(paths.size()), static_cast<int>(paths.size()));
-    return analysed;
+    const TRunResult result = batch.Perform(
+        plan, {nullptr, nullptr,
+               [&](const TPlanStep &step, TStepOutcome outcome, const TFailure &failure, int position, int total) {
+                   static const char *const words[] = {"renamed", "copied", "ignored", "failed"};
+                   Report(step.Source, step.Target, words[static_cast<int>(outcome)], failure, options.Json);
+                   ShowProgress(saveDir.empty() ? "renaming" : "copying", position, total);
+               }});
+    if (result.JournalFailure.Failed())
+        Err << "quillmark-cli: cannot write the journal " << options.JournalPath << ": "
+            << FailureText(result.JournalFailure) << "; stopped\n";
+    (options.Json ? Err : Out) << result.Total << " files: " << result.Succeeded
+                               << (saveDir.empty() ? " renamed, " : " copied, ") << result.Ignored << " left alone, "
+                               << result.Failed << " failed.\n";
+    return result.Failed > 0 || unreadable > 0 || result.JournalFailure.Failed() ? ecSomeFailed : ecSuccess;
 }
 
 int TCliProgram::Undo(const TCliOptions &options)
 {
-    std::vector<TRunJournalEntry> entries;
-    std::string error;
-    TJournalFile journal;
-    if (!TJournalFile::Read(options.UndoPath, entries, error) || !journal.OpenForUndo(options.UndoPath, error))
-        return UsageError("cannot undo: " + error);
+    TRenameBatch batch(FileOps);
+    int damagedLine = 0;
+    const TFailure failure = batch.LoadJournal(options.UndoPath, damagedLine);
+    if (failure.Failed()) {
+        const std::string why = failure.Error != 0 ? FailureText(failure)
+                                : damagedLine > 0  ? "line " + std::to_string(damagedLine) + " is not a journal line"
+                                                   : std::string("not a journal");
+        return UsageError("cannot undo: " + options.UndoPath + ": " + why);
+    }
 
-    TUndoRun undo(std::move(entries), FileOps,
-                  {nullptr, nullptr,
-                   [&](const TRunJournalEntry &entry, int stepError) {
-                       if (stepError != 0) {
-                           Report(entry.NewPath, entry.OldPath, "failed", TUndoRun::ErrorText(stepError), options.Json);
-                           return;
-                       }
-                       const bool copy = entry.Operation == TRunOperation::roCopy;
-                       Report(entry.NewPath, copy ? "" : entry.OldPath, copy ? "removed" : "restored",
-                              copy ? "copy removed" : "", options.Json);
-                       // Without the mark a second undo would only retry and fail; it does
-                       // no harm, so a mark that cannot be written is just said.
-                       std::string markError;
-                       if (!journal.MarkUndone(entry, markError))
-                           Err << "quillmark-cli: cannot mark the journal " << markError << "\n";
-                   },
-                   [&](const std::string &, int position, int total) { ShowProgress("undoing", position, total); }});
-    const TUndoResult result = undo.Execute();
-    (options.Json ? Err : Out) << result.SummaryText() << "\n";
+    const TUndoResult result = batch.Undo(
+        {nullptr, nullptr, [&](const TRunJournalEntry &entry, TFileInfo *, const TFailure &stepFailure, int position, int total) {
+             const bool copy = entry.Operation == TRunOperation::roCopy;
+             if (stepFailure.Failed())
+                 Report(entry.NewPath, entry.OldPath, "failed", stepFailure, options.Json);
+             else
+                 Report(entry.NewPath, copy ? "" : entry.OldPath, copy ? "removed" : "restored", {}, options.Json);
+             ShowProgress("undoing", position, total);
+         }});
+    if (result.MarkFailure.Failed())
+        Err << "quillmark-cli: cannot mark the journal " << options.UndoPath << ": " << FailureText(result.MarkFailure)
+            << "\n";
+    (options.Json ? Err : Out) << result.Total << " operations: " << result.Succeeded << " undone, " << result.Failed
+                               << " failed.\n";
     return result.Failed > 0 ? ecSomeFailed : ecSuccess;
 }

@@ -2,19 +2,19 @@
 
 #include "cli/TCliOptions.h"
 
-#include "model/TFileInfo.h"
+#include "core/TRenameRun.h"
+#include "model/TFailure.h"
 
 #include <iosfwd>
-#include <memory>
 #include <string>
 #include <vector>
 
 class TFileOps;
 
-// quillmark-cli's work, behind its tiny main: gathers the photos, analyses them, names them
-// and renames or copies them with the window's own core (folder scan, record builder, work
-// list, run, undo), so that the same folder gets the same names in both. Prints a line (or
-// a JSON object) per file on out, messages and the progress line on err.
+// quillmark-cli's work, behind its tiny main: a shell over the batch core that the window
+// drives too, so that the same folder gets the same names in both. It gathers the paths,
+// prints the plan or performs it, and says every outcome in English: a line (or a JSON object
+// with stable words) per file on out, messages and the progress line on err.
 class TCliProgram {
 public:
     enum TExitCode { ecSuccess = 0, ecSomeFailed = 1, ecUsage = 2 };
@@ -27,24 +27,19 @@ public:
     // Parses and runs a whole command line (arguments without the program name).
     int Main(const std::vector<std::string> &arguments);
 
-private:
-    // One path's analysis: the record builder's outcome and the record it made, if any,
-    // which the work list then takes over.
-    struct TAnalysis {
-        int Outcome = 0;
-        std::unique_ptr<TFileInfo> Record;
-    };
+    // The English words for a failure, and the stable word --json gives its reason.
+    static std::string FailureText(const TFailure &failure);
+    static const char *ReasonWord(TFailReason reason);
 
+private:
     int Rename(const TCliOptions &options);
     int Undo(const TCliOptions &options);
     // The full paths to analyse, in the window's order; false (message given) when a PATH
     // cannot be reached.
     bool Gather(const TCliOptions &options, std::vector<std::string> &paths);
-    // Builds the records of the paths, in their order, on every core.
-    std::vector<TAnalysis> Analyse(const std::vector<std::string> &paths);
-    // One file's line: old and new path (new empty for none), outcome word, reason if any.
-    void Report(const std::string &oldPath, const std::string &newPath, const char *outcome,
-                const std::string &reason, bool json);
+    // One file's line: old and new path (new empty for none), outcome word, failure if any.
+    void Report(const std::string &oldPath, const std::string &newPath, const char *outcome, const TFailure &failure,
+                bool json);
     void ShowProgress(const char *what, int position, int total);
     int UsageError(const std::string &message);
 

@@ -1,6 +1,6 @@
 #include "core/TFilePathIndex.h"
 
-#include "base/TextCompare.h"
+#include <algorithm>
 
 void TFilePathIndex::ItemChanged(TFileInfo *record, TListChange change)
 {
@@ -16,9 +16,9 @@ void TFilePathIndex::ItemChanged(TFileInfo *record, TListChange change)
     }
 }
 
-void TFilePathIndex::RecordMoved(const TFileInfo *record)
+void TFilePathIndex::RecordMoved(TFileInfo *record)
 {
-    if (KeyOfRecord.find(record) == KeyOfRecord.end())
+    if (FiledAs.find(record) == FiledAs.end())
         return; // not listed: nothing to re-file
     Erase(record);
     Insert(record);
@@ -26,23 +26,52 @@ void TFilePathIndex::RecordMoved(const TFileInfo *record)
 
 bool TFilePathIndex::Contains(std::string_view path) const
 {
-    return RecordsAtPath.find(UpperCaseAscii(path)) != RecordsAtPath.end();
+    return RecordsAtPath.find(std::string(path)) != RecordsAtPath.end();
 }
 
-void TFilePathIndex::Insert(const TFileInfo *record)
+bool TFilePathIndex::ContainsFile(const TFileIdentity &identity) const
 {
-    std::string key = UpperCaseAscii(record->FullPath());
-    ++RecordsAtPath[key];
-    KeyOfRecord[record] = std::move(key);
+    return identity.Known() && RecordsOfFile.count({identity.Device, identity.Inode}) != 0;
+}
+
+TFileInfo *TFilePathIndex::FindFile(const TFileIdentity &identity) const
+{
+    if (!identity.Known())
+        return nullptr;
+    const auto found = RecordsOfFile.find({identity.Device, identity.Inode});
+    return found == RecordsOfFile.end() ? nullptr : found->second.front();
+}
+
+namespace {
+
+template <typename Map, typename Key> void Unfile(Map &map, const Key &key, const TFileInfo *record)
+{
+    const auto filed = map.find(key);
+    if (filed == map.end())
+        return;
+    auto &records = filed->second;
+    records.erase(std::find(records.begin(), records.end(), record));
+    if (records.empty())
+        map.erase(filed);
+}
+
+} // namespace
+
+void TFilePathIndex::Insert(TFileInfo *record)
+{
+    TFiled filed{record->FullPath(), {record->Identity.Device, record->Identity.Inode}};
+    RecordsAtPath[filed.Path].push_back(record);
+    if (record->Identity.Known())
+        RecordsOfFile[filed.File].push_back(record);
+    FiledAs[record] = std::move(filed);
 }
 
 void TFilePathIndex::Erase(const TFileInfo *record)
 {
-    const auto filed = KeyOfRecord.find(record);
-    if (filed == KeyOfRecord.end())
+    const auto filed = FiledAs.find(record);
+    if (filed == FiledAs.end())
         return;
-    const auto count = RecordsAtPath.find(filed->second);
-    if (--count->second == 0)
-        RecordsAtPath.erase(count);
-    KeyOfRecord.erase(filed);
+    Unfile(RecordsAtPath, filed->second.Path, record);
+    Unfile(RecordsOfFile, filed->second.File, record);
+    FiledAs.erase(filed);
 }

@@ -1,38 +1,57 @@
 #pragma once
 
+#include "base/TFileIdentity.h"
 #include "model/IFileListObserver.h"
 #include "model/TFileInfo.h"
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <utility>
+#include <vector>
 
-// The full paths (Dir + BaseName + Ext) of the records in the work list, kept in case-blind
-// form (ASCII a-z folded onto A-Z, every other byte exact), so that the worker's duplicate
-// check costs one look-up instead of a pass over the list.
+// The records of the work list by full path (Dir + BaseName + Ext, exact bytes) and by file
+// (device and inode), so that the duplicate check and the look-up of the record a journal
+// entry moved cost one hash look-up instead of a pass over the list. Two names that differ
+// only in letter case are two files on a case-sensitive file system; one file reached by two
+// paths (a folder named twice, a link to it) has one identity.
 //
-// Used on the UI thread only. The window creates it right after the work list, registers it
-// with the list (TFileInfoList::AddObserver) before any record is added, keeps it until the
-// list has been released, and passes it to the worker. The list's lcAdded and lcRemoved keep
-// it current; a change of a record's path by the run is not a list notification, so the run
-// calls RecordMoved after it has changed the record's Dir or BaseName.
+// Used on the UI thread only. The batch registers it with its list before any record is added;
+// the list's lcAdded and lcRemoved keep it current, and a run or an undo that changes a
+// record's path or file calls RecordMoved afterwards.
 class TFilePathIndex : public IFileListObserver {
 public:
     void ItemChanged(TFileInfo *record, TListChange change) override;
-
-    // Files the record under its current full path, in place of the path it had.
-    void RecordMoved(const TFileInfo *record);
-
-    // True when a listed record has this full path, without regard to the case of a-z.
+    // Files the record under its current full path and identity, in place of the old ones.
+    void RecordMoved(TFileInfo *record);
+    // True when a listed record has exactly this full path.
     bool Contains(std::string_view path) const;
+    // True when a listed record is this file (same device and inode).
+    bool ContainsFile(const TFileIdentity &identity) const;
+    // A listed record of this file, or nullptr.
+    TFileInfo *FindFile(const TFileIdentity &identity) const;
 
 private:
-    void Insert(const TFileInfo *record);
+    struct TFiled {
+        std::string Path;
+        std::pair<std::uint64_t, std::uint64_t> File;
+    };
+    struct TFileHash {
+        std::size_t operator()(const std::pair<std::uint64_t, std::uint64_t> &file) const
+        {
+            return std::hash<std::uint64_t>()(file.second * 0x9E3779B97F4A7C15ull ^ file.first);
+        }
+    };
+
+    void Insert(TFileInfo *record);
     void Erase(const TFileInfo *record);
 
-    // Records per key: two records can point at one path (a copy into a folder that holds a
-    // listed file which has since been deleted), and removing one must keep the other.
-    std::unordered_map<std::string, int> RecordsAtPath;
-    // The key each record is filed under, so that it can be removed after its path changed.
-    std::unordered_map<const TFileInfo *, std::string> KeyOfRecord;
+    // Records per path and per file: two records can point at one path (a copy into a folder
+    // that holds a listed file which has since been deleted), and removing one must keep the
+    // other.
+    std::unordered_map<std::string, std::vector<TFileInfo *>> RecordsAtPath;
+    std::unordered_map<std::pair<std::uint64_t, std::uint64_t>, std::vector<TFileInfo *>, TFileHash> RecordsOfFile;
+    // Where each record is filed, so that it can be removed after its path changed.
+    std::unordered_map<const TFileInfo *, TFiled> FiledAs;
 };

@@ -1,8 +1,6 @@
 #include "core/TJournalFile.h"
 
 #include <cerrno>
-#include <cstring>
-#include <filesystem>
 #include <fstream>
 #include <sstream>
 
@@ -12,12 +10,7 @@
 
 namespace {
 
-const char *const Header = "quillmark-journal 1";
-
-std::string SystemError(const std::string &path, int error)
-{
-    return path + ": " + std::strerror(error);
-}
+const char *const Header = "quillmark-journal 2";
 
 int HexDigit(char c)
 {
@@ -30,17 +23,26 @@ int HexDigit(char c)
     return -1;
 }
 
-// Paths are stored absolute, so that an undo works from any folder.
-std::string Absolute(const std::string &path)
-{
-    std::error_code error;
-    const std::filesystem::path absolute = std::filesystem::absolute(path, error);
-    return error ? path : absolute.lexically_normal().string();
-}
-
 std::string Paths(const TRunJournalEntry &entry)
 {
-    return TJournalFile::Escape(Absolute(entry.OldPath)) + " " + TJournalFile::Escape(Absolute(entry.NewPath));
+    return TJournalFile::Escape(entry.OldPath) + " " + TJournalFile::Escape(entry.NewPath);
+}
+
+std::string IdentityFields(const TFileIdentity &identity)
+{
+    std::ostringstream fields;
+    fields << identity.Device << ' ' << identity.Inode << ' ' << identity.Size << ' ' << identity.MTimeNs;
+    return fields.str();
+}
+
+bool ReadIdentity(std::istream &fields, TFileIdentity &identity)
+{
+    return static_cast<bool>(fields >> identity.Device >> identity.Inode >> identity.Size >> identity.MTimeNs);
+}
+
+TFailure NotAJournal()
+{
+    return TFailure::Of(TFailReason::frSystemError);
 }
 
 } // namespace
@@ -89,16 +91,14 @@ bool TJournalFile::Unescape(const std::string &text, std::string &result)
     return !result.empty();
 }
 
-bool TJournalFile::Create(const std::string &path, std::string &error)
+TFailure TJournalFile::Create(const std::string &path)
 {
     Fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_APPEND | O_CLOEXEC, 0644);
-    if (Fd < 0) {
-        error = SystemError(path, errno);
-        return false;
-    }
-    Path = path;
-    if (!WriteLine(Header, error))
-        return false;
+    if (Fd < 0)
+        return TFailure::FromErrno(errno);
+    FilePath = path;
+    if (const TFailure failure = WriteLine(Header); failure.Failed())
+        return failure;
     // The new entry in its folder must survive a crash as well as the lines in the file.
     const std::size_t slash = path.rfind('/');
     const std::string folder = slash == std::string::npos ? "." : (slash == 0 ? "/" : path.substr(0, slash));
@@ -107,35 +107,29 @@ bool TJournalFile::Create(const std::string &path, std::string &error)
         ::fsync(folderFd);
         ::close(folderFd);
     }
-    return true;
+    return {};
 }
 
-bool TJournalFile::OpenForUndo(const std::string &path, std::string &error)
+TFailure TJournalFile::OpenForUndo(const std::string &path)
 {
     Fd = ::open(path.c_str(), O_RDWR | O_APPEND | O_CLOEXEC);
-    if (Fd < 0) {
-        error = SystemError(path, errno);
-        return false;
-    }
-    Path = path;
+    if (Fd < 0)
+        return TFailure::FromErrno(errno);
+    FilePath = path;
     // A line cut off by a crash would swallow the first mark: drop it, it holds nothing.
     struct stat st {};
-    if (::fstat(Fd, &st) != 0) {
-        error = SystemError(path, errno);
-        return false;
-    }
+    if (::fstat(Fd, &st) != 0)
+        return TFailure::FromErrno(errno);
     off_t end = st.st_size;
     char last = '\n';
     while (end > 0 && ::pread(Fd, &last, 1, end - 1) == 1 && last != '\n')
         --end;
-    if (end != st.st_size && ::ftruncate(Fd, end) != 0) {
-        error = SystemError(path, errno);
-        return false;
-    }
-    return true;
+    if (end != st.st_size && ::ftruncate(Fd, end) != 0)
+        return TFailure::FromErrno(errno);
+    return {};
 }
 
-bool TJournalFile::WriteLine(const std::string &line, std::string &error)
+TFailure TJournalFile::WriteLine(const std::string &line)
 {
     // One write per line: with O_APPEND a line is never interleaved, and a crash can cut
     // only the last one.
@@ -146,41 +140,48 @@ bool TJournalFile::WriteLine(const std::string &line, std::string &error)
         if (put < 0) {
             if (errno == EINTR)
                 continue;
-            error = SystemError(Path, errno);
-            return false;
+            return TFailure::FromErrno(errno);
         }
         done += static_cast<std::size_t>(put);
     }
-    if (::fdatasync(Fd) != 0) {
-        error = SystemError(Path, errno);
-        return false;
-    }
-    return true;
+    if (::fdatasync(Fd) != 0)
+        return TFailure::FromErrno(errno);
+    return {};
 }
 
-bool TJournalFile::Append(const TRunJournalEntry &entry, std::string &error)
+TFailure TJournalFile::Announce(const TRunJournalEntry &intent)
 {
     std::ostringstream line;
-    line << (entry.Operation == TRunOperation::roRename ? 'R' : 'C') << ' ' << entry.Size << ' ' << entry.MTimeNs
-         << ' ' << static_cast<int>(entry.PreviousStatus) << ' ' << Paths(entry);
-    return WriteLine(line.str(), error);
+    line << "I " << (intent.Operation == TRunOperation::roRename ? 'R' : 'C') << ' '
+         << static_cast<int>(intent.PreviousStatus) << ' ' << IdentityFields(intent.Source) << ' ' << Paths(intent);
+    return WriteLine(line.str());
 }
 
-bool TJournalFile::MarkUndone(const TRunJournalEntry &entry, std::string &error)
+TFailure TJournalFile::Done(const TRunJournalEntry &entry)
 {
-    return WriteLine("U " + Paths(entry), error);
+    return WriteLine("D " + IdentityFields(entry.Result) + " " + Paths(entry));
 }
 
-bool TJournalFile::Read(const std::string &path, std::vector<TRunJournalEntry> &entries, std::string &error)
+TFailure TJournalFile::Failed(const TRunJournalEntry &entry)
 {
+    return WriteLine("F " + Paths(entry));
+}
+
+TFailure TJournalFile::MarkUndone(const TRunJournalEntry &entry)
+{
+    return WriteLine("U " + Paths(entry));
+}
+
+TFailure TJournalFile::Read(const std::string &path, std::vector<TRunJournalEntry> &entries, int &damagedLine)
+{
+    damagedLine = 0;
     std::ifstream file(path, std::ios::binary);
-    if (!file) {
-        error = SystemError(path, errno);
-        return false;
-    }
+    if (!file)
+        return TFailure::FromErrno(errno);
     const std::string content((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
     entries.clear();
-    std::vector<bool> undone;
+    // Per entry: whether an undo took it back, or its failure took it out.
+    std::vector<bool> gone;
     std::size_t start = 0;
     int lineNumber = 0;
     while (start < content.size()) {
@@ -191,8 +192,8 @@ bool TJournalFile::Read(const std::string &path, std::vector<TRunJournalEntry> &
         start = end + 1;
         ++lineNumber;
         const auto damaged = [&] {
-            error = path + ": line " + std::to_string(lineNumber) + " is not a journal line";
-            return false;
+            damagedLine = lineNumber;
+            return NotAJournal();
         };
         if (lineNumber == 1) {
             if (line != Header)
@@ -204,13 +205,19 @@ bool TJournalFile::Read(const std::string &path, std::vector<TRunJournalEntry> &
         std::string kind;
         fields >> kind;
         TRunJournalEntry entry;
-        if (kind == "R" || kind == "C") {
+        if (kind == "I") {
+            std::string operation;
             int status = 0;
-            if (!(fields >> entry.Size >> entry.MTimeNs >> status) || status < 0 || status > 2)
+            if (!(fields >> operation >> status) || (operation != "R" && operation != "C") || status < 0
+                || status > 2 || !ReadIdentity(fields, entry.Source))
                 return damaged();
-            entry.Operation = kind == "R" ? TRunOperation::roRename : TRunOperation::roCopy;
+            entry.Operation = operation == "R" ? TRunOperation::roRename : TRunOperation::roCopy;
             entry.PreviousStatus = static_cast<TFileStatus>(status);
-        } else if (kind != "U") {
+            entry.Uncertain = true;
+        } else if (kind == "D") {
+            if (!ReadIdentity(fields, entry.Result))
+                return damaged();
+        } else if (kind != "F" && kind != "U") {
             return damaged();
         }
         std::string oldText, newText, extra;
@@ -218,28 +225,35 @@ bool TJournalFile::Read(const std::string &path, std::vector<TRunJournalEntry> &
             || !Unescape(newText, entry.NewPath))
             return damaged();
 
-        if (kind != "U") {
+        if (kind == "I") {
             entries.push_back(entry);
-            undone.push_back(false);
+            gone.push_back(false);
             continue;
         }
-        // The latest step with these paths that is not undone yet.
+        // The latest entry with these paths still open to this line: an outcome closes an
+        // announced operation, an undo mark takes back a done or uncertain one.
+        const bool outcome = kind == "D" || kind == "F";
         std::size_t i = entries.size();
-        while (i > 0 && (undone[i - 1] || entries[i - 1].OldPath != entry.OldPath
-                         || entries[i - 1].NewPath != entry.NewPath))
+        while (i > 0
+               && (gone[i - 1] || (outcome && !entries[i - 1].Uncertain) || entries[i - 1].OldPath != entry.OldPath
+                   || entries[i - 1].NewPath != entry.NewPath))
             --i;
         if (i == 0)
             return damaged();
-        undone[i - 1] = true;
+        TRunJournalEntry &found = entries[i - 1];
+        if (kind == "D") {
+            found.Result = entry.Result;
+            found.Uncertain = false;
+        } else {
+            gone[i - 1] = true;
+        }
     }
-    if (lineNumber == 0) {
-        error = path + ": not a journal";
-        return false;
-    }
+    if (lineNumber == 0)
+        return NotAJournal();
     std::vector<TRunJournalEntry> left;
     for (std::size_t i = 0; i < entries.size(); ++i)
-        if (!undone[i])
+        if (!gone[i])
             left.push_back(std::move(entries[i]));
     entries = std::move(left);
-    return true;
+    return {};
 }

@@ -1,21 +1,26 @@
 #pragma once
 
-#include "core/TRenameRun.h"
+#include "core/TRunJournalEntry.h"
+#include "model/TFailure.h"
 
 #include <string>
 #include <vector>
 
-// The journal of a command-line run, as a file that survives a crash: one line per rename
-// or copy, each written and flushed to disk before the next file operation begins, so that
-// the file always lists every operation that finished (all but, at worst, the one under way).
-// An undo appends a line per step it completed, so undoing the same journal again skips
-// those steps.
+// The journal of a run, as a file that survives a crash; both front ends write the same
+// format (the window into the user's state folder, the command line where --journal says).
+// Every line is written and flushed to disk before the next file operation begins: an intent
+// line before each rename or copy, its outcome line right after, so that a run killed at any
+// point leaves a journal that names every operation that may have happened. An undo appends a
+// line per step it completed, so undoing the same journal again skips those steps.
 //
-// Lines, fields separated by one space, paths absolute and percent-escaped (every byte up to
-// the space, DEL and "%" as %XX) so that any file name fits on one line:
-//   quillmark-journal 1
-//   R|C <size> <mtime ns> <status before> <old path> <new path>   a rename or a copy
-//   U <old path> <new path>                                       that step was undone
+// Lines, fields separated by one space, paths absolute (folders resolved by the file system)
+// and percent-escaped (every byte up to the space, DEL and "%" as %XX) so that any name fits:
+//   quillmark-journal 2
+//   I R|C <status before> <dev> <ino> <size> <mtime ns> <old> <new>   about to rename or copy
+//                                             the file with this identity at <old>
+//   D <dev> <ino> <size> <mtime ns> <old> <new>   done; the identity of the file at <new>
+//   F <old> <new>                                 failed; nothing moved
+//   U <old> <new>                                 undone
 // A last line without its newline is the trace of a crash during the write and is ignored.
 class TJournalFile {
 public:
@@ -25,22 +30,29 @@ public:
     TJournalFile &operator=(const TJournalFile &) = delete;
 
     // Creates a new journal; an existing file of that name is never replaced.
-    bool Create(const std::string &path, std::string &error);
+    TFailure Create(const std::string &path);
     // Opens an existing journal to append the marks of an undo.
-    bool OpenForUndo(const std::string &path, std::string &error);
+    TFailure OpenForUndo(const std::string &path);
+    bool IsOpen() const { return Fd >= 0; }
+    const std::string &Path() const { return FilePath; }
 
-    bool Append(const TRunJournalEntry &entry, std::string &error);
-    bool MarkUndone(const TRunJournalEntry &entry, std::string &error);
+    TFailure Announce(const TRunJournalEntry &intent);
+    TFailure Done(const TRunJournalEntry &entry);
+    TFailure Failed(const TRunJournalEntry &entry);
+    TFailure MarkUndone(const TRunJournalEntry &entry);
 
-    // The operations of a journal that are not undone yet, in the order they happened.
-    static bool Read(const std::string &path, std::vector<TRunJournalEntry> &entries, std::string &error);
+    // The operations of a journal that are not undone yet, in the order they happened; an
+    // operation announced without an outcome comes back Uncertain. A file that is not a
+    // journal of this format fails with frSystemError and no errno; damagedLine then says
+    // which line (0: the file is empty).
+    static TFailure Read(const std::string &path, std::vector<TRunJournalEntry> &entries, int &damagedLine);
 
     static std::string Escape(const std::string &text);
     static bool Unescape(const std::string &text, std::string &result);
 
 private:
-    bool WriteLine(const std::string &line, std::string &error);
+    TFailure WriteLine(const std::string &line);
 
     int Fd = -1;
-    std::string Path;
+    std::string FilePath;
 };

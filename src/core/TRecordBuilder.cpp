@@ -3,6 +3,7 @@
 #include "exif/TExif.h"
 #include "base/TextCompare.h"
 #include "platform/FileDate.h"
+#include "platform/FileOps.h"
 #include "core/ExifDateTime.h"
 
 #include <algorithm>
@@ -52,6 +53,10 @@ int TRecordBuilder::Build(const std::string &path, std::unique_ptr<TFileInfo> &r
     // A file that vanished since it was queued, or whose date an MS-DOS date cannot hold, is
     // not listed: a record with a made-up date could be renamed after it.
     if (!TryGetFileDate(path, info->FileDate))
+        return -1;
+    // The file itself, as a rename would find it: a run moves only this file.
+    TFileOps fileOps;
+    if (fileOps.Identify(path, info->Identity) != 0)
         return -1;
     info->HasExifDate = false;
 

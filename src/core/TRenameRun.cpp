@@ -1,88 +1,85 @@
 #include "core/TRenameRun.h"
 
-#include "base/TextCompare.h"
 #include "platform/FileOps.h"
 
-#include <cerrno>
-#include <cstdio>
+TRenameRun::TRenameRun(TFileOps &fileOps, TCallbacks callbacks) : FileOps(fileOps), Callbacks(std::move(callbacks)) {}
 
-std::string TRunResult::SummaryText() const
+namespace {
+
+std::string FolderOf(const std::string &path)
 {
-    char text[256];
-    std::snprintf(text, sizeof text, "操作已经完成，一共是%d个，其中成功%d个，忽略%d个，失败%d个。", Total, Succeeded,
-                  Ignored, Failed);
-    return text;
+    return path.substr(0, path.rfind('/') + 1);
 }
 
-std::string TRenameRun::FailureText(int error)
-{
-    if (error == EEXIST)
-        return "目标文件已存在";
-    TFileOpResult result;
-    result.Error = error;
-    return result.ErrorText();
-}
+} // namespace
 
-TRenameRun::TRenameRun(TFileInfoList &list, TFileOps &fileOps, TCallbacks callbacks)
-    : List(list), FileOps(fileOps), Callbacks(std::move(callbacks))
-{
-}
-
-TRunResult TRenameRun::Execute()
+TRunResult TRenameRun::Execute(const TRunPlan &plan)
 {
     TRunResult result;
-    result.Total = List.Count();
-    List.RebuildNames();
-    const int count = List.Count();
-    const std::string saveDir = List.GetSaveDir();
-
-    for (int i = 0; i < count; ++i) {
+    result.Total = static_cast<int>(plan.size());
+    int position = 0;
+    for (const TPlanStep &step : plan) {
         if (Callbacks.HandleEvents)
             Callbacks.HandleEvents();
         if (Callbacks.Cancelled && Callbacks.Cancelled()) {
             result.Cancelled = true;
             break;
         }
-        // The window keeps records from being removed during a run; should one go anyway,
-        // stop rather than read past the end.
-        if (i >= List.Count())
-            break;
+        ++position;
+        TFileInfo &record = *step.Record;
+        TStepOutcome outcome = TStepOutcome::soLeftAlone;
+        TFailure failure;
+        bool stop = false;
 
-        TFileInfo *record = List.Item(i);
-        const std::string oldPath = record->FullPath();
-        const std::string targetDir = saveDir.empty() ? record->Dir : saveDir;
-        const std::string newPath = targetDir + record->NewBaseName + record->Ext;
-
-        if (SameTextBlind(oldPath, newPath)) {
-            record->Status = TFileStatus::fsDone;
+        if (step.Operation == TPlanOperation::poLeaveAlone) {
+            record.Status = TFileStatus::fsDone;
             ++result.Ignored;
         } else {
-            const TRunOperation operation = saveDir.empty() ? TRunOperation::roRename : TRunOperation::roCopy;
-            const TFileOpResult outcome = operation == TRunOperation::roRename
-                                              ? FileOps.RenameNoReplace(oldPath, newPath)
-                                              : FileOps.CopyNoReplace(oldPath, newPath);
-            if (outcome.Ok()) {
-                const TFileStatus previousStatus = record->Status;
-                record->Status = TFileStatus::fsDone;
-                record->Dir = targetDir;
-                record->BaseName = record->NewBaseName;
-                record->FailReason.clear();
-                result.Journal.push_back({operation, oldPath, newPath, outcome.Size, outcome.MTimeNs,
-                                          previousStatus});
-                if (JournalWriter)
-                    JournalWriter(result.Journal.back());
+            const bool copy = step.Operation == TPlanOperation::poCopy;
+            TRunJournalEntry entry;
+            entry.Operation = copy ? TRunOperation::roCopy : TRunOperation::roRename;
+            // The operation and its journal use the same paths, resolved by the file system.
+            entry.OldPath = Resolver.Resolve(step.Source);
+            entry.NewPath = Resolver.Resolve(step.Target);
+            entry.Source = record.Identity;
+            entry.PreviousStatus = record.Status;
+            if (Callbacks.Announce && !Callbacks.Announce(entry)) {
+                result.Cancelled = true;
+                break;
+            }
+            const TFileIdentity *expected = record.Identity.Known() ? &record.Identity : nullptr;
+            const TFileOpResult done = copy ? FileOps.CopyNoReplace(entry.OldPath, entry.NewPath, expected)
+                                            : FileOps.RenameNoReplace(entry.OldPath, entry.NewPath, expected);
+            if (done.Ok()) {
+                // A rename that did not read the file back leaves the file it analysed.
+                entry.Result = done.Identity.Known() ? done.Identity : record.Identity;
+                record.Status = TFileStatus::fsDone;
+                record.Dir = FolderOf(step.Target);
+                record.BaseName = record.NewBaseName;
+                record.Failure = {};
+                // A renamed file is still the file analysed, now under its new name; a copy is
+                // a file of its own.
+                record.Identity = entry.Result;
+                outcome = copy ? TStepOutcome::soCopied : TStepOutcome::soRenamed;
+                result.Journal.push_back(entry);
                 ++result.Succeeded;
-                if (Callbacks.RecordMoved)
-                    Callbacks.RecordMoved(record, oldPath);
             } else {
-                record->Status = TFileStatus::fsFailed;
-                record->FailReason = FailureText(outcome.Error);
+                failure = done.Error == TFileOpResult::Changed ? TFailure::Of(TFailReason::frChangedSinceAnalysis)
+                                                                : TFailure::FromErrno(done.Error);
+                record.Status = TFileStatus::fsFailed;
+                record.Failure = failure;
+                outcome = TStepOutcome::soFailed;
                 ++result.Failed;
             }
+            if (Callbacks.Completed && !Callbacks.Completed(entry, failure))
+                stop = true;
         }
-
-        if (Callbacks.Progress)
-            Callbacks.Progress("正在转换保存文件，请稍候......" + record->NewBaseName + record->Ext, i + 1, result.Total);
+        if (Callbacks.StepDone)
+            Callbacks.StepDone(step, outcome, failure, position, result.Total);
+        if (stop) {
+            result.Cancelled = true;
+            break;
+        }
     }
     return result;
 }

@@ -3,41 +3,68 @@
 #include "platform/FileOps.h"
 
 #include <cerrno>
-#include <cstdio>
 
-#include <sys/stat.h>
-#include <unistd.h>
+namespace {
 
-std::string TUndoResult::SummaryText() const
+TFailure FailureOf(int error, TFailReason changed)
 {
-    char text[256];
-    std::snprintf(text, sizeof text, "撤销已经完成，一共是%d个，其中成功%d个，失败%d个。", Total, Succeeded, Failed);
-    return text;
+    return error == TFileOpResult::Changed ? TFailure::Of(changed) : TFailure::FromErrno(error);
 }
+
+} // namespace
 
 TUndoRun::TUndoRun(std::vector<TRunJournalEntry> journal, TFileOps &fileOps, TCallbacks callbacks)
     : Journal(std::move(journal)), FileOps(fileOps), Callbacks(std::move(callbacks))
 {
 }
 
-std::string TUndoRun::ErrorText(int error)
+bool TUndoRun::SourceStillThere(const TRunJournalEntry &entry)
 {
-    if (error == CopyChanged)
-        return "文件在改名后已被修改";
-    return TRenameRun::FailureText(error);
+    TFileIdentity source;
+    if (FileOps.Identify(entry.OldPath, source) != 0)
+        return false;
+    return source.Size == entry.Source.Size && source.MTimeNs == entry.Source.MTimeNs;
 }
 
-int TUndoRun::RemoveCopy(const TRunJournalEntry &entry)
+TFailure TUndoRun::UndoRename(const TRunJournalEntry &entry)
 {
-    struct stat st {};
-    if (::lstat(entry.NewPath.c_str(), &st) != 0)
-        return errno;
-    const std::int64_t mtimeNs = static_cast<std::int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
-    if (!S_ISREG(st.st_mode) || static_cast<std::uint64_t>(st.st_size) != entry.Size || mtimeNs != entry.MTimeNs)
-        return CopyChanged;
-    if (::unlink(entry.NewPath.c_str()) != 0)
-        return errno;
-    return 0;
+    const TFileOpResult back = FileOps.RenameNoReplace(entry.NewPath, entry.OldPath, &entry.Result);
+    return back.Ok() ? TFailure{} : FailureOf(back.Error, TFailReason::frChangedSinceAnalysis);
+}
+
+TFailure TUndoRun::UndoCopy(const TRunJournalEntry &entry)
+{
+    if (!SourceStillThere(entry))
+        return TFailure::Of(TFailReason::frSourceMissing);
+    return FailureOf(FileOps.RemoveIfSame(entry.NewPath, entry.Result), TFailReason::frCopyChanged);
+}
+
+TFailure TUndoRun::UndoUncertain(const TRunJournalEntry &entry)
+{
+    TFileIdentity atNew;
+    if (const int error = FileOps.Identify(entry.NewPath, atNew))
+        return error == ENOENT ? TFailure{} : TFailure::FromErrno(error); // nothing was made there
+    TFileIdentity atOld;
+    const bool oldThere = FileOps.Identify(entry.OldPath, atOld) == 0;
+
+    if (entry.Operation == TRunOperation::roRename && atNew.SameFile(entry.Source)) {
+        // Killed between link and unlink: the photo bears both names; drop the new one.
+        if (oldThere && atOld.SameFile(atNew))
+            return FailureOf(FileOps.RemoveIfSame(entry.NewPath, atNew), TFailReason::frChangedSinceAnalysis);
+        const TFileOpResult back = FileOps.RenameNoReplace(entry.NewPath, entry.OldPath, &atNew);
+        return back.Ok() ? TFailure{} : FailureOf(back.Error, TFailReason::frChangedSinceAnalysis);
+    }
+    // What remains to take back lies at the new name only while the photo is still whole under
+    // its old one: an empty placeholder that claimed the name, or a finished copy.
+    if (!oldThere || !atOld.SameFile(entry.Source))
+        return entry.Operation == TRunOperation::roRename ? TFailure::Of(TFailReason::frChangedSinceAnalysis)
+                                                          : TFailure::Of(TFailReason::frSourceMissing);
+    const bool placeholder = atNew.Size == 0 && entry.Source.Size != 0;
+    const bool copy = entry.Operation == TRunOperation::roCopy && atNew.Size == entry.Source.Size
+                      && atNew.MTimeNs == entry.Source.MTimeNs;
+    if (!placeholder && !copy)
+        return {}; // another file took the name; the run made nothing there
+    return FailureOf(FileOps.RemoveIfSame(entry.NewPath, atNew), TFailReason::frCopyChanged);
 }
 
 TUndoResult TUndoRun::Execute()
@@ -57,24 +84,18 @@ TUndoResult TUndoRun::Execute()
             break;
         }
 
-        const int error = entry->Operation == TRunOperation::roRename
-                              ? FileOps.RenameNoReplace(entry->NewPath, entry->OldPath).Error
-                              : RemoveCopy(*entry);
-        if (error == 0) {
-            ++result.Succeeded;
-        } else {
+        const TFailure failure = entry->Uncertain                           ? UndoUncertain(*entry)
+                                 : entry->Operation == TRunOperation::roRename ? UndoRename(*entry)
+                                                                               : UndoCopy(*entry);
+        if (failure.Failed()) {
             ++result.Failed;
             remaining.push_back(*entry);
+        } else {
+            ++result.Succeeded;
         }
-        if (Callbacks.EntryUndone)
-            Callbacks.EntryUndone(*entry, error);
-
         ++position;
-        if (Callbacks.Progress) {
-            const std::size_t slash = entry->OldPath.rfind('/');
-            const std::string oldName = slash == std::string::npos ? entry->OldPath : entry->OldPath.substr(slash + 1);
-            Callbacks.Progress("正在撤销改名，请稍候......" + oldName, position, result.Total);
-        }
+        if (Callbacks.EntryUndone)
+            Callbacks.EntryUndone(*entry, failure, position, result.Total);
     }
     result.Remaining.assign(remaining.rbegin(), remaining.rend());
     return result;

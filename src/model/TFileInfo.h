@@ -1,6 +1,8 @@
 #pragma once
 
 #include "base/DateTime.h"
+#include "base/TFileIdentity.h"
+#include "model/TFailure.h"
 
 #include <cstdint>
 #include <string>
@@ -40,7 +42,8 @@ struct TFileInfo {
     std::string BaseName;      // current name without extension
     std::string NewBaseName;   // proposed name without extension, composed by the list
     std::string Ext;           // extension with its leading ".", letters as found
-    std::string FailReason;    // why the last rename or copy failed (fsFailed only), for a person
+    TFailure Failure;          // why the last rename or copy failed (fsFailed only)
+    TFileIdentity Identity;    // the file the analysis read; a run moves only that file
 
     std::string FullPath() const { return Dir + BaseName + Ext; }
     std::string NewFileName() const { return NewBaseName + Ext; }

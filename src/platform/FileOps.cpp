@@ -51,9 +51,16 @@ std::int64_t MTimeNs(const struct stat &st)
     return static_cast<std::int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
 }
 
+TFileIdentity IdentityOf(const struct stat &st)
+{
+    return {static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino),
+            static_cast<std::uint64_t>(st.st_size), MTimeNs(st)};
+}
+
 TFileOpResult Success(const struct stat &st)
 {
     TFileOpResult result;
+    result.Identity = IdentityOf(st);
     result.Size = static_cast<std::uint64_t>(st.st_size);
     result.MTimeNs = MTimeNs(st);
     return result;
@@ -119,8 +126,35 @@ ssize_t TFileOps::SysWrite(int fd, const void *data, std::size_t length)
     return ::write(fd, data, length);
 }
 
-TFileOpResult TFileOps::RenameNoReplace(const std::string &from, const std::string &to)
+int TFileOps::Identify(const std::string &path, TFileIdentity &identity)
 {
+    struct stat st {};
+    if (::lstat(path.c_str(), &st) != 0)
+        return errno;
+    identity = IdentityOf(st);
+    return 0;
+}
+
+int TFileOps::RemoveIfSame(const std::string &path, const TFileIdentity &expected)
+{
+    TFileIdentity found;
+    if (const int error = Identify(path, found))
+        return error;
+    if (!(found == expected))
+        return TFileOpResult::Changed;
+    return ::unlink(path.c_str()) == 0 ? 0 : errno;
+}
+
+TFileOpResult TFileOps::RenameNoReplace(const std::string &from, const std::string &to,
+                                        const TFileIdentity *expected)
+{
+    if (expected) {
+        TFileIdentity found;
+        if (const int error = Identify(from, found))
+            return Failure(error);
+        if (!(found == *expected))
+            return Failure(TFileOpResult::Changed);
+    }
     if (SysRenameNoReplace(from.c_str(), to.c_str()) != 0) {
         const int error = errno;
         if (!IsUnsupported(error))
@@ -190,7 +224,8 @@ int TFileOps::CopyData(int in, int out, std::uint64_t size)
     return CopyByReadWrite(in, out);
 }
 
-TFileOpResult TFileOps::CopyNoReplace(const std::string &from, const std::string &to)
+TFileOpResult TFileOps::CopyNoReplace(const std::string &from, const std::string &to,
+                                      const TFileIdentity *expected)
 {
     TFd in(::open(from.c_str(), O_RDONLY | O_CLOEXEC));
     if (in.Get() < 0)
@@ -198,6 +233,8 @@ TFileOpResult TFileOps::CopyNoReplace(const std::string &from, const std::string
     struct stat source {};
     if (::fstat(in.Get(), &source) != 0)
         return Failure(errno);
+    if (expected && !(IdentityOf(source) == *expected))
+        return Failure(TFileOpResult::Changed);
     if (!S_ISREG(source.st_mode))
         return Failure(S_ISDIR(source.st_mode) ? EISDIR : EINVAL);
 

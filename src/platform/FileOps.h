@@ -1,5 +1,7 @@
 #pragma once
 
+#include "base/TFileIdentity.h"
+
 #include <sys/types.h>
 
 #include <cstdint>
@@ -12,6 +14,10 @@ struct TFileOpResult {
     int Error = 0;
     std::uint64_t Size = 0;
     std::int64_t MTimeNs = 0; // nanoseconds since the Unix epoch
+    TFileIdentity Identity;   // the file under its new name right after the operation
+
+    // Error when the source path no longer holds the file expected: nothing was moved.
+    static constexpr int Changed = -1;
 
     bool Ok() const { return Error == 0; }
     std::string ErrorText() const;
@@ -25,7 +31,8 @@ public:
     virtual ~TFileOps() = default;
 
     // Gives the file a new name. Fails with EEXIST when anything already bears the new name.
-    TFileOpResult RenameNoReplace(const std::string &from, const std::string &to);
+    TFileOpResult RenameNoReplace(const std::string &from, const std::string &to,
+                                  const TFileIdentity *expected = nullptr);
 
     // Whether a successful rename reads back the file's size and modification time (on by
     // default). They cost one more system call per file and serve only a journal for undo;
@@ -36,7 +43,13 @@ public:
     // The data goes into a temporary file in the target folder, is flushed to disk and only
     // then linked under the new name, exclusively: an existing target makes the copy fail
     // with EEXIST. On any failure the source is untouched and nothing new is left behind.
-    TFileOpResult CopyNoReplace(const std::string &from, const std::string &to);
+    TFileOpResult CopyNoReplace(const std::string &from, const std::string &to,
+                                const TFileIdentity *expected = nullptr);
+
+    // The identity of the file at path (not following a final link); 0 or errno.
+    int Identify(const std::string &path, TFileIdentity &identity);
+    // Removes the file at path only while it is still expected; 0, errno or Changed.
+    int RemoveIfSame(const std::string &path, const TFileIdentity &expected);
 
 protected:
     // renameat2 with RENAME_NOREPLACE; returns 0 or -1 with errno set.

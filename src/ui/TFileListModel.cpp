@@ -1,5 +1,6 @@
 #include "ui/TFileListModel.h"
 
+#include "ui/FailureTexts.h"
 #include "base/TextCompare.h"
 
 #include <QColor>
@@ -70,8 +71,8 @@ QVariant TFileListModel::data(const QModelIndex &index, int role) const
         return {};
     case Qt::ToolTipRole:
         // A failed row says why its file was not moved.
-        if (row.Record && row.Record->Status == TFileStatus::fsFailed && !row.Record->FailReason.empty())
-            return QString::fromStdString(row.Record->FailReason);
+        if (row.Record && row.Record->Status == TFileStatus::fsFailed && row.Record->Failure.Failed())
+            return FailureText(row.Record->Failure);
         return {};
     case ImageIndexRole:
         return ImageIndexOf(row);

@@ -1,11 +1,10 @@
 #include "ui/TMainForm.h"
 
-#include "core/TRenameRun.h"
-#include "core/TUndoRun.h"
 #include "base/TextCompare.h"
+#include "base/Version.h"
 #include "platform/DirectoryScanner.h"
 #include "platform/FileOps.h"
-#include "base/Version.h"
+#include "ui/FailureTexts.h"
 #include "ui/Fonts.h"
 #include "ui/Pictures.h"
 #include "ui/TAboutForm.h"
@@ -44,6 +43,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <cstdlib>
 #include <exception>
 
 namespace {
@@ -165,6 +165,16 @@ TMainForm::~TMainForm()
 QString TMainForm::ApplicationTitle()
 {
     return QStringLiteral("批量文件改名");
+}
+
+std::string TMainForm::JournalPath()
+{
+    const char *state = std::getenv("XDG_STATE_HOME");
+    const char *home = std::getenv("HOME");
+    std::string folder = state && state[0] == '/' ? std::string(state) : std::string(home ? home : "") + "/.local/state";
+    folder += "/quillmark";
+    QDir().mkpath(QString::fromStdString(folder));
+    return folder + "/last-run.journal";
 }
 
 QString TMainForm::GetVersionText()
@@ -303,11 +313,12 @@ void TMainForm::ComposeOptions()
     strip->setSpacing(4);
 
     Label1 = new QLabel(QStringLiteral("文件名样式："), Panel2);
+    QStringList patterns;
+    for (const std::string &pattern : DatePatterns())
+        patterns << QString::fromStdString(pattern);
+    patterns << QStringLiteral("<无>");
     cbExpress = MakeDropDownList(
-        Panel2, 129,
-        {QStringLiteral("YYYYMMDD.HHMMSS"), QStringLiteral("YYYYMMDD_HHMMSS"), QStringLiteral("YYYYMMDD_HH"),
-         QStringLiteral("YYYYMMDD.HH"), QStringLiteral("YYYYMMDD"), QStringLiteral("YYYYMM"), QStringLiteral("YYYY"),
-         QStringLiteral("<无>")},
+        Panel2, 129, patterns,
         QStringLiteral("选择文件名称样式，YYYY表是年，MM表示月份，DD表示日，HH表示小时，MM表示分钟，SS表示秒"));
     Label2 = new QLabel(QStringLiteral("文件名前缀："), Panel2);
     edtPrefix = new QLineEdit(Panel2);
@@ -398,25 +409,29 @@ void TMainForm::FormCreate()
     WaitingForm = std::make_unique<TWaitingForm>(this);
     Panel1->Picture = TPicture();
     setWindowTitle(WindowCaption);
-    SortAscending.assign(static_cast<std::size_t>(TFileListModel::ColumnCount), false);
     SetStatusText(2, GetVersionText());
     // Files dragged from a file manager are taken by the window as a whole.
     setAcceptDrops(true);
     HelpTips->LoadHelpTips();
     mmHelp->setPlainText(HelpTips->Tip(0));
     FileQueue = std::make_unique<TFileQueue>();
-    FileList = std::make_unique<TFileInfoList>();
+    FileOps = std::make_unique<TFileOps>();
+    Batch = std::make_unique<TRenameBatch>(*FileOps);
+    FileList = &Batch->List();
+    FilePathIndex = &Batch->PathIndex();
     FileList->AddObserver(this);
     lvModel = new TFileListModel(*FileList, this);
     lvModel->SetImageList(ImageList1);
     lv->SetRows(lvModel);
-    FilePathIndex = std::make_unique<TFilePathIndex>();
-    FileList->AddObserver(FilePathIndex.get());
     FileList->SetDatePattern(cbExpress->currentText().toStdString());
     UiThreadCaller = std::make_unique<TQtUiThreadCaller>();
-    ParseThread = std::make_unique<TParseFileThread>(*FileQueue, *FileList, *FilePathIndex, *UiThreadCaller);
+    ParseThread = std::make_unique<TParseFileThread>(*FileQueue, *Batch, *UiThreadCaller);
     ParseThread->AddObserver(this);
     ParseThread->start();
+    // The last run's journal, if a former session left one with steps not undone: the undo
+    // works on the files alone, whatever the list holds.
+    int damagedLine = 0;
+    Batch->LoadJournal(JournalPath(), damagedLine);
     ActionList1Update();
 }
 
@@ -432,12 +447,14 @@ void TMainForm::FormDestroy()
     lv->SetRows(nullptr);
     delete lvModel;
     lvModel = nullptr;
-    FileList.reset();
+    FileList = nullptr;
+    FilePathIndex = nullptr;
+    Batch.reset();
+    FileOps.reset();
     HelpTips.reset();
     Panel1->Picture = TPicture();
     ProgressForm.reset();
     WaitingForm.reset();
-    FilePathIndex.reset();
     UiThreadCaller.reset();
 }
 
@@ -456,7 +473,7 @@ void TMainForm::ActionList1Update()
     edtPrefix->setEnabled(hasRecords);
     cbNoneExif->setEnabled(hasRecords);
     cbSave->setEnabled(hasRecords);
-    acUndo->setEnabled(idle && !UndoJournal.empty());
+    acUndo->setEnabled(idle && Batch && Batch->CanUndo());
 }
 
 void TMainForm::ApplicationIdle()
@@ -608,36 +625,11 @@ void TMainForm::ItemChanged(TFileInfo *record, TListChange change)
 {
     if (lvModel)
         lvModel->ItemChanged(record, change);
-    if (change == TListChange::lcRemoved) {
-        // An undo still takes back the file operation of a removed record, but never touches
-        // the record, which is released right after this.
-        const auto target = UndoTargetOf.find(record);
-        if (target != UndoTargetOf.end()) {
-            UndoTargets[target->second].Record = nullptr;
-            UndoTargetOf.erase(target);
-        }
-    }
-}
-
-void TMainForm::SetUndoJournal(std::vector<TRunJournalEntry> journal, std::vector<TUndoTarget> targets)
-{
-    UndoJournal = std::move(journal);
-    UndoTargets = std::move(targets);
-    UndoTargetOf.clear();
-    for (std::size_t i = 0; i < UndoTargets.size(); ++i) {
-        if (UndoTargets[i].Record)
-            UndoTargetOf.emplace(UndoTargets[i].Record, i);
-    }
 }
 
 void TMainForm::CancelRun()
 {
     RunCancelled = true;
-}
-
-void TMainForm::ShowNotConnected(const QString &what)
-{
-    ShowMessageBox(what + QStringLiteral("：此功能尚未接入。"), QMessageBox::Information);
 }
 
 void TMainForm::acRunExecute()
@@ -646,38 +638,32 @@ void TMainForm::acRunExecute()
     SetControlsEnabled(false);
     ++Busy;
     TRunResult result;
-    // The journal grows with every file moved and replaces the last one however the run
-    // ends, so that an undo can take back exactly what this run did.
-    std::vector<TRunJournalEntry> journal;
-    std::vector<TUndoTarget> targets;
     {
         // However the run ends, also by an error: unlocked and every row drawn in the colour
         // of its record's new status.
-        const auto unlock = qScopeGuard([this, &journal, &targets] {
-            SetUndoJournal(std::move(journal), std::move(targets));
+        const auto unlock = qScopeGuard([this] {
             --Busy;
             SetControlsEnabled(true);
             lv->viewport()->repaint();
         });
-        TFileOps fileOps;
-        TRenameRun run(*FileList, fileOps,
-                       {[] { QCoreApplication::processEvents(); }, [this] { return RunCancelled; },
-                        [this, &targets](TFileInfo *record, const std::string &oldPath) {
-                            const std::string oldDir = oldPath.substr(0, oldPath.rfind('/') + 1);
-                            targets.push_back({record, oldDir,
-                                               oldPath.substr(oldDir.size(),
-                                                              oldPath.size() - oldDir.size() - record->Ext.size())});
-                            lvModel->UpdateRow(record);
-                            FilePathIndex->RecordMoved(record);
-                        },
-                        [this](const std::string &message, int position, int total) {
-                            ProgressForm->ShowProgress(QString::fromStdString(message), total, position,
-                                                       [this] { CancelRun(); });
-                        }});
-        run.SetJournalWriter([&journal](const TRunJournalEntry &entry) { journal.push_back(entry); });
-        result = run.Execute();
+        // The journal in the user's state folder lets the run be undone after a restart or a
+        // crash; where it cannot be kept, the run is still undone from memory until the end.
+        Batch->StartJournal(JournalPath(), true);
+        const TRunPlan plan = Batch->MakePlan();
+        result = Batch->Perform(
+            plan, {[] { QCoreApplication::processEvents(); }, [this] { return RunCancelled; },
+                   [this](const TPlanStep &step, TStepOutcome, const TFailure &, int position, int total) {
+                       lvModel->UpdateRow(step.Record);
+                       ProgressForm->ShowProgress(QStringLiteral("正在转换保存文件，请稍候......")
+                                                      + DisplayPath(step.Record->NewFileName()),
+                                                  total, position, [this] { CancelRun(); });
+                   }});
     }
-    const QString summary = QString::fromStdString(result.SummaryText());
+    const QString summary = QStringLiteral("操作已经完成，一共是%1个，其中成功%2个，忽略%3个，失败%4个。")
+                                .arg(result.Total)
+                                .arg(result.Succeeded)
+                                .arg(result.Ignored)
+                                .arg(result.Failed);
     ShowMessageBox(summary, QMessageBox::Information);
     SetStatusText(0, summary);
 }
@@ -688,50 +674,28 @@ void TMainForm::acUndoExecute()
     SetControlsEnabled(false);
     ++Busy;
     TUndoResult result;
-    // The undo walks the journal from its end: the n-th step reported is entry size - n.
-    std::size_t next = UndoJournal.size();
-    std::vector<bool> undone(UndoJournal.size(), false);
     {
-        // However the undo ends: what it took back leaves the journal, the rest stays for
-        // another try; then unlocked and repainted as after a run.
-        const auto unlock = qScopeGuard([this, &undone] {
-            std::vector<TRunJournalEntry> journal;
-            std::vector<TUndoTarget> targets;
-            for (std::size_t i = 0; i < undone.size(); ++i) {
-                if (!undone[i]) {
-                    journal.push_back(std::move(UndoJournal[i]));
-                    targets.push_back(std::move(UndoTargets[i]));
-                }
-            }
-            SetUndoJournal(std::move(journal), std::move(targets));
+        // However the undo ends: unlocked and repainted as after a run.
+        const auto unlock = qScopeGuard([this] {
             --Busy;
             SetControlsEnabled(true);
             lv->viewport()->repaint();
         });
-        TFileOps fileOps;
-        TUndoRun undo(UndoJournal, fileOps,
-                      {[] { QCoreApplication::processEvents(); }, [this] { return RunCancelled; },
-                       [this, &next, &undone](const TRunJournalEntry &entry, int error) {
-                           const std::size_t index = --next;
-                           if (error != 0)
-                               return;
-                           undone[index] = true;
-                           TFileInfo *record = UndoTargets[index].Record;
-                           if (!record)
-                               return;
-                           record->Dir = UndoTargets[index].Dir;
-                           record->BaseName = UndoTargets[index].BaseName;
-                           record->Status = entry.PreviousStatus;
-                           lvModel->UpdateRow(record);
-                           FilePathIndex->RecordMoved(record);
-                       },
-                       [this](const std::string &message, int position, int total) {
-                           ProgressForm->ShowProgress(QString::fromStdString(message), total, position,
-                                                      [this] { CancelRun(); });
-                       }});
-        result = undo.Execute();
+        result = Batch->Undo({[] { QCoreApplication::processEvents(); }, [this] { return RunCancelled; },
+                              [this](const TRunJournalEntry &entry, TFileInfo *record, const TFailure &, int position,
+                                     int total) {
+                                  if (record)
+                                      lvModel->UpdateRow(record);
+                                  const std::string oldName = entry.OldPath.substr(entry.OldPath.rfind('/') + 1);
+                                  ProgressForm->ShowProgress(QStringLiteral("正在撤销改名，请稍候......")
+                                                                 + DisplayPath(oldName),
+                                                             total, position, [this] { CancelRun(); });
+                              }});
     }
-    const QString summary = QString::fromStdString(result.SummaryText());
+    const QString summary = QStringLiteral("撤销已经完成，一共是%1个，其中成功%2个，失败%3个。")
+                                .arg(result.Total)
+                                .arg(result.Succeeded)
+                                .arg(result.Failed);
     ShowMessageBox(summary, QMessageBox::Information);
     SetStatusText(0, summary);
 }
@@ -887,7 +851,7 @@ void TMainForm::acRemoveAllExecute()
 {
     lv->acRemoveAllExecute();
     // The files stay where the run put them; the way back is given up with the records.
-    SetUndoJournal({}, {});
+    Batch->ForgetJournal(true);
 }
 
 void TMainForm::acRefreshExecute()

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "model/IFileListObserver.h"
+#include "core/TRenameBatch.h"
 #include "model/TFileInfoList.h"
-#include "core/TRenameRun.h"
 #include "ui/TFileListModel.h"
 #include "ui/TFileListView.h"
 #include "ui/THelpTips.h"
@@ -10,7 +10,6 @@
 #include "ui/TProgressForm.h"
 #include "ui/TWaitingForm.h"
 #include "worker/IParseObserver.h"
-#include "core/TFilePathIndex.h"
 #include "worker/TFileQueue.h"
 #include "worker/TParseFileThread.h"
 #include "worker/TQtUiThreadCaller.h"
@@ -27,7 +26,6 @@
 #include <functional>
 #include <memory>
 #include <string>
-#include <unordered_map>
 #include <vector>
 
 class QAction;
@@ -58,6 +56,10 @@ public:
     static QString ApplicationTitle();
     // "Ver: " plus the four parts of the version compiled in.
     static QString GetVersionText();
+    // Where the window keeps the journal of its last run, so that it can be undone after a
+    // restart: $XDG_STATE_HOME/quillmark/ (by default ~/.local/state/quillmark/), made if
+    // missing.
+    static std::string JournalPath();
 
     // Every message box of the program goes through here: application-modal, the title as
     // caption, the given icon and one OK button. Returns the button pressed.
@@ -107,8 +109,7 @@ public:
     // counted and reported in one message.
     void WMDropFiles(const QStringList &paths);
 
-    // Hands every change of the work list on to the file list view's rows; a removed record
-    // is also let go by the undo journal, which then leaves it untouched.
+    // Hands every change of the work list on to the file list view's rows.
     void ItemChanged(TFileInfo *record, TListChange change) override;
     // The progress dialog's cancel during a run: the run stops before its next record.
     void CancelRun();
@@ -126,17 +127,18 @@ public:
 
     // Owned state, in the order it is released (the worker first: it uses the others).
     std::unique_ptr<TFileQueue> FileQueue;
-    std::unique_ptr<TFileInfoList> FileList;
-    // The listed paths for the worker's duplicate check; told by the list, so kept until
-    // after the list.
-    std::unique_ptr<TFilePathIndex> FilePathIndex;
+    // The batch core under the window, with the file operations it uses: the work list, its
+    // path index, the run, the journal and the undo. FileList and FilePathIndex name the
+    // batch's list and index.
+    std::unique_ptr<TFileOps> FileOps;
+    std::unique_ptr<TRenameBatch> Batch;
+    TFileInfoList *FileList = nullptr;
+    TFilePathIndex *FilePathIndex = nullptr;
     // Runs the worker's calls on this thread's event loop; kept until after the worker.
     std::unique_ptr<TQtUiThreadCaller> UiThreadCaller;
     std::unique_ptr<TParseFileThread> ParseThread;
     bool PrefixChanged = false;
     std::unique_ptr<THelpTips> HelpTips;
-    std::vector<bool> SortAscending;
-    int SortColumn = 0;
     std::unique_ptr<TProgressForm> ProgressForm;
     std::unique_ptr<TWaitingForm> WaitingForm;
     bool ScanCancelled = false;
@@ -147,9 +149,6 @@ public:
     // too, so that no record goes while a run walks the list and no second run starts
     // from the context menu.
     int Busy = 0;
-    // What the last run renamed or copied and an undo has not yet taken back, in the order of
-    // the run. A new run or the removal of all records replaces it; only this session keeps it.
-    std::vector<TRunJournalEntry> UndoJournal;
 
     // The sixteen-pixel pictures of the commands and of the rows' status marks.
     QList<QIcon> ImageList1;
@@ -233,8 +232,6 @@ private:
     void ComposeViews();
     void ComposeStatusBar();
     QAction *MakeAction(const QString &caption, const QString &hint, int picture, void (TMainForm::*handler)());
-    // The honest answer of a command whose work is not connected to the core yet.
-    void ShowNotConnected(const QString &what);
     // Idle after input: the rules run, except while a message box is open, which (as on the
     // platform the program comes from) runs its own loop without idle processing.
     void ApplicationIdle();
@@ -243,18 +240,6 @@ private:
     // Applies one naming setting (none for a refresh) and gives every pending and failed record
     // its new name, with the controls locked meanwhile and unlocked whatever happens.
     void ApplyNamingSetting(const std::function<void()> &apply);
-
-    // For each entry of UndoJournal: its record, or nullptr once the record left the list, and
-    // the folder and name the record had before the run.
-    struct TUndoTarget {
-        TFileInfo *Record = nullptr;
-        std::string Dir;
-        std::string BaseName;
-    };
-    std::vector<TUndoTarget> UndoTargets;
-    // Where each listed record stands in UndoTargets, so that a removal finds it at once.
-    std::unordered_map<const TFileInfo *, std::size_t> UndoTargetOf;
-    void SetUndoJournal(std::vector<TRunJournalEntry> journal, std::vector<TUndoTarget> targets);
 
     // The rows of lv over FileList; made right after the list and released right before it.
     TFileListModel *lvModel = nullptr;

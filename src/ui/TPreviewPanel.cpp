@@ -1,5 +1,6 @@
 #include "ui/TPreviewPanel.h"
 
+#include "ui/FailureTexts.h"
 #include "base/DateTime.h"
 
 #include <QDate>
@@ -180,8 +181,8 @@ void TPreviewPanel::ShowExifInfo(const TFileInfo *record)
                    QLocale::system().toString(QDate(date.Year, date.Month, date.Day), QLocale::ShortFormat));
         AddExifRow(QStringLiteral("高度"), QString::number(Picture.Height()));
         AddExifRow(QStringLiteral("宽"), QString::number(Picture.Width()));
-        if (record->Status == TFileStatus::fsFailed && !record->FailReason.empty())
-            AddExifRow(QStringLiteral("失败原因"), QString::fromStdString(record->FailReason));
+        if (record->Status == TFileStatus::fsFailed && record->Failure.Failed())
+            AddExifRow(QStringLiteral("失败原因"), FailureText(record->Failure));
     }
     lvExif->viewport()->repaint();
 }

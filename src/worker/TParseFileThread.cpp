@@ -12,9 +12,8 @@ TParseStatus StatusOf(int result)
 
 } // namespace
 
-TParseFileThread::TParseFileThread(TFileQueue &fileQueue, TFileInfoList &fileList,
-                                   const TFilePathIndex &pathIndex, IUiThreadCaller &uiCaller)
-    : FileQueue(fileQueue), FileList(fileList), PathIndex(pathIndex), UiCaller(uiCaller)
+TParseFileThread::TParseFileThread(TFileQueue &fileQueue, TRenameBatch &batch, IUiThreadCaller &uiCaller)
+    : FileQueue(fileQueue), Batch(batch), UiCaller(uiCaller)
 {
 }
 
@@ -62,7 +61,7 @@ void TParseFileThread::run()
 int TParseFileThread::ParseFile(const std::string &path, std::unique_ptr<TFileInfo> &record)
 {
     bool listed = false;
-    UiCaller.RunAndWait([&] { listed = PathIndex.Contains(path); });
+    UiCaller.RunAndWait([&] { listed = Batch.PathIndex().Contains(path); });
     if (listed)
         return 0;
 
@@ -71,8 +70,10 @@ int TParseFileThread::ParseFile(const std::string &path, std::unique_ptr<TFileIn
 
 void TParseFileThread::NotifyObservers()
 {
-    if (CurrentRecord)
-        FileList.AddRecord(CurrentRecord.release());
+    // The same file reached by another path (a folder named twice, a link to it) is listed
+    // once: the batch compares the file itself.
+    if (CurrentRecord && !Batch.Add(std::move(CurrentRecord)))
+        CurrentStatus = TParseStatus::psIgnored;
     for (IParseObserver *observer : Observers)
         observer->FileParsed(CurrentFile, CurrentStatus);
 }

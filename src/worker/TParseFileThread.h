@@ -1,11 +1,10 @@
 #pragma once
 
+#include "core/TRenameBatch.h"
 #include "model/TFileInfo.h"
-#include "model/TFileInfoList.h"
 #include "worker/IParseObserver.h"
 #include "worker/IUiThreadCaller.h"
 #include "worker/TFileQueue.h"
-#include "core/TFilePathIndex.h"
 #include "worker/TParseStatus.h"
 #include "core/TRecordBuilder.h"
 
@@ -17,23 +16,22 @@
 #include <vector>
 
 // The background analysis worker: takes paths off the window's queue one at a time, reads the
-// file date and, for a JPEG, the EXIF data, builds a record and has it appended to the work
-// list; every cycle of its loop is reported to the observers. It reaches the work list, the
-// path index and the observers only through calls run on the UI thread while it waits.
+// file date and, for a JPEG, the EXIF data, builds a record and has the batch list it; every
+// cycle of its loop is reported to the observers. It reaches the batch and the observers only
+// through calls run on the UI thread while it waits.
 //
 // Use, all on the UI thread:
-//   TParseFileThread worker(queue, list, pathIndex, uiCaller);  // not running, inactive
+//   TParseFileThread worker(queue, batch, uiCaller);  // not running, inactive
 //   worker.AddObserver(&window);
 //   worker.start();                   // one psIdle report follows
 //   worker.SetActive(true); queue.Push(...);   // before each push
 //   worker.SetActive(false);          // cancel: the rest of the queue is dropped
 //   worker.Shutdown();                // at the window's destruction; the destructor also
 //                                     // does it, so deleting the worker is enough
-// queue, list, pathIndex and uiCaller are not owned and must outlive the worker.
+// queue, batch and uiCaller are not owned and must outlive the worker.
 class TParseFileThread : public QThread {
 public:
-    TParseFileThread(TFileQueue &fileQueue, TFileInfoList &fileList,
-                     const TFilePathIndex &pathIndex, IUiThreadCaller &uiCaller);
+    TParseFileThread(TFileQueue &fileQueue, TRenameBatch &batch, IUiThreadCaller &uiCaller);
     // Shuts the thread down as Shutdown does, then releases the EXIF reader.
     ~TParseFileThread() override;
     TParseFileThread(const TParseFileThread &) = delete;
@@ -72,11 +70,10 @@ private:
     TRecordBuilder Builder; // worker thread only, reused for every file
     std::atomic<bool> Active{false};
     TFileQueue &FileQueue;
-    TFileInfoList &FileList;
+    TRenameBatch &Batch;
     std::string CurrentFile;              // empty in a cycle that analysed nothing
     TParseStatus CurrentStatus = TParseStatus::psIdle;
     std::unique_ptr<TFileInfo> CurrentRecord; // the cycle's record, until the list takes it
 
-    const TFilePathIndex &PathIndex;
     IUiThreadCaller &UiCaller;
 };

@@ -61,7 +61,7 @@ TEST_P(CliUsage, EndsWithItsExitCodeAndSaysWhy)
 const TUsageCase UsageCases[] = {
     {{"--help"}, 0, "Usage: quillmark-cli [OPTION]... PATH..."},
     {{"-V"}, 0, "quillmark-cli Ver: 1.0.0.0\n"},
-    {{"TEMP"}, 0, "一共是0个"},
+    {{"TEMP"}, 0, "0 files: 0 renamed, 0 left alone, 0 failed."},
     {{}, 2, "no PATH given"},
     {{"--bogus", "TEMP"}, 2, "unknown option '--bogus'"},
     {{"TEMP", "-p"}, 2, "option '-p' needs a value"},

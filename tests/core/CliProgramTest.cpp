@@ -99,7 +99,7 @@ TEST_F(CliProgram, RenamesAFolderTreeAsTheWindowDoes)
     EXPECT_EQ(ReadWholeFile(Card + "/20080911.140509(0002).JPG"), Photo("2008:09:11 14:05:09"));
     EXPECT_NE(outcome.Out.find(Card + "/IMG_0002.JPG -> " + Card + "/20080911.140509(0002).JPG\n"), std::string::npos);
     EXPECT_NE(outcome.Out.find(Card + "/sub.jpg/scan.jpg (unchanged)\n"), std::string::npos);
-    EXPECT_NE(outcome.Out.find("操作已经完成，一共是5个，其中成功4个，忽略1个，失败0个。\n"), std::string::npos);
+    EXPECT_NE(outcome.Out.find("5 files: 4 renamed, 1 left alone, 0 failed.\n"), std::string::npos);
 }
 
 TEST_F(CliProgram, ADryRunChangesNothingAndItsJsonParses)
@@ -136,11 +136,12 @@ TEST_F(CliProgram, CopiesIntoAFolderAndReportsEachFailureWithItsReason)
     EXPECT_EQ(byOld[Card + "/IMG_0001.jpg"]["outcome"].toString(), "copied");
     EXPECT_EQ(byOld[Card + "/IMG_0001.jpg"]["new"].toString().toStdString(), Temp.Dir() + "out/20080911.jpg");
     EXPECT_EQ(byOld[Card + "/IMG_0002.JPG"]["outcome"].toString(), "failed");
-    EXPECT_EQ(byOld[Card + "/IMG_0002.JPG"]["reason"].toString(), "目标文件已存在");
+    EXPECT_EQ(byOld[Card + "/IMG_0002.JPG"]["reason"].toString(), "target-exists");
+    EXPECT_EQ(byOld[Card + "/IMG_0002.JPG"]["message"].toString(), "File exists");
     EXPECT_EQ(ReadWholeFile(Temp.Dir() + "out/20080911(0002).JPG"), "already here");
     EXPECT_EQ(ReadWholeFile(Temp.Dir() + "out/20080911.jpg"), Photo("2008:09:11 14:05:09"));
     EXPECT_TRUE(Exists(Card + "/IMG_0001.jpg"));
-    EXPECT_NE(outcome.Err.find("操作已经完成，一共是2个，其中成功1个，忽略0个，失败1个。"), std::string::npos);
+    EXPECT_NE(outcome.Err.find("2 files: 1 copied, 0 left alone, 1 failed."), std::string::npos);
 }
 
 TEST_F(CliProgram, ListsAPhotoNamedTwiceOnce)
@@ -150,6 +151,32 @@ TEST_F(CliProgram, ListsAPhotoNamedTwiceOnce)
     EXPECT_EQ(outcome.Code, 0) << outcome.Err;
     EXPECT_EQ(outcome.Out, Card + "/IMG_0001.jpg -> " + Card + "/20080911.140509.jpg\n" + Card + "/IMG_0002.JPG -> "
                                + Card + "/20080911.140509(0002).JPG\n");
+}
+
+// The command line speaks English throughout: with ASCII names, every byte it writes in any
+// mode, failures and usage errors included, is ASCII.
+TEST_F(CliProgram, SaysEverythingInEnglish)
+{
+    Temp.Write("out/20080911.140509.jpg", "taken");
+    ASSERT_EQ(::mkfifo((Card + "/broken.jpg").c_str(), 0644), 0);
+    const std::string journal = Temp.Dir() + "run.journal";
+    const std::vector<std::vector<std::string>> modes = {
+        {"-n", "-r", Card},
+        {"-n", "--json", "-r", Card},
+        {"--json", "-c", Temp.Dir() + "out", Card},
+        {"-r", "--journal", journal, Card},
+        {"--undo", journal},
+        {"--json", "--undo", journal},
+        {"--undo", Card + "/notes.txt"},
+        {"-p", "bogus", Card},
+    };
+    for (const std::vector<std::string> &arguments : modes) {
+        const TCliOutcome outcome = RunCli(arguments);
+        const std::string said = outcome.Out + outcome.Err;
+        EXPECT_FALSE(said.empty());
+        for (const char c : said)
+            ASSERT_LT(static_cast<unsigned char>(c), 0x80) << arguments.front() << ": " << said;
+    }
 }
 
 } // namespace

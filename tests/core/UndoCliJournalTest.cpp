@@ -26,22 +26,27 @@ int RunCli(TFileOps &ops, const std::vector<std::string> &arguments, std::string
     return code;
 }
 
-// Dies the hard way just before its rename number KillAt, as a crash or a SIGKILL would stop
-// the program between two file operations.
+// Dies the hard way just before or just after its rename number KillAt, as a crash or a
+// SIGKILL would stop the program between announcing an operation and recording its outcome.
 class TKilledFileOps : public TFileOps {
 public:
-    explicit TKilledFileOps(int killAt) : KillAt(killAt) {}
+    TKilledFileOps(int killAt, bool afterRename) : KillAt(killAt), AfterRename(afterRename) {}
 
 protected:
     int SysRenameNoReplace(const char *from, const char *to) override
     {
-        if (++Calls == KillAt)
+        const bool kill = ++Calls == KillAt;
+        if (kill && !AfterRename)
             ::raise(SIGKILL);
-        return TFileOps::SysRenameNoReplace(from, to);
+        const int result = TFileOps::SysRenameNoReplace(from, to);
+        if (kill)
+            ::raise(SIGKILL);
+        return result;
     }
 
 private:
     int KillAt;
+    bool AfterRename;
     int Calls = 0;
 };
 
@@ -76,14 +81,21 @@ TEST_F(UndoCliJournal, UndoesARunWhateverTheNamesHoldAndASecondUndoDoesNothing)
     std::string said;
     EXPECT_EQ(RunCli(Ops, {"--undo", Journal}, &said), 0) << said;
     EXPECT_EQ(Card(), before);
-    EXPECT_NE(said.find("撤销已经完成，一共是3个，其中成功3个，失败0个。"), std::string::npos) << said;
+    EXPECT_NE(said.find("3 operations: 3 undone, 0 failed."), std::string::npos) << said;
 
     EXPECT_EQ(RunCli(Ops, {"--undo", Journal}, &said), 0) << said;
-    EXPECT_NE(said.find("撤销已经完成，一共是0个，其中成功0个，失败0个。"), std::string::npos) << said;
+    EXPECT_NE(said.find("0 operations: 0 undone, 0 failed."), std::string::npos) << said;
     EXPECT_EQ(Card(), before);
 }
 
-TEST_F(UndoCliJournal, AJournalCutShortByAKillUndoesWhatWasDone)
+struct TKillPoint {
+    int Rename;       // the rename (1 to 4) during which the run dies
+    bool AfterRename; // after the rename itself, before its outcome is journalled
+};
+
+class UndoCliJournalKilled : public UndoCliJournal, public testing::WithParamInterface<TKillPoint> {};
+
+TEST_P(UndoCliJournalKilled, AJournalCutShortByAKillUndoesEveryStepThatMayHaveHappened)
 {
     for (const char *name : {"IMG_0001.jpg", "IMG_0002.jpg", "IMG_0003.jpg", "IMG_0004.jpg"})
         AddPhoto(name, "2008:09:11 14:05:09");
@@ -92,23 +104,32 @@ TEST_F(UndoCliJournal, AJournalCutShortByAKillUndoesWhatWasDone)
     const pid_t child = ::fork();
     ASSERT_GE(child, 0);
     if (child == 0) {
-        TKilledFileOps killed(3);
+        TKilledFileOps killed(GetParam().Rename, GetParam().AfterRename);
         RunCli(killed, {"--journal", Journal, Temp.Dir() + "card"});
-        ::_exit(0); // not reached: the third rename kills the child
+        ::_exit(0); // not reached: the rename kills the child
     }
     int status = 0;
     ASSERT_EQ(::waitpid(child, &status, 0), child);
     ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL);
-    ASSERT_EQ(Card(), (std::vector<std::string>{"20080911.140509(0002).jpg", "20080911.140509.jpg", "IMG_0003.jpg",
-                                                "IMG_0004.jpg"}));
+    ASSERT_NE(Card(), before);
     std::vector<TRunJournalEntry> entries;
-    std::string error;
-    ASSERT_TRUE(TJournalFile::Read(Journal, entries, error)) << error;
-    EXPECT_EQ(entries.size(), 2u);
+    int damagedLine = 0;
+    ASSERT_FALSE(TJournalFile::Read(Journal, entries, damagedLine).Failed()) << damagedLine;
+    // Every rename begun is in the journal; the one under way has no outcome.
+    ASSERT_EQ(entries.size(), static_cast<std::size_t>(GetParam().Rename));
+    EXPECT_TRUE(entries.back().Uncertain);
 
     std::string said;
     EXPECT_EQ(RunCli(Ops, {"--undo", Journal}, &said), 0) << said;
     EXPECT_EQ(Card(), before);
 }
+
+INSTANTIATE_TEST_SUITE_P(, UndoCliJournalKilled,
+                         testing::Values(TKillPoint{1, true}, TKillPoint{2, false}, TKillPoint{2, true},
+                                         TKillPoint{4, false}, TKillPoint{4, true}),
+                         [](const auto &info) {
+                             return "Rename" + std::to_string(info.param.Rename)
+                                    + (info.param.AfterRename ? "Done" : "Begun");
+                         });
 
 } // namespace

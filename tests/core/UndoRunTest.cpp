@@ -1,3 +1,4 @@
+#include "core/TRenameBatch.h"
 #include "core/TUndoRun.h"
 
 #include "FolderProbe.h"
@@ -35,11 +36,7 @@ protected:
         return List.GetSaveDir();
     }
 
-    std::vector<TRunJournalEntry> Run()
-    {
-        TRenameRun run(List, Ops, {});
-        return run.Execute().Journal;
-    }
+    std::vector<TRunJournalEntry> Run() { return Batch.Perform(Batch.MakePlan(), {}).Journal; }
 
     TUndoResult Undo(std::vector<TRunJournalEntry> journal)
     {
@@ -47,18 +44,20 @@ protected:
         Messages.clear();
         TUndoRun undo(std::move(journal), Ops,
                       {nullptr, Cancelled,
-                       [&](const TRunJournalEntry &entry, int error) { Undone.emplace_back(entry.NewPath, error); },
-                       [&](const std::string &message, int position, int total) {
-                           Messages.push_back(message + " " + std::to_string(position) + "/" + std::to_string(total));
+                       [&](const TRunJournalEntry &entry, const TFailure &failure, int position, int total) {
+                           Undone.emplace_back(entry.NewPath, failure.Reason);
+                           Messages.push_back(entry.OldPath.substr(entry.OldPath.rfind('/') + 1) + " "
+                                              + std::to_string(position) + "/" + std::to_string(total));
                        }});
         return undo.Execute();
     }
 
     TempFolder Temp;
-    TFileInfoList List;
     TFileOps Ops;
+    TRenameBatch Batch{Ops};
+    TFileInfoList &List = Batch.List();
     std::function<bool()> Cancelled;
-    std::vector<std::pair<std::string, int>> Undone;
+    std::vector<std::pair<std::string, TFailReason>> Undone;
     std::vector<std::string> Messages;
 };
 
@@ -85,16 +84,15 @@ TEST_F(UndoRun, AfterARenameInPlaceEveryNameComesBackAndASecondUndoDoesNothing)
     ExpectCounts(result, 3, 3, 0);
     EXPECT_FALSE(result.Cancelled);
     EXPECT_TRUE(result.Remaining.empty());
-    EXPECT_EQ(result.SummaryText(), "撤销已经完成，一共是3个，其中成功3个，失败0个。");
     EXPECT_EQ(FolderEntries(Temp.Path()), before);
     EXPECT_EQ(ReadWholeFile(Temp.Dir() + "IMG_0002.JPG"), "photo IMG_0002.JPG");
     // From the last operation to the first.
-    EXPECT_EQ(Undone, (std::vector<std::pair<std::string, int>>{{Temp.Dir() + "20090101.000703.jpg", 0},
-                                                                 {Temp.Dir() + "20080911.140509(0002).JPG", 0},
-                                                                 {Temp.Dir() + "20080911.140509.jpg", 0}}));
-    EXPECT_EQ(Messages, (std::vector<std::string>{"正在撤销改名，请稍候......IMG_0003.jpg 1/3",
-                                                  "正在撤销改名，请稍候......IMG_0002.JPG 2/3",
-                                                  "正在撤销改名，请稍候......IMG_0001.jpg 3/3"}));
+    const TFailReason none = TFailReason::frNone;
+    EXPECT_EQ(Undone, (std::vector<std::pair<std::string, TFailReason>>{
+                          {Temp.Dir() + "20090101.000703.jpg", none},
+                          {Temp.Dir() + "20080911.140509(0002).JPG", none},
+                          {Temp.Dir() + "20080911.140509.jpg", none}}));
+    EXPECT_EQ(Messages, (std::vector<std::string>{"IMG_0003.jpg 1/3", "IMG_0002.JPG 2/3", "IMG_0001.jpg 3/3"}));
 
     ExpectCounts(Undo(result.Remaining), 0, 0, 0);
     // The same journal once more finds nothing where the run put it and moves nothing.
@@ -157,8 +155,7 @@ TEST_P(UndoChangedCopy, IsKeptAndCountsAsFailed)
     EXPECT_EQ(StatOf(changed).st_size, changedBefore.st_size);
     ASSERT_EQ(result.Remaining.size(), 1u);
     EXPECT_EQ(result.Remaining[0].NewPath, changed);
-    EXPECT_EQ(Undone.back(), std::make_pair(changed, TUndoRun::CopyChanged));
-    EXPECT_EQ(TUndoRun::ErrorText(TUndoRun::CopyChanged), "文件在改名后已被修改");
+    EXPECT_EQ(Undone.back(), std::make_pair(changed, TFailReason::frCopyChanged));
 }
 
 INSTANTIATE_TEST_SUITE_P(, UndoChangedCopy, testing::ValuesIn(CopyChanges),
@@ -181,8 +178,7 @@ TEST_F(UndoRun, AFileThatTookAnOldNameBlocksOnlyItsOwnStep)
     EXPECT_EQ(ReadWholeFile(Temp.Dir() + "20090101.000703.jpg"), "photo IMG_0002.jpg");
     ASSERT_EQ(result.Remaining.size(), 1u);
     EXPECT_EQ(result.Remaining[0].OldPath, Temp.Dir() + "IMG_0002.jpg");
-    EXPECT_EQ(Undone[1], std::make_pair(Temp.Dir() + "20090101.000703.jpg", EEXIST));
-    EXPECT_EQ(TUndoRun::ErrorText(EEXIST), "目标文件已存在");
+    EXPECT_EQ(Undone[1], std::make_pair(Temp.Dir() + "20090101.000703.jpg", TFailReason::frTargetExists));
 }
 
 // The second rename took the name the first one had freed: only the reverse order can give

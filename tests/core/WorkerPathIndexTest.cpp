@@ -29,15 +29,39 @@ TEST_F(PathIndex, KeepsAPathWhileAnyRecordStillHasIt)
     // A copy into a folder can give a record the path of another listed record whose file
     // has since gone: removing one of the two must not forget the path.
     TFileInfo *first = Record("/photos/", "IMG_1", ".jpg");
-    TFileInfo *second = Record("/PHOTOS/", "img_1", ".JPG");
+    TFileInfo *second = Record("/photos/", "IMG_1", ".jpg");
     List.AddRecord(first);
     List.AddRecord(second);
-    EXPECT_TRUE(Index.Contains("/Photos/Img_1.Jpg"));
+    EXPECT_TRUE(Index.Contains("/photos/IMG_1.jpg"));
+    // On a case-sensitive file system a name in other letters is another file.
+    EXPECT_FALSE(Index.Contains("/Photos/Img_1.Jpg"));
 
     List.RemoveRecord(first);
     EXPECT_TRUE(Index.Contains("/photos/IMG_1.jpg"));
     List.RemoveRecord(second);
     EXPECT_FALSE(Index.Contains("/photos/IMG_1.jpg"));
+}
+
+TEST_F(PathIndex, FindsARecordByItsFileWhateverPathReachedIt)
+{
+    TFileInfo *record = Record("/photos/", "IMG_1", ".jpg");
+    record->Identity = {1, 42, 100, 5};
+    List.AddRecord(record);
+    TFileInfo *unknown = Record("/photos/", "IMG_2", ".jpg"); // no identity: never matched
+    List.AddRecord(unknown);
+
+    EXPECT_TRUE(Index.ContainsFile({1, 42, 999, 7})); // the same file, since grown
+    EXPECT_EQ(Index.FindFile({1, 42, 0, 0}), record);
+    EXPECT_FALSE(Index.ContainsFile({2, 42, 100, 5})); // another device
+    EXPECT_FALSE(Index.ContainsFile({}));
+
+    // A copy run gives the record the copy's file.
+    record->Identity = {1, 77, 100, 5};
+    Index.RecordMoved(record);
+    EXPECT_FALSE(Index.ContainsFile({1, 42, 100, 5}));
+    EXPECT_EQ(Index.FindFile({1, 77, 100, 5}), record);
+    List.RemoveRecord(record);
+    EXPECT_FALSE(Index.ContainsFile({1, 77, 100, 5}));
 }
 
 TEST_F(PathIndex, FilesAMovedRecordUnderItsNewPathAndForgetsTheOld)

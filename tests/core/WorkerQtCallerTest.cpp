@@ -1,4 +1,6 @@
 #include "worker/TParseFileThread.h"
+
+#include "platform/FileOps.h"
 #include "worker/TQtUiThreadCaller.h"
 
 #include "TempFolder.h"
@@ -56,8 +58,7 @@ protected:
 
     WorkerQtCallerTest()
     {
-        List.AddObserver(&Index);
-        Worker = std::make_unique<TParseFileThread>(Queue, List, Index, Caller);
+        Worker = std::make_unique<TParseFileThread>(Queue, Batch, Caller);
         Worker->AddObserver(&Log);
     }
 
@@ -89,8 +90,9 @@ protected:
     TempFolder Folder;
     TQtUiThreadCaller Caller;
     TFileQueue Queue;
-    TFilePathIndex Index; // declared first: the list tells it of every removal as it goes
-    TFileInfoList List;
+    TFileOps Ops;
+    TRenameBatch Batch{Ops};
+    TFileInfoList &List = Batch.List();
     ReportLog Log;
     std::unique_ptr<TParseFileThread> Worker;
 };

@@ -1,5 +1,7 @@
 #include "worker/TParseFileThread.h"
 
+#include "platform/FileOps.h"
+
 #include "JpegBuilder.h"
 #include "TempFolder.h"
 #include "TestUiLoop.h"
@@ -74,8 +76,7 @@ class WorkerTest : public testing::Test {
 protected:
     WorkerTest()
     {
-        List.AddObserver(&Index);
-        Worker = std::make_unique<TParseFileThread>(Queue, List, Index, Ui);
+        Worker = std::make_unique<TParseFileThread>(Queue, Batch, Ui);
         Worker->AddObserver(&Log);
     }
 
@@ -141,8 +142,9 @@ protected:
     TempFolder Folder;
     TestUiLoop Ui;
     TFileQueue Queue;
-    TFilePathIndex Index; // declared first: the list tells it of every removal as it goes
-    TFileInfoList List;
+    TFileOps Ops;
+    TRenameBatch Batch{Ops};
+    TFileInfoList &List = Batch.List();
     ReportLog Log;
     std::unique_ptr<TParseFileThread> Worker;
 };
@@ -161,16 +163,18 @@ TEST_F(WorkerTest, StaysQuietAfterItsOneIdleReportUntilSomethingIsPushed)
     EXPECT_EQ(Log.Snapshot().size(), 3u);
 }
 
-TEST_F(WorkerTest, IgnoresAPathAlreadyListedWhateverTheCaseOfItsAsciiLetters)
+TEST_F(WorkerTest, ListsEachFileOnceHoweverItIsReachedAndLetterCaseTwinsAsTwoFiles)
 {
     const std::string photo = MakeFile("Trip/photo.bmp");
-    // The variant does not exist on disk: a duplicate is recognised without opening it.
-    const std::string variant = Folder.Dir() + "TRIP/Photo.BMP";
-    const std::vector<Report> reports = Analyse({photo, photo, variant});
+    const std::string twin = MakeFile("Trip/PHOTO.bmp");
+    std::filesystem::create_directory_symlink(Folder.Path() / "Trip", Folder.Path() / "Link");
+    const std::string viaLink = Folder.Dir() + "Link/photo.bmp";
+    const std::vector<Report> reports = Analyse({photo, photo, viaLink, twin});
     EXPECT_EQ(reports, (std::vector<Report>{{photo, TParseStatus::psIgnored},
                                             {photo, TParseStatus::psIgnored},
-                                            {variant, TParseStatus::psIgnored}}));
-    EXPECT_EQ(ListedPaths(), std::vector<std::string>{photo});
+                                            {viaLink, TParseStatus::psIgnored},
+                                            {twin, TParseStatus::psIgnored}}));
+    EXPECT_EQ(ListedPaths(), (std::vector<std::string>{photo, twin}));
 }
 
 TEST_F(WorkerTest, ListsPathsThatDifferOnlyInAMultiByteCharacter)
@@ -192,7 +196,7 @@ TEST_F(WorkerTest, FollowsARecordThatARunGaveANewPath)
         std::filesystem::rename(oldPath, newPath);
         TFileInfo *record = List.Item(0);
         record->BaseName = "new";
-        Index.RecordMoved(record);
+        Batch.PathIndex().RecordMoved(record);
     });
     MakeFile("old.bmp");
 

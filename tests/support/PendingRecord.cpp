@@ -1,5 +1,7 @@
 #include "PendingRecord.h"
 
+#include "platform/FileOps.h"
+
 TFileInfo *NewPendingRecord(const std::string &dir, const std::string &name, std::optional<TDateTimeParts> date)
 {
     auto *record = new TFileInfo;
@@ -11,5 +13,7 @@ TFileInfo *NewPendingRecord(const std::string &dir, const std::string &name, std
     record->Ext = name.substr(dot);
     if (date)
         record->HasExifDate = TryEncodeDateTime(*date, record->ExifDate);
+    // The file it names, where it exists already; a run moves only that file.
+    TFileOps().Identify(dir + name, record->Identity);
     return record;
 }

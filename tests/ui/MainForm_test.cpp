@@ -96,7 +96,6 @@ private slots:
         QVERIFY(Form->FileList->GetSaveDir().empty());
         QVERIFY(!Form->FileList->GetUseFileDate());
         QVERIFY(!Form->PrefixChanged);
-        QCOMPARE(Form->SortAscending, std::vector<bool>(3, false));
 
         QCOMPARE(Form->StatusText(2), TMainForm::GetVersionText());
         QVERIFY(QRegularExpression(QStringLiteral(R"(^Ver: \d+\.\d+\.\d+\.\d+$)"))

@@ -17,6 +17,10 @@ void WindowTestKit::Open()
         return int(QMessageBox::Ok);
     };
     Folder = std::make_unique<TempFolder>();
+    // Each window keeps the journal of its runs in a state folder of its own, never in the
+    // user's, and finds none from another test at its start.
+    StateFolder = std::make_unique<TempFolder>();
+    qputenv("XDG_STATE_HOME", QByteArray::fromStdString(StateFolder->Dir()));
     Form = std::make_unique<TMainForm>();
 }
 
@@ -24,6 +28,7 @@ void WindowTestKit::Close()
 {
     Form.reset();
     Folder.reset();
+    StateFolder.reset();
     TMainForm::MessageBoxPresenter = nullptr;
 }
 

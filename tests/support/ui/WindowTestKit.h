@@ -25,6 +25,7 @@ public:
 protected:
     std::unique_ptr<TMainForm> Form;
     std::unique_ptr<TempFolder> Folder;
+    std::unique_ptr<TempFolder> StateFolder; // XDG_STATE_HOME of the window, for its journal
     QList<TShownMessage> Messages;
     // Called as each box is shown, before it is recorded: a test notes here what the window
     // showed at that moment.

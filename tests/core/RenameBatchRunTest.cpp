@@ -1,4 +1,4 @@
-#include "core/TRenameRun.h"
+#include "core/TRenameBatch.h"
 
 #include "FaultyFileOps.h"
 #include "FolderProbe.h"
@@ -16,7 +16,6 @@ namespace {
 
 const TDateTimeParts Sept2008 = {2008, 9, 11, 14, 5, 9, 0};   // 20080911.140509
 const TDateTimeParts NewYear2009 = {2009, 1, 1, 0, 7, 3, 0};  // 20090101.000703
-const std::string Working = "正在转换保存文件，请稍候......";
 
 std::string MakeSaveFolder(const TempFolder &temp)
 {
@@ -48,21 +47,21 @@ protected:
         Messages.clear();
         Positions.clear();
         Moved.clear();
-        TRenameRun run(List, Ops,
-                       {HandleEvents, Cancelled,
-                        [&](TFileInfo *record, const std::string &oldPath) {
-                            Moved.push_back(oldPath + " -> " + record->FullPath());
-                        },
-                        [&](const std::string &message, int position, int total) {
-                            Messages.push_back(message);
-                            Positions.emplace_back(position, total);
-                        }});
-        return run.Execute();
+        return Batch.Perform(Batch.MakePlan(),
+                             {HandleEvents, Cancelled,
+                              [&](const TPlanStep &step, TStepOutcome outcome, const TFailure &, int position,
+                                  int total) {
+                                  if (outcome == TStepOutcome::soRenamed || outcome == TStepOutcome::soCopied)
+                                      Moved.push_back(step.Source + " -> " + step.Record->FullPath());
+                                  Messages.push_back(step.Record->NewFileName());
+                                  Positions.emplace_back(position, total);
+                              }});
     }
 
     TempFolder Temp;
-    TFileInfoList List;
     TFaultyFileOps Ops;
+    TRenameBatch Batch{Ops};
+    TFileInfoList &List = Batch.List();
     std::function<void()> HandleEvents;
     std::function<bool()> Cancelled;
     std::vector<std::string> Messages;
@@ -84,14 +83,14 @@ TEST_F(RenameRun, RenamesEachFileInPlaceAndMakesItsRecordDescribeIt)
 {
     TFileInfo *first = AddPhoto("IMG_0001.jpg", Sept2008);
     TFileInfo *second = AddPhoto("IMG_0002.JPG", Sept2008);
-    TFileInfo *third = AddPhoto("IMG_0003.jpg", NewYear2009);
+    Temp.Write("IMG_0003.jpg", "photo IMG_0003.jpg");
     SetMTime(Temp.Dir() + "IMG_0003.jpg", 1230768423, 0);
+    TFileInfo *third = List.Item(AddRecord(Temp.Dir(), "IMG_0003.jpg", NewYear2009));
 
     const TRunResult result = RunAll();
 
     ExpectCounts(result, 3, 3, 0, 0);
     EXPECT_FALSE(result.Cancelled);
-    EXPECT_EQ(result.SummaryText(), "操作已经完成，一共是3个，其中成功3个，忽略0个，失败0个。");
     EXPECT_EQ(FolderEntries(Temp.Path()),
               (std::vector<std::string>{"20080911.140509(0002).JPG", "20080911.140509.jpg", "20090101.000703.jpg"}));
     EXPECT_EQ(ReadWholeFile(Temp.Dir() + "20080911.140509(0002).JPG"), "photo IMG_0002.JPG");
@@ -105,8 +104,8 @@ TEST_F(RenameRun, RenamesEachFileInPlaceAndMakesItsRecordDescribeIt)
                          Temp.Dir() + "IMG_0002.JPG -> " + Temp.Dir() + "20080911.140509(0002).JPG",
                          Temp.Dir() + "IMG_0003.jpg -> " + Temp.Dir() + "20090101.000703.jpg",
                      }));
-    EXPECT_EQ(Messages, (std::vector<std::string>{Working + "20080911.140509.jpg", Working + "20080911.140509(0002).JPG",
-                                                  Working + "20090101.000703.jpg"}));
+    EXPECT_EQ(Messages, (std::vector<std::string>{"20080911.140509.jpg", "20080911.140509(0002).JPG",
+                                                  "20090101.000703.jpg"}));
     EXPECT_EQ(Positions, (std::vector<std::pair<int, int>>{{1, 3}, {2, 3}, {3, 3}}));
 
     ASSERT_EQ(result.Journal.size(), 3u);
@@ -114,8 +113,8 @@ TEST_F(RenameRun, RenamesEachFileInPlaceAndMakesItsRecordDescribeIt)
     EXPECT_EQ(entry.Operation, TRunOperation::roRename);
     EXPECT_EQ(entry.OldPath, Temp.Dir() + "IMG_0003.jpg");
     EXPECT_EQ(entry.NewPath, Temp.Dir() + "20090101.000703.jpg");
-    EXPECT_EQ(entry.Size, std::string("photo IMG_0003.jpg").size());
-    EXPECT_EQ(entry.MTimeNs, 1230768423LL * 1000000000);
+    EXPECT_EQ(entry.Result.Size, std::string("photo IMG_0003.jpg").size());
+    EXPECT_EQ(entry.Result.MTimeNs, 1230768423LL * 1000000000);
 }
 
 TEST_F(RenameRun, ANewPathDifferingOnlyInLetterCaseIsIgnored)
@@ -130,7 +129,7 @@ TEST_F(RenameRun, ANewPathDifferingOnlyInLetterCaseIsIgnored)
     EXPECT_EQ(record->Status, TFileStatus::fsDone);
     EXPECT_EQ(FolderEntries(Temp.Path()), std::vector<std::string>{"img_0001.jpg"});
     EXPECT_TRUE(result.Journal.empty());
-    EXPECT_EQ(Messages, std::vector<std::string>{Working + "IMG_0001.jpg"});
+    EXPECT_EQ(Messages, std::vector<std::string>{"IMG_0001.jpg"});
 }
 
 class RenameRunInPlaceOrCopy : public RenameRunFixture, public testing::TestWithParam<bool> {
@@ -156,12 +155,12 @@ TEST_P(RenameRunInPlaceOrCopy, ATakenNewNameFailsAndBothFilesStayByteIdentical)
 
     ExpectCounts(result, 1, 0, 0, 1);
     EXPECT_EQ(record->Status, TFileStatus::fsFailed);
-    EXPECT_EQ(record->FailReason, "目标文件已存在");
+    EXPECT_EQ(record->Failure.Reason, TFailReason::frTargetExists);
     EXPECT_EQ(record->FullPath(), Temp.Dir() + "IMG_0001.jpg");
     EXPECT_EQ(ReadWholeFile(Temp.Dir() + "IMG_0001.jpg"), "photo IMG_0001.jpg");
     EXPECT_EQ(ReadWholeFile(target + "20080911.140509.jpg"), "someone else's photo");
     EXPECT_TRUE(Moved.empty());
-    EXPECT_EQ(Messages, std::vector<std::string>{Working + "20080911.140509.jpg"});
+    EXPECT_EQ(Messages, std::vector<std::string>{"20080911.140509.jpg"});
 }
 
 TEST_P(RenameRunInPlaceOrCopy, ASecondRunWithTheSameSettingsIgnoresEveryRecord)
@@ -175,7 +174,6 @@ TEST_P(RenameRunInPlaceOrCopy, ASecondRunWithTheSameSettingsIgnoresEveryRecord)
     const TRunResult second = RunAll();
 
     ExpectCounts(second, 3, 0, 3, 0);
-    EXPECT_EQ(second.SummaryText(), "操作已经完成，一共是3个，其中成功0个，忽略3个，失败0个。");
 }
 
 INSTANTIATE_TEST_SUITE_P(, RenameRunInPlaceOrCopy, testing::Bool(),
@@ -185,12 +183,13 @@ INSTANTIATE_TEST_SUITE_P(, RenameRunInPlaceOrCopy, testing::Bool(),
 // a plain copy with a save folder.
 TEST_F(RenameRun, APhotoWithoutDateKeepsItsNameInPlaceAndIsCopiedUnderItIntoTheSaveFolder)
 {
-    TFileInfo *record = AddPhoto("IMG_0001.jpg", std::nullopt);
+    Temp.Write("IMG_0001.jpg", "photo IMG_0001.jpg");
+    SetMTime(Temp.Dir() + "IMG_0001.jpg", 1221141909, 500000000);
+    TFileInfo *record = List.Item(AddRecord(Temp.Dir(), "IMG_0001.jpg", std::nullopt));
     ExpectCounts(RunAll(), 1, 0, 1, 0);
     EXPECT_EQ(record->Status, TFileStatus::fsDone);
 
     const std::string source = Temp.Dir() + "IMG_0001.jpg";
-    SetMTime(source, 1221141909, 500000000);
     List.SetSaveDir(SaveFolder());
     const TRunResult result = RunAll();
 
@@ -205,7 +204,7 @@ TEST_F(RenameRun, APhotoWithoutDateKeepsItsNameInPlaceAndIsCopiedUnderItIntoTheS
     EXPECT_EQ(result.Journal[0].Operation, TRunOperation::roCopy);
     EXPECT_EQ(result.Journal[0].OldPath, source);
     EXPECT_EQ(result.Journal[0].NewPath, copy);
-    EXPECT_EQ(result.Journal[0].MTimeNs, 1221141909500000000LL);
+    EXPECT_EQ(result.Journal[0].Result.MTimeNs, 1221141909500000000LL);
 }
 
 // The first record's new name is the second record's current name: it fails while that file
@@ -281,7 +280,7 @@ TEST_P(RenameRunFault, FailsTheRecordAndLeavesNothingNewBehind)
 
     ExpectCounts(result, 1, 0, 0, 1);
     EXPECT_EQ(record->Status, TFileStatus::fsFailed);
-    EXPECT_FALSE(record->FailReason.empty()); // the system's words for the error
+    EXPECT_TRUE(record->Failure.Failed());
     EXPECT_EQ(record->FullPath(), Temp.Dir() + "IMG_0001.jpg");
     EXPECT_EQ(FolderEntries(Temp.Path()), before);
     if (std::filesystem::is_directory(Temp.Path() / "save")) {
@@ -291,7 +290,7 @@ TEST_P(RenameRunFault, FailsTheRecordAndLeavesNothingNewBehind)
         EXPECT_EQ(ReadWholeFile(Temp.Dir() + "IMG_0001.jpg"), std::string(5000, 'p'));
     }
     EXPECT_TRUE(result.Journal.empty());
-    EXPECT_EQ(Messages, std::vector<std::string>{Working + record->NewBaseName + ".jpg"});
+    EXPECT_EQ(Messages, std::vector<std::string>{record->NewBaseName + ".jpg"});
 }
 
 const TFaultCase FaultCases[] = {

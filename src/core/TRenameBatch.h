@@ -1,0 +1,99 @@
+#pragma once
+
+#include "core/TFilePathIndex.h"
+#include "core/TJournalFile.h"
+#include "core/TRenameRun.h"
+#include "core/TRunPlan.h"
+#include "core/TUndoRun.h"
+#include "model/TFileInfoList.h"
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+class TFileOps;
+
+// The batch of photos being renamed, the one core under the window and the command line: the
+// work list with its path index, the analysis of paths into records, the run's plan, the run,
+// and the journal of what the last run did with its undo. A record that a run or an undo moves
+// is updated here, once, in the list, the index and the journal. The front ends gather
+// options, show progress and say the outcomes in their own words.
+class TRenameBatch {
+public:
+    explicit TRenameBatch(TFileOps &fileOps);
+    ~TRenameBatch();
+    TRenameBatch(const TRenameBatch &) = delete;
+    TRenameBatch &operator=(const TRenameBatch &) = delete;
+
+    TFileInfoList &List() { return FileList; }
+    TFilePathIndex &PathIndex() { return Index; }
+
+    // One path's analysis: the record builder's outcome (-1 unreadable, 0 not a photo to
+    // list, 1 read) and the record it made, if any.
+    struct TAnalysis {
+        int Outcome = 0;
+        std::unique_ptr<TFileInfo> Record;
+    };
+    // Builds the records of many paths on every core; each result keeps its path's place.
+    // progress (optional) is called on the calling thread with the count done so far.
+    static std::vector<TAnalysis> AnalyseAll(const std::vector<std::string> &paths,
+                                             const std::function<void(int done, int total)> &progress);
+
+    // Lists an analysed record unless its file is listed already (the same file reached by
+    // another path); false then, and the record is released.
+    bool Add(std::unique_ptr<TFileInfo> record);
+
+    // Gives every pending and failed record a fresh unique name and lists, for every record in
+    // list order, what the run will do.
+    TRunPlan MakePlan();
+
+    struct TRunCallbacks {
+        std::function<void()> HandleEvents;
+        std::function<bool()> Cancelled;
+        std::function<void(const TPlanStep &step, TStepOutcome outcome, const TFailure &failure, int position,
+                           int total)>
+            StepDone;
+    };
+    // Creates the journal the next run writes at path. replace: an old file there is removed
+    // first (the window's own journal, which holds only its last run); otherwise an existing
+    // file makes it fail.
+    TFailure StartJournal(const std::string &path, bool replace);
+    // Performs the plan, journalling every operation (intent before, outcome after) in the
+    // journal started, if any; a journal that cannot be written stops the run before the next
+    // operation. The run's operations become the journal an undo takes back.
+    TRunResult Perform(const TRunPlan &plan, const TRunCallbacks &callbacks);
+
+    // Takes the operations not yet undone from a journal file as the journal to undo; its
+    // undo marks go into that file.
+    TFailure LoadJournal(const std::string &path, int &damagedLine);
+    bool CanUndo() const { return !Journal.empty(); }
+    const std::vector<TRunJournalEntry> &UndoJournal() const { return Journal; }
+    // Lets go of the journal; with removeFile, also of its file.
+    void ForgetJournal(bool removeFile);
+
+    struct TUndoCallbacks {
+        std::function<void()> HandleEvents;
+        std::function<bool()> Cancelled;
+        // After each entry, with the listed record it moved back, if any (updated already).
+        std::function<void(const TRunJournalEntry &entry, TFileInfo *record, const TFailure &failure, int position,
+                           int total)>
+            EntryUndone;
+    };
+    // Undoes the journal from its last operation back; what was taken back leaves it, the
+    // rest stays for another try. A listed record whose file went back gets its old path,
+    // file and status again.
+    TUndoResult Undo(const TUndoCallbacks &callbacks);
+
+private:
+    // Gives the listed record of an entry undone its old path, file and status; nullptr when
+    // no record is listed for it.
+    TFileInfo *RecordUndone(const TRunJournalEntry &entry);
+
+    TFileOps &FileOps;
+    TFileInfoList FileList;
+    TFilePathIndex Index;
+    std::vector<TRunJournalEntry> Journal;
+    std::string JournalPath;
+    std::unique_ptr<TJournalFile> RunJournal; // open from StartJournal to the end of the run
+};

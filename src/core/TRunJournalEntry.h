@@ -1,0 +1,30 @@
+#pragma once
+
+#include "base/TFileIdentity.h"
+#include "model/TFileInfo.h"
+
+#include <cstdint>
+#include <string>
+
+enum class TRunOperation : std::uint8_t {
+    roRename = 0, // renamed in place
+    roCopy = 1,   // copied into the save folder; the source stays
+};
+
+// What one rename or copy did, enough to undo it later: the old and new path as the
+// operation used them (absolute), the file it left at the new path, the file it started from
+// (for a copy, the source whose loss would make the copy the last instance of the photo), and
+// the record's status before it, which an undo gives back.
+//
+// An entry read back from a journal whose run was killed between announcing an operation and
+// recording its outcome is Uncertain: the operation may or may not have happened, and its
+// Result is not known; the undo looks at the files to see which side the photo is on.
+struct TRunJournalEntry {
+    TRunOperation Operation = TRunOperation::roRename;
+    std::string OldPath;
+    std::string NewPath;
+    TFileIdentity Result; // the file at NewPath right after the operation
+    TFileIdentity Source; // the file at OldPath when the operation began
+    TFileStatus PreviousStatus = TFileStatus::fsPending;
+    bool Uncertain = false;
+};

@@ -1,0 +1,26 @@
+#pragma once
+
+#include "model/TFileInfo.h"
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+// What a run will do with one record's file.
+enum class TPlanOperation : std::uint8_t {
+    poRename = 0,     // rename in place
+    poCopy = 1,       // copy into the save folder; the source stays
+    poLeaveAlone = 2, // the file already bears its new name (letters a-z compared case-blind)
+};
+
+// One record's step of a run: the file it names now, the path it will have, and how.
+struct TPlanStep {
+    TFileInfo *Record = nullptr;
+    std::string Source;
+    std::string Target;
+    TPlanOperation Operation = TPlanOperation::poRename;
+};
+
+// The run's plan: every listed record in list order, with the names of the last rebuild. The
+// dry run prints it; the run performs it.
+using TRunPlan = std::vector<TPlanStep>;

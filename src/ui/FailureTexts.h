@@ -1,0 +1,9 @@
+#pragma once
+
+#include "model/TFailure.h"
+
+#include <QString>
+
+// Why a file failed, in the window's words: Chinese for the reasons the core decides, the
+// system's own text for an error it reported.
+QString FailureText(const TFailure &failure);
