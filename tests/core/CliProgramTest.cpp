@@ -2,6 +2,7 @@
 
 #include "FolderProbe.h"
 #include "JpegBuilder.h"
+#include "PlanCases.h"
 #include "TempFolder.h"
 #include "platform/FileOps.h"
 
@@ -16,6 +17,12 @@
 #include <sstream>
 
 #include <sys/stat.h>
+
+// CTest names the shared plan cases by their name, not by their bytes.
+void PrintTo(const TPlanCase &plan, std::ostream *out)
+{
+    *out << plan.Name;
+}
 
 namespace {
 
@@ -178,5 +185,40 @@ TEST_F(CliProgram, SaysEverythingInEnglish)
             ASSERT_LT(static_cast<unsigned char>(c), 0x80) << arguments.front() << ": " << said;
     }
 }
+
+// The dry run prints the plan: the same steps as the window shows for the same photos.
+class CliPlan : public testing::TestWithParam<TPlanCase> {};
+
+TEST_P(CliPlan, PrintsThePlanOfTheSharedCases)
+{
+    const TPlanCase &plan = GetParam();
+    TempFolder temp;
+    for (const TPlanPhoto &photo : plan.Photos)
+        temp.Write(std::string("card/") + photo.Name,
+                   photo.Shot ? JpegBuilder().DateTimeOriginal(photo.Shot).Bytes() : JpegBuilder().WithoutExif().Bytes());
+    std::vector<std::string> arguments = {"-n", "--json", "-p", *plan.Pattern ? plan.Pattern : "none"};
+    if (*plan.Prefix)
+        arguments.insert(arguments.end(), {"--prefix", plan.Prefix});
+    if (plan.Copy) {
+        std::filesystem::create_directory(temp.Path() / "save");
+        arguments.insert(arguments.end(), {"-c", temp.Dir() + "save"});
+    }
+    arguments.push_back(temp.Dir() + "card");
+
+    const TCliOutcome outcome = RunCli(arguments);
+
+    ASSERT_EQ(outcome.Code, 0) << outcome.Err;
+    const std::vector<QJsonObject> lines = JsonLines(outcome.Out);
+    ASSERT_EQ(lines.size(), plan.Steps.size());
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        const TPlanExpectedStep &step = plan.Steps[i];
+        EXPECT_EQ(lines[i]["old"].toString().toStdString(), temp.Dir() + step.Source);
+        EXPECT_EQ(lines[i]["new"].toString().toStdString(), temp.Dir() + step.Target);
+        EXPECT_EQ(lines[i]["outcome"].toString(), step.Operation == TPlanOperation::poLeaveAlone ? "ignored" : "planned");
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(, CliPlan, testing::ValuesIn(PlanCases()),
+                         [](const auto &info) { return std::string(info.param.Name); });
 
 } // namespace

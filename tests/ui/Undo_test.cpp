@@ -65,6 +65,33 @@ private slots:
         QVERIFY(std::filesystem::exists(NewPath(1)));
     }
 
+    // The journal lives in the state folder: a window opened after the first was closed (or
+    // killed) undoes its run on the files alone, with an empty list.
+    void undoWorksAfterARestart()
+    {
+        const std::string first = DatedPhoto("IMG_1.jpg", 1);
+        const std::string second = DatedPhoto("IMG_2.jpg", 2);
+        AddFiles({first, second});
+        QVERIFY(Pick(Form->acRun));
+        QVERIFY(std::filesystem::exists(NewPath(1)));
+        QVERIFY(std::filesystem::exists(TMainForm::JournalPath()));
+
+        Form.reset();
+        Form = std::make_unique<TMainForm>();
+        QCOMPARE(Form->FileList->Count(), 0);
+        Messages.clear();
+        QVERIFY(Pick(Form->acUndo));
+
+        QVERIFY(std::filesystem::exists(first));
+        QVERIFY(std::filesystem::exists(second));
+        QVERIFY(!std::filesystem::exists(NewPath(1)));
+        QCOMPARE(Messages.value(0).Text, QStringLiteral("撤销已经完成，一共是2个，其中成功2个，失败0个。"));
+        // Undone is marked in the journal: the next window has nothing to undo.
+        Form.reset();
+        Form = std::make_unique<TMainForm>();
+        QVERIFY(!Pick(Form->acUndo));
+    }
+
     void undoRestoresListedRecordsAndLeavesRemovedOnesAlone()
     {
         const std::string first = DatedPhoto("IMG_1.jpg", 1);
