@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #include "cli/TCliProgram.h"
 
 #include "cli/TJournalFile.h"
@@ -90,7 +92,7 @@ int TCliProgram::Run(const TCliOptions &options)
         Out << TCliOptions::HelpText();
         return ecSuccess;
     case TCliOptions::TAction::Version:
-        Out << "quillmark-cli " << VersionText() << "\n";
+        Out << TCliOptions::VersionText();
         return ecSuccess;
     case TCliOptions::TAction::Undo:
         return Undo(options);

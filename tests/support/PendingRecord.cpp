@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #include "PendingRecord.h"
 
 TFileInfo *NewPendingRecord(const std::string &dir, const std::string &name, std::optional<TDateTimeParts> date)
