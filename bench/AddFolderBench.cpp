@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // "添加目录" through the window over 100,000 files in 1,000 folders, against a plain recursive
 // walk with std::filesystem over the same tree in the same process. The window's scan handles
 // the pending events at every entry and writes every photo found into the status window, then

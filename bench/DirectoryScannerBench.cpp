@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The folder scan over 100,000 files in 1,000 folders, against a plain recursive walk with
 // std::filesystem over the same tree in the same process. The scan sorts each folder and
 // reports every entry through its callbacks; both must stay linear in the number of entries.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The whole road of a batch through the window, offscreen and shown: a folder of synthetic
 // photos (100 subfolders) is scanned and queued as "添加目录" does, the worker analyses every
 // file until all are listed with their rows, and the run renames them in place through

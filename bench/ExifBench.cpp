@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Reading the EXIF data of 10,000 small JPEG files with a warm page cache, against a baseline
 // that only opens each file, reads its first 64 KiB and closes it. The ratio of the two
 // throughputs, measured in the same run, is printed at the end.

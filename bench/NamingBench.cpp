@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // RebuildNames over 10,000 and 100,000 pending records, about 5 % of them sharing a shooting
 // second with another, against composing the same names without the counter. The per-record
 // time must stay flat from 10,000 to 100,000: the counter is a hash map, not a scan.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The renaming run in place over 10,000 files, against a plain renameat2 loop over the same
 // number of files in the same process: the run's own cost (name rebuild, case-blind path
 // check, record updates, journal) on top of the system calls it cannot avoid.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The file list view at 100,000 rows and the click-to-preview time for large JPEGs, offscreen.
 //
 // Rows: the baselines add and rename 100,000 pending records with no view attached (the work

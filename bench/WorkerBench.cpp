@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The analysis worker's pace against the cost of touching the files at all.
 //
 // 10,000 synthetic photos in nested folders (100 folders of 100, one in twenty without EXIF

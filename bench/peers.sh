@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Side-by-side: quillmark-cli against exiftool, exiv2 and jhead, and against the floor (open,
 # read 64 KiB, close, renameat2 per file), each renaming a fresh copy of the same synthetic
 # card of photos by shooting date. Run by hand, not in CI:

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Builds resources/tools/MakeAboutPhoto.cpp and renders the About box's photograph into
 # resources/about.jpg. Run once by hand; the picture is committed.
 set -euo pipefail

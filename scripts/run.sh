@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Installs what is needed, builds, and starts Quillmark on the user's display. Without a
 # display it starts the program under xvfb-run, saves a screenshot of the window, says where,
 # and ends.

@@ -1,10 +1,14 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Installs the Debian packages Quillmark needs to build, test and start. Quick when they are
 # already there: apt-get runs only for what is missing.
 set -euo pipefail
 
+# dpkg-dev and file: the package's library dependencies (cpack); groff-base: the manual page
+# test; lintian: the package check.
 packages=(g++ cmake ninja-build pkg-config qt6-base-dev libjpeg62-turbo-dev libgtest-dev
-          libgmock-dev libbenchmark-dev fonts-wqy-microhei qt6-translations-l10n xvfb xauth)
+          libgmock-dev libbenchmark-dev fonts-wqy-microhei qt6-translations-l10n xvfb xauth
+          dpkg-dev file groff-base lintian)
 
 missing=()
 for p in "${packages[@]}"; do

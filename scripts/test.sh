@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Installs what is needed, builds, and runs every test with CTest; then builds the core again
-# with AddressSanitizer and UndefinedBehaviorSanitizer and runs its tests. Exits non-zero on
-# any failure.
+# with AddressSanitizer and UndefinedBehaviorSanitizer and runs its tests; then builds the Debian
+# package and checks it with lintian. Exits non-zero on any failure.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 bash "$root/scripts/setup.sh"
@@ -13,3 +14,5 @@ bash "$root/scripts/build.sh" "$root/build-asan" -DQUILLMARK_SANITIZE=ON -DQUILL
   -DCMAKE_BUILD_TYPE=Debug
 (cd "$root/build-asan" && ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
   ctest --output-on-failure -j2)
+
+bash "$root/scripts/check-package.sh" "$root/build-deb"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Quillmark: renames JPEG photos after their EXIF shooting date.
 #include "ui/Pictures.h"
 #include "ui/TMainForm.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The floor of bench/peers.sh: the least any renamer must do per photo, with nothing else.
 // Walks a folder tree and, for every file, opens it, reads its first 64 KiB, closes it and
 // gives it a new name in the same folder with renameat2(RENAME_NOREPLACE).

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Writes the synthetic card that bench/peers.sh renames: COUNT small JPEG files in nested
 // folders (10 folders of 10 subfolders), each a 16 x 16 picture with a distinct camera model
 // text so that a file can be told apart after any tool renamed it. About 1 photo in 20 shares

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Renders the About box's photograph, 160 x 214: an evening sky over two mountain ranges and
 // a lake with the sun's reflection. Built and run by resources/make-about-photo.sh.
 #include <QGuiApplication>

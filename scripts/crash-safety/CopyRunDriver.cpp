@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A copy run over every file of a folder, for the crash-safety check: lists each file with its
 // own shooting date (one minute apart, so every new name differs), copies them all into a
 // save folder with the program's own run and file operations, and prints one line per record

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Crash safety of the copy run, checked by hand (it writes a few GB; not part of CI).
 #
 # Starts a copy run of large files (CopyRunDriver, the program's own run and file operations),

@@ -1,6 +1,11 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #pragma once
 
 #include <string>
 
-// "Ver: " plus the four parts of the version compiled into the program, e.g. "Ver: 1.0.0.0".
+// The four parts of the version compiled into the program, e.g. "1.0.0.0".
+std::string VersionNumber();
+
+// "Ver: " plus the version number, e.g. "Ver: 1.0.0.0".
 std::string VersionText();

@@ -1,7 +1,10 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #include "cli/TCliOptions.h"
 
 #include "base/DateTime.h"
 #include "base/TextCompare.h"
+#include "base/Version.h"
 
 #include <algorithm>
 #include <optional>
@@ -33,6 +36,16 @@ std::string TCliOptions::HelpText()
            "Existing files are never replaced. Names that repeat get a counter, e.g. (0002).\n"
            "Exit status: 0 every file done or left alone, 1 some failed, 2 bad usage or an\n"
            "unreadable argument.\n";
+}
+
+std::string TCliOptions::VersionText()
+{
+    return "quillmark-cli (Quillmark) " + VersionNumber()
+        + "\n"
+          "Copyright (C) 2026 Arvenhold\n"
+          "License GPLv3+: GNU GPL version 3 or later <https://gnu.org/licenses/gpl.html>.\n"
+          "This is free software: you are free to change and redistribute it.\n"
+          "There is NO WARRANTY, to the extent permitted by law.\n";
 }
 
 bool TCliOptions::Parse(const std::vector<std::string> &arguments)

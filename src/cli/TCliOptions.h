@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #pragma once
 
 #include <string>
@@ -15,6 +17,9 @@ public:
     bool Parse(const std::vector<std::string> &arguments);
 
     static std::string HelpText();
+    // What --version prints, as GNU programs print it: name and version, the copyright, the
+    // licence (GPLv3+) and the no-warranty lines.
+    static std::string VersionText();
 
     TAction Action = TAction::Rename;
     std::string DatePattern = "YYYYMMDD.HHMMSS"; // empty: no pattern

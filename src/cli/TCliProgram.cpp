@@ -1,6 +1,7 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #include "cli/TCliProgram.h"
 
-#include "base/Version.h"
 #include "core/TRenameBatch.h"
 #include "platform/DirectoryScanner.h"
 #include "platform/FileOps.h"
@@ -137,7 +138,7 @@ int TCliProgram::Run(const TCliOptions &options)
         Out << TCliOptions::HelpText();
         return ecSuccess;
     case TCliOptions::TAction::Version:
-        Out << "quillmark-cli " << VersionText() << "\n";
+        Out << TCliOptions::VersionText();
         return ecSuccess;
     case TCliOptions::TAction::Undo:
         return Undo(options);

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #pragma once
 
 // The maker's contact values, shown alike in the second help tip, the About box's welcome text

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #include "worker/TFileQueue.h"
 
 void TFileQueue::Push(std::unique_ptr<TFileNameObject> item)

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #include "cli/TCliOptions.h"
 #include "cli/TCliProgram.h"
 
@@ -60,7 +62,8 @@ TEST_P(CliUsage, EndsWithItsExitCodeAndSaysWhy)
 
 const TUsageCase UsageCases[] = {
     {{"--help"}, 0, "Usage: quillmark-cli [OPTION]... PATH..."},
-    {{"-V"}, 0, "quillmark-cli Ver: 1.0.0.0\n"},
+    {{"-V"}, 0, "quillmark-cli (Quillmark) 1.0.0.0\nCopyright (C) "},
+    {{"--version"}, 0, "License GPLv3+: GNU GPL version 3 or later <https://gnu.org/licenses/gpl.html>.\n"},
     {{"TEMP"}, 0, "0 files: 0 renamed, 0 left alone, 0 failed."},
     {{}, 2, "no PATH given"},
     {{"--bogus", "TEMP"}, 2, "unknown option '--bogus'"},

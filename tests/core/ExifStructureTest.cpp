@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Finding the EXIF segment, walking the two directories, and what a failure leaves behind.
 #include "ExifProbe.h"
 #include "JpegBuilder.h"

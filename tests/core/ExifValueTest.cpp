@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Decoding of single values: texts, numbers, rationals, the shutter-speed rule and the code
 // tables. Every row runs in both byte orders.
 #include "ExifProbe.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // libFuzzer target: every input is the content of a file handed to TExif::ReadFromFile.
 //
 // The bytes go into an in-memory file that the reader opens by its /proc path, so each run

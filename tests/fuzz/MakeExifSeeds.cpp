@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Writes the seed corpus of the EXIF fuzzer: a few dozen small files that reach every branch
 // of the reader (segment layouts, both byte orders, every kept tag and type, odd directory
 // placements, values past the end). Usage: make_exif_seeds <folder>

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #include "PendingRecord.h"
 
 #include "platform/FileOps.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Adding files to the window: the open dialog, the folder scan behind "添加目录" with its lock
 // and its cancel, files dropped from a file manager, and the folder picker's initial folder.
 // The dialogs are answered through the window's seams; the worker is stopped first, so that

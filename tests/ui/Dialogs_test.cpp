@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The progress dialog, the status window and the subfolder question.
 #include "ui/TProgressForm.h"
 #include "ui/TSelectOptionForm.h"

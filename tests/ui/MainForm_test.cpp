@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The main window: its fresh state, the enabling rules and the lock, the resize rule, the
 // message boxes and the shutdown while the worker analyses.
 #include "JpegBuilder.h"

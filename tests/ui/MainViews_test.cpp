@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The views as the window wires them: rows that follow the work list, the counts and details
 // in the status bar, the error box of a failed preview, the remove commands, the tip strip, the
 // About box, and a close that never leaves a row on a released record.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The metafile renderer: both kinds drawn at the size their headers give, and damaged files
 // reported as errors, never a crash.
 #include "ui/TMetafile.h"

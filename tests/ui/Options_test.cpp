@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The naming and saving options of the window: the date pattern with its "<无>" choice, the
 // prefix box, the choice for photos without a shooting date, the save folder and refresh.
 // Folder pickers and message boxes are answered through the window's seams.

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The window plans and runs the shared cases of a run's plan as the command line does: the same
 // photos and options give the same new names and the same files afterwards. The options are
 // set through the window's own controls.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The preview picture, the fitting of the preview and the EXIF panel.
 #include "base/DateTime.h"
 #include "ui/TPicture.h"

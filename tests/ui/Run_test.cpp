@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The run as the window drives it, on real files: from a listed photo to its done row, a
 // failed row, the summary box and status panel 0, cancel from the progress dialog, and the
 // remove commands kept off while the run walks the list.

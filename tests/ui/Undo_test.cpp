@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Undoing the last run from the window, on real files: records still listed get their names,
 // folders and statuses back, removed ones are left alone while their files go back, a blocked
 // step stays for another try, and a failed row says why it failed.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The file list view and its rows, the help tips and the About box.
 #include "model/TFileInfoList.h"
 #include "base/Version.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Saves a picture of the whole X screen as a PNG: the start script's way of showing the
 // window on a machine without a display.
 #include <QGuiApplication>
