@@ -4,7 +4,8 @@
 set -euo pipefail
 
 packages=(g++ cmake ninja-build pkg-config qt6-base-dev libjpeg62-turbo-dev libgtest-dev
-          libgmock-dev libbenchmark-dev fonts-wqy-microhei qt6-translations-l10n xvfb xauth)
+          libgmock-dev libbenchmark-dev fonts-wqy-microhei qt6-translations-l10n xvfb xauth
+          exfat-fuse exfatprogs)
 
 missing=()
 for p in "${packages[@]}"; do

@@ -8,6 +8,7 @@
 #include "base/Version.h"
 #include "ui/Fonts.h"
 #include "ui/Pictures.h"
+#include "ui/PrefixProblemText.h"
 #include "ui/TAboutForm.h"
 #include "ui/TSelectOptionForm.h"
 
@@ -922,8 +923,15 @@ void TMainForm::edtPrefixExit()
         return;
     // Cleared also when the apply fails: the next exit does not try the same text again.
     const auto applied = qScopeGuard([this] { PrefixChanged = false; });
-    // Taken exactly as typed: a prefix a file name cannot hold fails in the run, per file.
-    ApplyNamingSetting([this] { FileList->SetPrefix(edtPrefix->text().toStdString()); });
+    const std::string prefix = edtPrefix->text().toStdString();
+    // A prefix that no name should hold is refused before any name is built from it: the box
+    // returns to the prefix in force.
+    if (const TPrefixProblem problem = CheckPrefix(prefix); !problem.Ok()) {
+        edtPrefix->setText(QString::fromStdString(FileList->GetPrefix()));
+        ShowMessageBox(PrefixProblemText(problem), QMessageBox::Warning);
+        return;
+    }
+    ApplyNamingSetting([this, &prefix] { FileList->SetPrefix(prefix); });
 }
 
 void TMainForm::cbNoneExifChange()

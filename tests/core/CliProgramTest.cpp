@@ -106,14 +106,14 @@ TEST_F(CliProgram, ADryRunChangesNothingAndItsJsonParses)
 {
     const auto before = TreeOf(Card);
 
-    const TCliOutcome outcome = RunCli({"--dry-run", "--json", "--recursive", "--prefix", "照片 \"1\"", Card});
+    const TCliOutcome outcome = RunCli({"--dry-run", "--json", "--recursive", "--prefix", "照片 '1'", Card});
 
     EXPECT_EQ(outcome.Code, 0) << outcome.Err;
     EXPECT_EQ(TreeOf(Card), before);
     const std::vector<QJsonObject> lines = JsonLines(outcome.Out);
     ASSERT_EQ(lines.size(), 5u);
     EXPECT_EQ(lines[1]["old"].toString().toStdString(), Card + "/IMG_0002.JPG");
-    EXPECT_EQ(lines[1]["new"].toString().toStdString(), Card + "/照片 \"1\"20080911.140509(0002).JPG");
+    EXPECT_EQ(lines[1]["new"].toString().toStdString(), Card + "/照片 '1'20080911.140509(0002).JPG");
     EXPECT_EQ(lines[1]["outcome"].toString(), "planned");
     EXPECT_EQ(lines[4]["outcome"].toString(), "ignored");
 }

@@ -1,0 +1,8 @@
+#pragma once
+
+#include "model/PrefixCheck.h"
+
+#include <QString>
+
+// The window's words for a refused prefix, naming the character at fault.
+QString PrefixProblemText(const TPrefixProblem &problem);
