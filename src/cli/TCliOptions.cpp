@@ -53,7 +53,7 @@ std::string TCliOptions::HelpText()
            "\n"
            "  -p, --pattern PATTERN    date pattern: YYYYMMDD.HHMMSS (default), YYYYMMDD_HHMMSS,\n"
            "                           YYYYMMDD_HH, YYYYMMDD.HH, YYYYMMDD, YYYYMM, YYYY, or none\n"
-           "                           (every file is named after the prefix alone, so none\n"
+           "                           (every file is named after the prefix alone: none\n"
            "                           needs a --prefix)\n"
            "      --prefix TEXT        put TEXT before every date-based name; TEXT must not\n"
            "                           hold '/', control characters or \\ : * ? \" < > |, nor\n"
