@@ -5,9 +5,40 @@
 #include "base/DateTime.h"
 #include "base/TextCompare.h"
 #include "base/Version.h"
+#include "model/PrefixCheck.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <optional>
+
+namespace {
+
+// Why a --prefix is refused, naming the character at fault.
+std::string PrefixError(const TPrefixProblem &problem)
+{
+    using TKind = TPrefixProblem::TKind;
+    const std::string character(1, problem.Character);
+    switch (problem.Kind) {
+    case TKind::Slash:
+        return "--prefix must not contain '/'";
+    case TKind::Nul:
+        return "--prefix must not contain a NUL byte";
+    case TKind::Control: {
+        char code[8];
+        std::snprintf(code, sizeof code, "0x%02X", static_cast<unsigned char>(problem.Character));
+        return std::string("--prefix must not contain the control character ") + code;
+    }
+    case TKind::WindowsForbidden:
+        return "--prefix must not contain '" + character + "' (Windows file systems forbid it)";
+    case TKind::TrailingDotOrSpace:
+        return problem.Character == ' ' ? "--prefix must not end with a space" : "--prefix must not end with a dot";
+    case TKind::None:
+        break;
+    }
+    return {};
+}
+
+} // namespace
 
 std::string TCliOptions::HelpText()
 {
@@ -18,8 +49,11 @@ std::string TCliOptions::HelpText()
            "\n"
            "  -p, --pattern PATTERN    date pattern: YYYYMMDD.HHMMSS (default), YYYYMMDD_HHMMSS,\n"
            "                           YYYYMMDD_HH, YYYYMMDD.HH, YYYYMMDD, YYYYMM, YYYY, or none\n"
-           "                           (every file is named after the prefix alone)\n"
-           "      --prefix TEXT        put TEXT before every date-based name\n"
+           "                           (every file is named after the prefix alone: none\n"
+           "                           needs a --prefix)\n"
+           "      --prefix TEXT        put TEXT before every date-based name; TEXT must not\n"
+           "                           hold '/', control characters or \\ : * ? \" < > |, nor\n"
+           "                           end with a dot or a space\n"
            "      --without-date WHAT  photos without a shooting date: keep (their name, the\n"
            "                           default) or file-date (named after the file's date)\n"
            "  -c, --copy-to FOLDER     copy the photos into FOLDER under their new names\n"
@@ -136,6 +170,10 @@ bool TCliOptions::Parse(const std::vector<std::string> &arguments)
             }
         } else if (name == "--journal") {
             ok = value(JournalPath);
+            if (ok && JournalPath.empty()) {
+                Error = "--journal needs a file";
+                ok = false;
+            }
         } else if (name == "--undo") {
             ok = value(UndoPath);
         } else if (name == "-r" || name == "--recursive") {
@@ -162,6 +200,14 @@ bool TCliOptions::Parse(const std::vector<std::string> &arguments)
     }
     if (Paths.empty()) {
         Error = "no PATH given";
+        return false;
+    }
+    if (const TPrefixProblem problem = CheckPrefix(Prefix); !problem.Ok()) {
+        Error = PrefixError(problem);
+        return false;
+    }
+    if (DatePattern.empty() && Prefix.empty()) {
+        Error = "-p none names every file after the prefix alone: give a --prefix";
         return false;
     }
     if (DryRun && !JournalPath.empty()) {

@@ -2,12 +2,14 @@
 
 #include "cli/TCliProgram.h"
 
+#include "cli/TOutputText.h"
+
 #include "core/TRenameBatch.h"
 #include "platform/DirectoryScanner.h"
 #include "platform/FileOps.h"
 
+#include <algorithm>
 #include <cerrno>
-#include <cstdio>
 #include <cstring>
 #include <ostream>
 #include <string_view>
@@ -15,25 +17,6 @@
 #include <sys/stat.h>
 
 namespace {
-
-std::string JsonText(const std::string &text)
-{
-    std::string result = "\"";
-    for (const char c : text) {
-        const auto byte = static_cast<unsigned char>(c);
-        if (c == '"' || c == '\\') {
-            result += '\\';
-            result += c;
-        } else if (byte < 0x20) {
-            char escaped[8];
-            std::snprintf(escaped, sizeof escaped, "\\u%04x", byte);
-            result += escaped;
-        } else {
-            result += c;
-        }
-    }
-    return result + "\"";
-}
 
 // The path as given, without "." parts and doubled slashes, so that the output shows the
 // paths the way the user wrote them. ".." stays: after a symbolic link it does not lead back
@@ -163,22 +146,31 @@ void TCliProgram::ShowProgress(const char *what, int position, int total)
 }
 
 void TCliProgram::Report(const std::string &oldPath, const std::string &newPath, const char *outcome,
-                         const TFailure &failure, bool json)
+                         const TFailure &failure, bool json, bool placeholder)
 {
     if (json) {
-        Out << "{\"old\":" << JsonText(oldPath) << ",\"new\":" << (newPath.empty() ? "null" : JsonText(newPath))
-            << ",\"outcome\":\"" << outcome << "\"";
+        // A name that is not UTF-8 cannot be given back by a JSON string: its bytes go beside
+        // it in Base64.
+        Out << "{\"old\":" << JsonString(oldPath);
+        if (!IsValidUtf8(oldPath))
+            Out << ",\"old_bytes\":\"" << Base64(oldPath) << "\"";
+        Out << ",\"new\":" << (newPath.empty() ? "null" : JsonString(newPath));
+        if (!IsValidUtf8(newPath))
+            Out << ",\"new_bytes\":\"" << Base64(newPath) << "\"";
+        Out << ",\"outcome\":\"" << outcome << "\"";
+        if (placeholder)
+            Out << ",\"placeholder\":true";
         if (failure.Failed()) {
             Out << ",\"reason\":\"" << ReasonWord(failure.Reason) << "\"";
             if (failure.Error != 0)
-                Out << ",\"message\":" << JsonText(SystemText(failure.Error));
+                Out << ",\"message\":" << JsonString(SystemText(failure.Error));
         }
         Out << "}\n";
         return;
     }
-    Out << oldPath;
+    Out << ShownName(oldPath);
     if (!newPath.empty() && newPath != oldPath)
-        Out << " -> " << newPath;
+        Out << " -> " << ShownName(newPath);
     if (std::strcmp(outcome, "ignored") == 0)
         Out << " (unchanged)";
     else if (std::strcmp(outcome, "removed") == 0)
@@ -188,9 +180,14 @@ void TCliProgram::Report(const std::string &oldPath, const std::string &newPath,
     Out << "\n";
 }
 
-bool TCliProgram::Gather(const TCliOptions &options, std::vector<std::string> &paths)
+bool TCliProgram::Gather(const TCliOptions &options, std::vector<std::string> &paths, int &unreadable)
 {
-    TDirectoryScanner scanner(TDirectoryScanner::JpegExtensions(), options.Recursive, {});
+    // A folder or file the scan cannot read is said and counted, never passed over.
+    TDirectoryScanner scanner(TDirectoryScanner::JpegExtensions(), options.Recursive,
+                              {nullptr, nullptr, nullptr, [&](const std::string &path, int error) {
+                                   ++unreadable;
+                                   Report(path, "", "error", TFailure::FromErrno(error), options.Json);
+                               }});
     for (const std::string &argument : options.Paths) {
         struct stat st {};
         if (::stat(argument.c_str(), &st) != 0) {
@@ -221,7 +218,8 @@ int TCliProgram::Rename(const TCliOptions &options)
         saveDir = TDirectoryScanner::FolderText(CleanPath(options.CopyTo));
     }
     std::vector<std::string> paths;
-    if (!Gather(options, paths))
+    int unreadable = 0;
+    if (!Gather(options, paths, unreadable))
         return ecUsage;
 
     TRenameBatch batch(FileOps);
@@ -238,7 +236,6 @@ int TCliProgram::Rename(const TCliOptions &options)
 
     std::vector<TRenameBatch::TAnalysis> analysed = TRenameBatch::AnalyseAll(
         paths, [this](int done, int total) { ShowProgress("analysing", done, total); });
-    int unreadable = 0;
     for (std::size_t i = 0; i < paths.size(); ++i) {
         TRenameBatch::TAnalysis &result = analysed[i];
         // A file named twice (two arguments, a folder and a photo in it, a folder and a link
@@ -269,9 +266,22 @@ int TCliProgram::Rename(const TCliOptions &options)
         plan, {nullptr, nullptr,
                [&](const TPlanStep &step, TStepOutcome outcome, const TFailure &failure, int position, int total) {
                    static const char *const words[] = {"renamed", "copied", "ignored", "failed"};
-                   Report(step.Source, step.Target, words[static_cast<int>(outcome)], failure, options.Json);
+                   const std::string folder = step.Target.substr(0, step.Target.rfind('/') + 1);
+                   Report(step.Source, step.Target, words[static_cast<int>(outcome)], failure, options.Json,
+                          outcome != TStepOutcome::soLeftAlone && FileOps.NeededPlaceholder(folder));
                    ShowProgress(saveDir.empty() ? "renaming" : "copying", position, total);
                }});
+    // Where the file system could not rename without replacing, each new name was guarded by a
+    // placeholder the run made first: said once per folder.
+    std::vector<std::string> guarded;
+    for (const TPlanStep &step : plan) {
+        const std::string folder = step.Target.substr(0, step.Target.rfind('/') + 1);
+        if (FileOps.NeededPlaceholder(folder) && std::find(guarded.begin(), guarded.end(), folder) == guarded.end())
+            guarded.push_back(folder);
+    }
+    for (const std::string &folder : guarded)
+        Err << "quillmark-cli: " << ShownName(folder)
+            << ": this file system cannot rename without replacing; a placeholder guards each new name\n";
     if (result.JournalFailure.Failed())
         Err << "quillmark-cli: cannot write the journal " << options.JournalPath << ": "
             << FailureText(result.JournalFailure) << "; stopped\n";

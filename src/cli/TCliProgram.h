@@ -38,10 +38,12 @@ private:
     int Undo(const TCliOptions &options);
     // The full paths to analyse, in the window's order; false (message given) when a PATH
     // cannot be reached.
-    bool Gather(const TCliOptions &options, std::vector<std::string> &paths);
-    // One file's line: old and new path (new empty for none), outcome word, failure if any.
+    // Folders and files the scan cannot read are reported and counted in unreadable.
+    bool Gather(const TCliOptions &options, std::vector<std::string> &paths, int &unreadable);
+    // One file's line: old and new path (new empty for none), outcome word, failure if any, and
+    // whether a placeholder had to guard the new name (--json only; the text says it per folder).
     void Report(const std::string &oldPath, const std::string &newPath, const char *outcome, const TFailure &failure,
-                bool json);
+                bool json, bool placeholder = false);
     void ShowProgress(const char *what, int position, int total);
     int UsageError(const std::string &message);
 

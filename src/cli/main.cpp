@@ -4,12 +4,16 @@
 #include "cli/TCliProgram.h"
 #include "platform/FileOps.h"
 
+#include <csignal>
 #include <iostream>
 
 #include <unistd.h>
 
 int main(int argc, char *argv[])
 {
+    // A reader that goes away (quillmark-cli ... | head) must not kill the program between
+    // two file operations: a write to the closed pipe fails with EPIPE instead.
+    std::signal(SIGPIPE, SIG_IGN);
     std::ios::sync_with_stdio(false);
     TFileOps fileOps;
     TCliProgram program(fileOps, std::cout, std::cerr, ::isatty(STDERR_FILENO) == 1);

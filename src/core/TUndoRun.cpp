@@ -43,6 +43,10 @@ TFailure TUndoRun::UndoCopy(const TRunJournalEntry &entry)
 
 TFailure TUndoRun::UndoUncertain(const TRunJournalEntry &entry)
 {
+    // A copy killed before it was linked under its name may have left its temporary file
+    // (where the file system has no unnamed ones): ours by its name and this journal entry.
+    if (entry.Operation == TRunOperation::roCopy)
+        FileOps.RemoveLeftoverCopies(entry.NewPath.substr(0, entry.NewPath.rfind('/') + 1));
     TFileIdentity atNew;
     if (const int error = FileOps.Identify(entry.NewPath, atNew))
         return error == ENOENT ? TFailure{} : TFailure::FromErrno(error); // nothing was made there

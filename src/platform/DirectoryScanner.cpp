@@ -5,13 +5,13 @@
 #include "base/TextCompare.h"
 
 #include <algorithm>
+#include <cerrno>
+#include <memory>
 
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
-
-const char *const TDirectoryScanner::StatusCaption = "正在扫描文件，请稍侯......";
 
 namespace {
 
@@ -28,17 +28,11 @@ bool EntryBefore(const TEntry &a, const TEntry &b)
     return blind != 0 ? blind < 0 : a.Name < b.Name;
 }
 
-// A directory entry counts as a folder when it is one or links to one, as a folder link has
-// the directory attribute on Windows. A link to nothing is a file.
-bool IsFolder(const TEntry &entry, const std::string &path)
-{
-    if (entry.Type == DT_DIR)
-        return true;
-    if (entry.Type != DT_LNK && entry.Type != DT_UNKNOWN)
-        return false;
-    struct stat st {};
-    return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
-}
+// Closes the folder stream when the scan of its folder ends, cancelled or not.
+struct TDirCloser {
+    void operator()(DIR *dir) const { ::closedir(dir); }
+};
+using TDir = std::unique_ptr<DIR, TDirCloser>;
 
 } // namespace
 
@@ -60,15 +54,21 @@ std::string TDirectoryScanner::FolderText(const std::string &path)
     return path + "/";
 }
 
-std::string TDirectoryScanner::FoundStatusText(const std::string &path)
-{
-    return "找到图片文件:" + path;
-}
-
 void TDirectoryScanner::Scan(const std::string &directory, std::vector<std::string> &found)
 {
     Entered.clear();
-    ScanFolder(directory, found);
+    const int fd = ::open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) {
+        Report(directory, errno);
+        return;
+    }
+    ScanFolder(fd, directory, found);
+}
+
+void TDirectoryScanner::Report(const std::string &path, int error) const
+{
+    if (Callbacks.Problem)
+        Callbacks.Problem(path, error);
 }
 
 bool TDirectoryScanner::Matches(const std::string &name) const
@@ -83,41 +83,67 @@ bool TDirectoryScanner::Matches(const std::string &name) const
                        [&](const std::string &wanted) { return SameTextBlind(extension, wanted); });
 }
 
-bool TDirectoryScanner::ScanFolder(const std::string &directory, std::vector<std::string> &found)
+bool TDirectoryScanner::ScanFolder(int fd, const std::string &directory, std::vector<std::string> &found)
 {
-    // A folder that cannot be read (gone, no access) adds nothing; the scan goes on.
-    const int fd = ::open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0)
-        return true;
     struct stat st {};
-    if (::fstat(fd, &st) != 0 || !Entered.emplace(st.st_dev, st.st_ino).second) {
+    if (::fstat(fd, &st) != 0) {
+        Report(directory, errno);
         ::close(fd);
         return true;
     }
-    DIR *dir = ::fdopendir(fd);
+    if (!Entered.emplace(st.st_dev, st.st_ino).second) {
+        ::close(fd);
+        return true;
+    }
+    const TDir dir(::fdopendir(fd));
     if (!dir) {
+        Report(directory, errno);
         ::close(fd);
         return true;
     }
-    // Read the whole folder first: it is sorted before any entry is handled, and no
-    // descriptor stays open while subfolders are scanned, however deep the tree.
+    // Read the whole folder first: it is sorted before any entry is handled.
     std::vector<TEntry> entries;
-    while (const dirent *entry = ::readdir(dir)) {
+    for (;;) {
+        errno = 0;
+        const dirent *entry = ::readdir(dir.get());
+        if (!entry) {
+            if (errno != 0)
+                Report(directory, errno);
+            break;
+        }
         const std::string_view name = entry->d_name;
         if (name != "." && name != "..")
             entries.push_back({std::string(name), entry->d_type});
     }
-    ::closedir(dir);
     std::sort(entries.begin(), entries.end(), EntryBefore);
 
+    const int folderFd = ::dirfd(dir.get());
     for (const TEntry &entry : entries) {
         if (Callbacks.Cancelled && Callbacks.Cancelled())
             return false;
         if (Callbacks.HandleEvents)
             Callbacks.HandleEvents();
         const std::string path = directory + entry.Name;
-        if (IsFolder(entry, path)) {
-            if (IncludeSubdirs && !ScanFolder(path + "/", found))
+        // A directory entry counts as a folder when it is one or links to one, as a folder
+        // link has the directory attribute on Windows. A link to nothing is a file.
+        bool isFolder = entry.Type == DT_DIR;
+        if (entry.Type == DT_LNK || entry.Type == DT_UNKNOWN) {
+            struct stat target {};
+            if (::fstatat(folderFd, entry.Name.c_str(), &target, 0) == 0) {
+                isFolder = S_ISDIR(target.st_mode);
+            } else if (errno != ENOENT && errno != ELOOP) {
+                Report(path, errno);
+                continue;
+            }
+        }
+        if (isFolder) {
+            if (!IncludeSubdirs)
+                continue;
+            const std::string subfolder = path + "/";
+            const int subFd = ::openat(folderFd, entry.Name.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+            if (subFd < 0)
+                Report(subfolder, errno);
+            else if (!ScanFolder(subFd, subfolder, found))
                 return false;
             continue;
         }

@@ -15,17 +15,22 @@
 // with the case-blind comparison, so that the order (and with it the names' collision
 // numbers) never depends on the file system's own order; subfolders are entered depth-first
 // where their entry is met. A folder reached again, through a symbolic link or otherwise, is
-// entered only once, so a link loop cannot keep the scan going.
+// entered only once, so a link loop cannot keep the scan going. Folders are opened relative to
+// their parent's descriptor, so a tree deeper than PATH_MAX is scanned whole; the paths found
+// are full texts all the same, however long. The scan holds one descriptor per level.
 class TDirectoryScanner {
 public:
     struct TCallbacks {
         // Asked before every entry; true stops the scan at every level. What was found stays.
-        std::function<bool()> Cancelled;
+        std::function<bool()> Cancelled = nullptr;
         // Called once per entry, matching or not, after the cancel check: the window handles
         // its pending events here.
-        std::function<void()> HandleEvents;
+        std::function<void()> HandleEvents = nullptr;
         // Called for every file found, with its full path, right after it is appended.
-        std::function<void(const std::string &path)> Found;
+        std::function<void(const std::string &path)> Found = nullptr;
+        // Called for every folder that cannot be opened or read to its end (its text ends
+        // with "/") and every entry that cannot be looked at, with the errno; the scan goes on.
+        std::function<void(const std::string &path, int error)> Problem = nullptr;
     };
 
     // Extensions with their dot, compared without regard to ASCII case; an empty list
@@ -42,13 +47,12 @@ public:
     // with one (so the root "/" stays "/").
     static std::string FolderText(const std::string &path);
 
-    // The status window's content for a file found: "找到图片文件:" followed by the path.
-    static std::string FoundStatusText(const std::string &path);
-    static const char *const StatusCaption; // "正在扫描文件，请稍侯......"
 
 private:
-    // Returns false when the scan was cancelled.
-    bool ScanFolder(const std::string &directory, std::vector<std::string> &found);
+    // Scans the open folder fd, which it closes, whose text is directory. Returns false
+    // when the scan was cancelled.
+    bool ScanFolder(int fd, const std::string &directory, std::vector<std::string> &found);
+    void Report(const std::string &path, int error) const;
     bool Matches(const std::string &name) const;
 
     std::vector<std::string> Extensions;

@@ -9,6 +9,7 @@
 #include "ui/FailureTexts.h"
 #include "ui/Fonts.h"
 #include "ui/Pictures.h"
+#include "ui/PrefixProblemText.h"
 #include "ui/TAboutForm.h"
 #include "ui/TSelectOptionForm.h"
 
@@ -640,6 +641,7 @@ void TMainForm::acRunExecute()
     SetControlsEnabled(false);
     ++Busy;
     TRunResult result;
+    TRunPlan plan;
     {
         // However the run ends, also by an error: unlocked and every row drawn in the colour
         // of its record's new status.
@@ -651,7 +653,7 @@ void TMainForm::acRunExecute()
         // The journal in the user's state folder lets the run be undone after a restart or a
         // crash; where it cannot be kept, the run is still undone from memory until the end.
         Batch->StartJournal(JournalPath(), true);
-        const TRunPlan plan = Batch->MakePlan();
+        plan = Batch->MakePlan();
         result = Batch->Perform(
             plan, {[] { QCoreApplication::processEvents(); }, [this] { return RunCancelled; },
                    [this](const TPlanStep &step, TStepOutcome, const TFailure &, int position, int total) {
@@ -661,11 +663,22 @@ void TMainForm::acRunExecute()
                                                   total, position, [this] { CancelRun(); });
                    }});
     }
-    const QString summary = QStringLiteral("操作已经完成，一共是%1个，其中成功%2个，忽略%3个，失败%4个。")
+    QString summary = QStringLiteral("操作已经完成，一共是%1个，其中成功%2个，忽略%3个，失败%4个。")
                                 .arg(result.Total)
                                 .arg(result.Succeeded)
                                 .arg(result.Ignored)
                                 .arg(result.Failed);
+    // Where the file system could not rename without replacing, the run guarded each new name
+    // with a placeholder of its own: said, since such a folder is a card or a share.
+    QStringList guarded;
+    for (const TPlanStep &step : plan) {
+        const QString folder = DisplayPath(step.Target.substr(0, step.Target.rfind('/') + 1));
+        if (FileOps->NeededPlaceholder(LocalPath(folder)) && !guarded.contains(folder))
+            guarded << folder;
+    }
+    if (!guarded.isEmpty())
+        summary += QStringLiteral("\n此文件系统不能在不覆盖的情况下改名，每个新名称都先由占位文件保护：")
+                   + guarded.join(QStringLiteral("、"));
     ShowMessageBox(summary, QMessageBox::Information);
     SetStatusText(0, summary);
 }
@@ -774,16 +787,25 @@ int TMainForm::AskIncludeSubdirs(bool &includeSubdirs)
 void TMainForm::ScanDirectory(const std::string &directory, const std::vector<std::string> &extensions,
                               bool includeSubdirs, std::vector<std::string> &found)
 {
-    const QString caption = QString::fromUtf8(TDirectoryScanner::StatusCaption);
+    const QString caption = QStringLiteral("正在扫描文件，请稍侯......");
     // The scan only writes into the status window; it is seen while the window is up for
     // the analysis of earlier files, and its cancel button then stops the scan.
+    int unreadable = 0;
+    QString firstUnreadable;
     TDirectoryScanner scanner(extensions, includeSubdirs,
                               {[this] { return ScanCancelled; }, [] { QCoreApplication::processEvents(); },
                                [this, &caption](const std::string &path) {
-                                   WaitingForm->ShowStatus(caption, DisplayPath(TDirectoryScanner::FoundStatusText(path)),
+                                   WaitingForm->ShowStatus(caption, QStringLiteral("找到图片文件:") + DisplayPath(path),
                                                            [this] { CancelScan(); });
+                               },
+                               [&](const std::string &path, int) {
+                                   if (unreadable++ == 0)
+                                       firstUnreadable = DisplayPath(path);
                                }});
     scanner.Scan(directory, found);
+    // A folder or file that cannot be read is said, never passed over in silence.
+    if (unreadable > 0)
+        SetStatusText(0, QStringLiteral("有%1个文件夹或文件无法读取，例如：%2").arg(unreadable).arg(firstUnreadable));
 }
 
 void TMainForm::CancelScan()
@@ -888,8 +910,15 @@ void TMainForm::edtPrefixExit()
         return;
     // Cleared also when the apply fails: the next exit does not try the same text again.
     const auto applied = qScopeGuard([this] { PrefixChanged = false; });
-    // Taken exactly as typed: a prefix a file name cannot hold fails in the run, per file.
-    ApplyNamingSetting([this] { FileList->SetPrefix(edtPrefix->text().toStdString()); });
+    const std::string prefix = edtPrefix->text().toStdString();
+    // A prefix that no name should hold is refused before any name is built from it: the box
+    // returns to the prefix in force.
+    if (const TPrefixProblem problem = CheckPrefix(prefix); !problem.Ok()) {
+        edtPrefix->setText(QString::fromStdString(FileList->GetPrefix()));
+        ShowMessageBox(PrefixProblemText(problem), QMessageBox::Warning);
+        return;
+    }
+    ApplyNamingSetting([this, &prefix] { FileList->SetPrefix(prefix); });
 }
 
 void TMainForm::cbNoneExifChange()

@@ -27,7 +27,7 @@ TEST(CliOptions, ReadsEveryOptionInBothSpellings)
     EXPECT_EQ(options.Paths, (std::vector<std::string>{"a.jpg", "-b.jpg"}));
 
     TCliOptions defaults;
-    ASSERT_TRUE(defaults.Parse({"--pattern=none", "x"}));
+    ASSERT_TRUE(defaults.Parse({"--pattern=none", "--prefix=P", "x"}));
     EXPECT_EQ(defaults.DatePattern, "");
     EXPECT_FALSE(defaults.UseFileDate);
     EXPECT_EQ(defaults.CopyTo, "");
@@ -78,6 +78,16 @@ const TUsageCase UsageCases[] = {
     {{"--undo", "/no/such/journal"}, 2, "cannot undo: /no/such/journal"},
     {{"-n", "--journal", "j", "TEMP"}, 2, "--dry-run changes nothing"},
     {{"--journal", "TEMP", "TEMP"}, 2, "cannot create the journal"},
+    {{"--journal", "", "TEMP"}, 2, "--journal needs a file"},
+    {{"-p", "none", "TEMP"}, 2, "-p none names every file after the prefix alone: give a --prefix"},
+    {{"-p", "none", "--prefix=", "TEMP"}, 2, "give a --prefix"},
+    {{"--prefix", "a/b", "TEMP"}, 2, "--prefix must not contain '/'"},
+    {{"--prefix", "new\nline", "TEMP"}, 2, "--prefix must not contain the control character 0x0A"},
+    {{"--prefix", "del\x7f", "TEMP"}, 2, "--prefix must not contain the control character 0x7F"},
+    {{"--prefix", "a?", "TEMP"}, 2, "--prefix must not contain '?' (Windows file systems forbid it)"},
+    {{"--prefix", "back\\slash", "TEMP"}, 2, "--prefix must not contain '\\'"},
+    {{"--prefix", "trailing.", "TEMP"}, 2, "--prefix must not end with a dot"},
+    {{"--prefix", "trailing ", "TEMP"}, 2, "--prefix must not end with a space"},
 };
 
 INSTANTIATE_TEST_SUITE_P(, CliUsage, testing::ValuesIn(UsageCases));

@@ -115,14 +115,14 @@ TEST_F(CliProgram, ADryRunChangesNothingAndItsJsonParses)
 {
     const auto before = TreeOf(Card);
 
-    const TCliOutcome outcome = RunCli({"--dry-run", "--json", "--recursive", "--prefix", "照片 \"1\"", Card});
+    const TCliOutcome outcome = RunCli({"--dry-run", "--json", "--recursive", "--prefix", "照片 '1'", Card});
 
     EXPECT_EQ(outcome.Code, 0) << outcome.Err;
     EXPECT_EQ(TreeOf(Card), before);
     const std::vector<QJsonObject> lines = JsonLines(outcome.Out);
     ASSERT_EQ(lines.size(), 5u);
     EXPECT_EQ(lines[1]["old"].toString().toStdString(), Card + "/IMG_0002.JPG");
-    EXPECT_EQ(lines[1]["new"].toString().toStdString(), Card + "/照片 \"1\"20080911.140509(0002).JPG");
+    EXPECT_EQ(lines[1]["new"].toString().toStdString(), Card + "/照片 '1'20080911.140509(0002).JPG");
     EXPECT_EQ(lines[1]["outcome"].toString(), "planned");
     EXPECT_EQ(lines[4]["outcome"].toString(), "ignored");
 }
@@ -160,6 +160,45 @@ TEST_F(CliProgram, ListsAPhotoNamedTwiceOnce)
     EXPECT_EQ(outcome.Code, 0) << outcome.Err;
     EXPECT_EQ(outcome.Out, Card + "/IMG_0001.jpg -> " + Card + "/20080911.140509.jpg\n" + Card + "/IMG_0002.JPG -> "
                                + Card + "/20080911.140509(0002).JPG\n");
+}
+
+// A file is a file, not a path text: one folder named twice (through a link) is listed once,
+// and two names that differ only in letter case are two photos.
+TEST_F(CliProgram, ListsEachFileOnceAndLetterCaseTwinsAsTwo)
+{
+    std::filesystem::create_directory_symlink(Card, Temp.Path() / "link");
+    Temp.Write("card/img_0001.jpg", Photo("2010:05:05 10:10:10"));
+
+    const TCliOutcome outcome = RunCli({Card, Temp.Dir() + "link"});
+
+    EXPECT_EQ(outcome.Code, 0) << outcome.Err;
+    EXPECT_NE(outcome.Out.find("3 files: 3 renamed, 0 left alone, 0 failed."), std::string::npos) << outcome.Out;
+    EXPECT_TRUE(Exists(Card + "/20100505.101010.jpg"));
+    EXPECT_TRUE(Exists(Card + "/20080911.140509.jpg"));
+    EXPECT_TRUE(Exists(Card + "/20080911.140509(0002).JPG"));
+}
+
+// "link/.." is the folder above the link's target, not the folder that holds the link: the
+// journal records the folder the rename used, and the undo goes back there.
+TEST_F(CliProgram, JournalsTheFolderTheFileSystemResolved)
+{
+    std::filesystem::create_directories(Temp.Path() / "real/sub");
+    Temp.Write("real/IMG_0009.jpg", Photo("2011:11:11 11:11:11"));
+    std::filesystem::create_directory_symlink(Temp.Path() / "real/sub", Temp.Path() / "link");
+    const std::string journal = Temp.Dir() + "run.journal";
+
+    ASSERT_EQ(RunCli({"--journal", journal, Temp.Dir() + "link/../IMG_0009.jpg"}).Code, 0);
+    ASSERT_TRUE(Exists(Temp.Dir() + "real/20111111.111111.jpg"));
+    // A file under the new name in the folder that holds the link, where a text fold would look.
+    Temp.Write("20111111.111111.jpg", "unrelated");
+    Temp.Write("IMG_0009.jpg.keep", "");
+
+    const TCliOutcome undo = RunCli({"--undo", journal});
+
+    EXPECT_EQ(undo.Code, 0) << undo.Out << undo.Err;
+    EXPECT_TRUE(Exists(Temp.Dir() + "real/IMG_0009.jpg"));
+    EXPECT_EQ(ReadWholeFile(Temp.Dir() + "20111111.111111.jpg"), "unrelated");
+    EXPECT_FALSE(Exists(Temp.Dir() + "IMG_0009.jpg"));
 }
 
 // The command line speaks English throughout: with ASCII names, every byte it writes in any

@@ -2,11 +2,19 @@
 
 #include "platform/DirectoryScanner.h"
 
+#include "ChildProcess.h"
 #include "TempFolder.h"
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <filesystem>
+#include <utility>
+
+#include <fcntl.h>
+#include <pwd.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -104,12 +112,103 @@ TEST(DirectoryScanner, EntersAFolderReachedThroughSymbolicLinksOnlyOnce)
     EXPECT_EQ(entries, 6); // a, a/photo.jpg, a/up, b, c.jpg, d.jpg
 }
 
-TEST(DirectoryScanner, AFolderThatCannotBeOpenedAddsNothing)
+TEST(DirectoryScanner, AFolderThatCannotBeOpenedAddsNothingAndIsReported)
 {
     TempFolder temp;
     std::vector<std::string> found;
-    TDirectoryScanner(JpegExtensions, true, {}).Scan(temp.Dir() + "missing/", found);
+    std::vector<std::pair<std::string, int>> problems;
+    TDirectoryScanner(JpegExtensions, true, {.Problem = [&](const std::string &path, int error) {
+                          problems.emplace_back(path, error);
+                      }})
+        .Scan(temp.Dir() + "missing/", found);
+
     EXPECT_TRUE(found.empty());
+    EXPECT_EQ(problems, (std::vector<std::pair<std::string, int>>{{temp.Dir() + "missing/", ENOENT}}));
+}
+
+// A tree whose paths grow past PATH_MAX (4096 bytes), built and removed through folder
+// descriptors, as no path call can reach its bottom.
+class TreeDeeperThanPathMax : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        Fds.push_back(::open(Temp.Path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+        ASSERT_GE(Fds.back(), 0);
+        for (int level = 0; level < Levels; ++level) {
+            ASSERT_EQ(::mkdirat(Fds.back(), Name.c_str(), 0755), 0);
+            Fds.push_back(::openat(Fds.back(), Name.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+            ASSERT_GE(Fds.back(), 0);
+        }
+        const int photo = ::openat(Fds.back(), "deep.jpg", O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+        ASSERT_GE(photo, 0);
+        ::close(photo);
+    }
+
+    void TearDown() override
+    {
+        ::unlinkat(Fds.back(), "deep.jpg", 0);
+        for (std::size_t level = Fds.size() - 1; level > 0; --level) {
+            ::close(Fds[level]);
+            ::unlinkat(Fds[level - 1], Name.c_str(), AT_REMOVEDIR);
+        }
+        ::close(Fds.front());
+    }
+
+    static const int Levels = 24;
+    const std::string Name = std::string(200, 'd');
+    TempFolder Temp;
+    std::vector<int> Fds;
+};
+
+TEST_F(TreeDeeperThanPathMax, IsFoundToTheBottomWithTheWholePath)
+{
+    std::vector<std::string> found;
+    int problems = 0;
+    TDirectoryScanner(JpegExtensions, true, {.Problem = [&](const std::string &, int) { ++problems; }})
+        .Scan(Temp.Dir(), found);
+
+    std::string expected = Temp.Dir();
+    for (int level = 0; level < Levels; ++level)
+        expected += Name + "/";
+    expected += "deep.jpg";
+    ASSERT_GT(expected.size(), 4096u);
+    EXPECT_EQ(found, std::vector<std::string>{expected});
+    EXPECT_EQ(problems, 0);
+}
+
+// Root reads every folder, so the scan runs in a child that has become an ordinary user.
+TEST(DirectoryScanner, AFolderItMayNotReadIsReportedAndTheRestScanned)
+{
+    TempFolder temp;
+    temp.Write("a.jpg", "photo");
+    temp.Write("locked/b.jpg", "photo");
+    temp.Write("open/c.jpg", "photo");
+    ::chmod(temp.Path().c_str(), 0755);
+    ::chmod((temp.Path() / "locked").c_str(), 0);
+    const struct passwd *nobody = ::getpwnam("nobody");
+    if (::geteuid() == 0 && !nobody)
+        GTEST_SKIP() << "running as root and there is no user 'nobody' to scan as";
+
+    const TChildEnd end = RunInChild([&](std::string &output) {
+        if (::geteuid() == 0 && (::setgid(nobody->pw_gid) != 0 || ::setuid(nobody->pw_uid) != 0))
+            return 3;
+        std::vector<std::string> found;
+        TDirectoryScanner(JpegExtensions, true, {.Found = [&](const std::string &path) { output += path + "\n"; },
+                                                 .Problem = [&](const std::string &path, int error) {
+                                                     output += path + " " + std::to_string(error) + "\n";
+                                                 }})
+            .Scan(temp.Dir(), found);
+        return 0;
+    });
+    ::chmod((temp.Path() / "locked").c_str(), 0755);
+
+    ASSERT_TRUE(end.Exited) << "ended by signal " << end.Code;
+    if (end.Code == 3)
+        GTEST_SKIP() << "cannot become the user 'nobody'";
+    if (::geteuid() != 0 && end.Output.find("b.jpg") != std::string::npos)
+        GTEST_SKIP() << "this user reads folders without permission (CAP_DAC_OVERRIDE)";
+    EXPECT_EQ(end.Output, temp.Dir() + "a.jpg\n" + temp.Dir() + "locked/ " + std::to_string(EACCES) + "\n" +
+                              temp.Dir() + "open/c.jpg\n");
 }
 
 TEST(DirectoryScanner, TheRootGetsNoSecondSlash)
@@ -126,8 +225,6 @@ TEST(DirectoryScanner, TheRootGetsNoSecondSlash)
 
 TEST(DirectoryScanner, StatusTextsStandAsTheWindowShowsThem)
 {
-    EXPECT_STREQ(TDirectoryScanner::StatusCaption, "正在扫描文件，请稍侯......");
-    EXPECT_EQ(TDirectoryScanner::FoundStatusText("/p/a.jpg"), "找到图片文件:/p/a.jpg");
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 
 #include "platform/FileOps.h"
 
+#include "ChildProcess.h"
 #include "FaultyFileOps.h"
 #include "FolderProbe.h"
 #include "TempFolder.h"
@@ -9,8 +10,11 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <csignal>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <functional>
 #include <random>
 
 namespace {
@@ -33,11 +37,18 @@ std::int64_t MTimeNsOf(const std::string &path)
     return static_cast<std::int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
 }
 
+TFileIdentity IdentityOf(const std::string &path)
+{
+    TFileIdentity identity;
+    TFileOps().Identify(path, identity);
+    return identity;
+}
+
 struct TFileSystemKind {
     const char *Name;
-    bool RefuseNoReplace;
-    bool RefuseCopyRange;
-    bool RefuseAnonymous;
+    void (*Prepare)(TFaultyFileOps &ops);
+    TNoReplaceWay RenameWay;
+    bool KeepsModeAndTime;
 };
 
 void PrintTo(const TFileSystemKind &kind, std::ostream *out)
@@ -48,20 +59,26 @@ void PrintTo(const TFileSystemKind &kind, std::ostream *out)
 // The same guarantees must hold on every path through the code: the modern calls, and the
 // fallbacks a file system without them forces.
 const TFileSystemKind FileSystemKinds[] = {
-    {"Modern", false, false, false},
-    {"NoRenameNoReplace", true, false, false},
-    {"NoCopyFileRange", false, true, false},
-    {"NoTmpFile", false, false, true},
-    {"NothingModern", true, true, true},
+    {"Modern", [](TFaultyFileOps &) {}, TNoReplaceWay::RenameNoReplace, true},
+    {"NoRenameNoReplace", [](TFaultyFileOps &ops) { ops.RefuseNoReplace = true; }, TNoReplaceWay::LinkUnlink, true},
+    {"NoCopyFileRange", [](TFaultyFileOps &ops) { ops.RefuseCopyRange = true; }, TNoReplaceWay::RenameNoReplace, true},
+    {"NoTmpFile", [](TFaultyFileOps &ops) { ops.RefuseAnonymous = true; }, TNoReplaceWay::RenameNoReplace, true},
+    {"NothingModern",
+     [](TFaultyFileOps &ops) {
+         ops.RefuseNoReplace = true;
+         ops.RefuseCopyRange = true;
+         ops.RefuseAnonymous = true;
+     },
+     TNoReplaceWay::LinkUnlink, true},
+    {"ExFatThroughFuse", [](TFaultyFileOps &ops) { ops.LikeExFatThroughFuse(); }, TNoReplaceWay::Placeholder, true},
+    {"FatThroughFuse", [](TFaultyFileOps &ops) { ops.LikeFatThroughFuse(); }, TNoReplaceWay::Placeholder, false},
 };
 
 class FileOpsOnEveryFileSystem : public testing::TestWithParam<TFileSystemKind> {
 protected:
     void SetUp() override
     {
-        Ops.RefuseNoReplace = GetParam().RefuseNoReplace;
-        Ops.RefuseCopyRange = GetParam().RefuseCopyRange;
-        Ops.RefuseAnonymous = GetParam().RefuseAnonymous;
+        GetParam().Prepare(Ops);
         std::filesystem::create_directory(Temp.Path() / "out");
         Source = Temp.Write("IMG_0001.jpg", SomeBytes(BigSize, 1));
         ::chmod(Source.c_str(), 0640);
@@ -76,14 +93,18 @@ protected:
 
 TEST_P(FileOpsOnEveryFileSystem, RenameMovesTheFileToItsNewNameAndReportsIt)
 {
+    const TFileIdentity before = IdentityOf(Source);
     const std::string target = Temp.Dir() + "20080911.140509.jpg";
-    const TFileOpResult result = Ops.RenameNoReplace(Source, target);
+    const TFileOpResult result = Ops.RenameNoReplace(Source, target, &before);
 
     ASSERT_TRUE(result.Ok()) << result.ErrorText();
     EXPECT_EQ(FolderEntries(Temp.Path()), (std::vector<std::string>{"20080911.140509.jpg", "out"}));
     EXPECT_EQ(ReadWholeFile(target), SomeBytes(BigSize, 1));
-    EXPECT_EQ(result.Size, BigSize);
-    EXPECT_EQ(result.MTimeNs, MTimeNsOf(target));
+    EXPECT_EQ(result.Identity, before);
+    EXPECT_EQ(result.Identity.Size, BigSize);
+    EXPECT_EQ(result.Identity.MTimeNs, MTimeNsOf(target));
+    EXPECT_EQ(result.Way, GetParam().RenameWay);
+    EXPECT_EQ(Ops.NeededPlaceholder(Temp.Dir()), GetParam().RenameWay == TNoReplaceWay::Placeholder);
 }
 
 TEST_P(FileOpsOnEveryFileSystem, RenameOntoATakenNameFailsAndTouchesNeither)
@@ -96,19 +117,22 @@ TEST_P(FileOpsOnEveryFileSystem, RenameOntoATakenNameFailsAndTouchesNeither)
     EXPECT_EQ(ReadWholeFile(target), "other photo");
 }
 
-TEST_P(FileOpsOnEveryFileSystem, CopyIsByteIdenticalAndKeepsModificationTimeAndMode)
+TEST_P(FileOpsOnEveryFileSystem, CopyIsByteIdenticalAndKeepsWhatTheFileSystemCanHold)
 {
     const std::string target = OutDir() + "20080911.140509.jpg";
-    const TFileOpResult result = Ops.CopyNoReplace(Source, target);
+    const TFileIdentity before = IdentityOf(Source);
+    const TFileOpResult result = Ops.CopyNoReplace(Source, target, &before);
 
     ASSERT_TRUE(result.Ok()) << result.ErrorText();
     EXPECT_EQ(FolderEntries(OutDir()), std::vector<std::string>{"20080911.140509.jpg"});
     EXPECT_EQ(ReadWholeFile(target), SomeBytes(BigSize, 1));
     EXPECT_EQ(ReadWholeFile(Source), SomeBytes(BigSize, 1));
-    EXPECT_EQ(MTimeNsOf(target), MTimeNsOf(Source));
-    EXPECT_EQ(StatOf(target).st_mode & 07777, 0640u);
-    EXPECT_EQ(result.Size, BigSize);
-    EXPECT_EQ(result.MTimeNs, MTimeNsOf(Source));
+    EXPECT_EQ(result.Identity, IdentityOf(target));
+    EXPECT_EQ(result.Identity.Size, BigSize);
+    if (GetParam().KeepsModeAndTime) {
+        EXPECT_EQ(MTimeNsOf(target), MTimeNsOf(Source));
+        EXPECT_EQ(StatOf(target).st_mode & 07777, 0640u);
+    }
 }
 
 TEST_P(FileOpsOnEveryFileSystem, CopyOntoATakenNameFailsAndLeavesNothingBehind)
@@ -144,6 +168,269 @@ TEST_P(FileOpsOnEveryFileSystem, CopyFailingMidwayLeavesNothingUnderAnyNameAndTh
 
 INSTANTIATE_TEST_SUITE_P(, FileOpsOnEveryFileSystem, testing::ValuesIn(FileSystemKinds),
                          [](const auto &info) { return std::string(info.param.Name); });
+
+// What happens to a photo between the moment it was identified and the operation on it.
+struct TSourceChange {
+    const char *Name;
+    void (*Apply)(const std::string &path);
+    int Error; // what every operation then answers
+};
+
+void PrintTo(const TSourceChange &change, std::ostream *out)
+{
+    *out << change.Name;
+}
+
+const TSourceChange SourceChanges[] = {
+    {"Unchanged", [](const std::string &) {}, 0},
+    {"Rewritten", [](const std::string &path) { std::ofstream(path, std::ios::app) << "more"; }, TFileOpResult::Changed},
+    {"Touched", [](const std::string &path) { SetMTime(path, 1230768423, 0); }, TFileOpResult::Changed},
+    // Another file with the same bytes and time took the name: only the inode tells. It is
+    // made before the original goes, or the file system could hand it the freed inode.
+    {"ReplacedByATwin",
+     [](const std::string &path) {
+         const struct stat before = StatOf(path);
+         std::ofstream(path + ".twin", std::ios::binary) << ReadWholeFile(path);
+         SetMTime(path + ".twin", before.st_mtim.tv_sec, before.st_mtim.tv_nsec);
+         std::filesystem::rename(path + ".twin", path);
+     },
+     TFileOpResult::Changed},
+    {"ReplacedByAFolder",
+     [](const std::string &path) {
+         std::filesystem::remove(path);
+         std::filesystem::create_directory(path);
+     },
+     TFileOpResult::Changed},
+    {"Removed", [](const std::string &path) { std::filesystem::remove(path); }, ENOENT},
+};
+
+class FileOpsOnAChangedSource : public testing::TestWithParam<TSourceChange> {
+protected:
+    void SetUp() override
+    {
+        std::filesystem::create_directory(Temp.Path() / "out");
+        Source = Temp.Write("IMG_0001.jpg", "photo");
+        SetMTime(Source, 1221141909, 123456789);
+        Identity = IdentityOf(Source);
+        GetParam().Apply(Source);
+    }
+
+    TempFolder Temp;
+    TFileOps Ops;
+    std::string Source;
+    TFileIdentity Identity;
+};
+
+TEST_P(FileOpsOnAChangedSource, RenameMovesOnlyTheFileIdentified)
+{
+    const std::string target = Temp.Dir() + "new.jpg";
+    const TFileOpResult result = Ops.RenameNoReplace(Source, target, &Identity);
+
+    EXPECT_EQ(result.Error, GetParam().Error);
+    EXPECT_EQ(Exists(target), GetParam().Error == 0);
+}
+
+TEST_P(FileOpsOnAChangedSource, CopyCopiesOnlyTheFileIdentified)
+{
+    const TFileOpResult result = Ops.CopyNoReplace(Source, Temp.Dir() + "out/new.jpg", &Identity);
+
+    EXPECT_EQ(result.Error, GetParam().Error);
+    EXPECT_EQ(FolderEntries(Temp.Dir() + "out").size(), GetParam().Error == 0 ? 1u : 0u);
+}
+
+TEST_P(FileOpsOnAChangedSource, RemoveTakesOnlyTheFileIdentified)
+{
+    const bool wasThere = Exists(Source);
+    EXPECT_EQ(Ops.RemoveIfSame(Source, Identity), GetParam().Error);
+    EXPECT_EQ(Exists(Source), wasThere && GetParam().Error != 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(, FileOpsOnAChangedSource, testing::ValuesIn(SourceChanges),
+                         [](const auto &info) { return std::string(info.param.Name); });
+
+// A folder whose file system has neither RENAME_NOREPLACE nor hard links, as exFAT through
+// FUSE: each new name is claimed by an empty placeholder, checked, then renamed onto.
+class PlaceholderWay : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        Ops.LikeExFatThroughFuse();
+        std::filesystem::create_directory(Temp.Path() / "out");
+        Source = Temp.Write("IMG_0001.jpg", "photo");
+    }
+
+    std::vector<std::string> Folder() const { return FolderEntries(Temp.Path()); }
+
+    TempFolder Temp;
+    TFaultyFileOps Ops;
+    std::string Source;
+    std::string Target = Temp.Dir() + "new.jpg";
+};
+
+TEST_F(PlaceholderWay, IsChosenOnceForEachFolder)
+{
+    const std::string second = Temp.Write("IMG_0002.jpg", "photo 2");
+    EXPECT_TRUE(Ops.RenameNoReplace(Source, Target).Ok());
+    const TFileOpResult result = Ops.RenameNoReplace(second, Temp.Dir() + "new2.jpg");
+
+    ASSERT_TRUE(result.Ok()) << result.ErrorText();
+    EXPECT_EQ(result.Way, TNoReplaceWay::Placeholder);
+    EXPECT_EQ(Ops.RenameNoReplaceCalls, 1);
+    EXPECT_TRUE(Ops.NeededPlaceholder(Temp.Path().string()));
+    EXPECT_FALSE(Ops.NeededPlaceholder(Temp.Dir() + "out/"));
+    EXPECT_EQ(Folder(), (std::vector<std::string>{"new.jpg", "new2.jpg", "out"}));
+}
+
+TEST_F(PlaceholderWay, AFailedRenameTakesItsPlaceholderAway)
+{
+    const TFileOpResult result = Ops.RenameNoReplace(Temp.Dir() + "gone.jpg", Target);
+
+    EXPECT_EQ(result.Error, ENOENT);
+    EXPECT_EQ(Folder(), (std::vector<std::string>{"IMG_0001.jpg", "out"}));
+}
+
+struct TMeddlingCase {
+    const char *Name;
+    TFaultyFileOps::TMeddling Meddling;
+    int Error;
+    const char *Left; // what the target name holds afterwards; nullptr: nothing
+};
+
+void PrintTo(const TMeddlingCase &meddling, std::ostream *out)
+{
+    *out << meddling.Name;
+}
+
+const TMeddlingCase MeddlingCases[] = {
+    {"WritesIntoIt", TFaultyFileOps::TMeddling::WritesIntoIt, EEXIST, "intruder"},
+    {"ReplacesIt", TFaultyFileOps::TMeddling::ReplacesIt, EEXIST, "intruder"},
+    {"RemovesIt", TFaultyFileOps::TMeddling::RemovesIt, ENOENT, nullptr},
+};
+
+// Another program changes the placeholder between its creation and the rename onto it: the
+// run never renames onto it, and removes nothing that is not its own empty placeholder.
+class PlaceholderMeddledWith : public PlaceholderWay, public testing::WithParamInterface<TMeddlingCase> {
+protected:
+    void ExpectTargetAsMeddled(const std::string &target) const
+    {
+        if (GetParam().Left)
+            EXPECT_EQ(ReadWholeFile(target), GetParam().Left);
+        else
+            EXPECT_FALSE(Exists(target));
+        EXPECT_EQ(ReadWholeFile(Source), "photo");
+    }
+};
+
+TEST_P(PlaceholderMeddledWith, RenameLeavesItAndTheSourceAlone)
+{
+    Ops.Meddling = GetParam().Meddling;
+    Ops.MeddledPath = Target;
+
+    EXPECT_EQ(Ops.RenameNoReplace(Source, Target).Error, GetParam().Error);
+    ExpectTargetAsMeddled(Target);
+}
+
+TEST_P(PlaceholderMeddledWith, CopyLeavesItAndNoTemporaryFile)
+{
+    const std::string target = Temp.Dir() + "out/new.jpg";
+    Ops.Meddling = GetParam().Meddling;
+    Ops.MeddledPath = target;
+
+    EXPECT_EQ(Ops.CopyNoReplace(Source, target).Error, GetParam().Error);
+    ExpectTargetAsMeddled(target);
+    EXPECT_EQ(FolderEntries(Temp.Dir() + "out").size(), GetParam().Left ? 1u : 0u);
+}
+
+INSTANTIATE_TEST_SUITE_P(, PlaceholderMeddledWith, testing::ValuesIn(MeddlingCases),
+                         [](const auto &info) { return std::string(info.param.Name); });
+
+// A run killed between two steps, simulated by a child that SIGKILL stops right before the
+// named call: what it leaves can be told apart from photos and cleared.
+class KilledBetweenSteps : public PlaceholderWay {
+protected:
+    void RunKilled(TFaultyFileOps::TStep step, const std::function<void()> &operation)
+    {
+        Ops.KilledBefore = step;
+        const TChildEnd end = RunInChild([&](std::string &) {
+            operation();
+            return 0;
+        });
+        Ops.KilledBefore = TFaultyFileOps::TStep::None;
+        ASSERT_FALSE(end.Exited);
+        ASSERT_EQ(end.Code, SIGKILL);
+    }
+};
+
+TEST_F(KilledBetweenSteps, RenameLeavesTheSourceAndAnEmptyPlaceholder)
+{
+    RunKilled(TFaultyFileOps::TStep::Rename, [&] { Ops.RenameNoReplace(Source, Target); });
+
+    EXPECT_EQ(ReadWholeFile(Source), "photo");
+    EXPECT_EQ(ReadWholeFile(Target), "");
+    EXPECT_EQ(Folder(), (std::vector<std::string>{"IMG_0001.jpg", "new.jpg", "out"}));
+}
+
+TEST_F(KilledBetweenSteps, CopyLeavesAnEmptyPlaceholderAndATemporaryFileThatIsCleared)
+{
+    const std::string out = Temp.Dir() + "out";
+    RunKilled(TFaultyFileOps::TStep::Rename, [&] { Ops.CopyNoReplace(Source, out + "/new.jpg"); });
+    ASSERT_EQ(FolderEntries(out).size(), 2u);
+    EXPECT_EQ(ReadWholeFile(out + "/new.jpg"), "");
+
+    EXPECT_EQ(Ops.RemoveLeftoverCopies(out), 1);
+    EXPECT_EQ(FolderEntries(out), std::vector<std::string>{"new.jpg"});
+    EXPECT_EQ(ReadWholeFile(Source), "photo");
+}
+
+TEST_F(KilledBetweenSteps, LinkThenUnlinkLeavesASecondLinkThatIsCleared)
+{
+    Ops.RefuseLink = false;
+    RunKilled(TFaultyFileOps::TStep::Unlink, [&] { Ops.RenameNoReplace(Source, Target); });
+    ASSERT_TRUE(IdentityOf(Source).SameFile(IdentityOf(Target)));
+
+    EXPECT_EQ(Ops.RemoveIfSame(Target, IdentityOf(Source)), 0);
+    EXPECT_EQ(Folder(), (std::vector<std::string>{"IMG_0001.jpg", "out"}));
+    EXPECT_EQ(ReadWholeFile(Source), "photo");
+}
+
+TEST(FileOpsLeftoverCopies, RemovesOnlyRegularFilesNamedAsTemporaryCopies)
+{
+    TempFolder temp;
+    for (const char *name : {".quillmark-copy-Ab3dE9", ".quillmark-copy-Ab3dE9x", ".quillmark-copy-Ab3",
+                             ".quillmark-copy-Ab-dE9", "quillmark-copy-Ab3dE9", "IMG_0001.jpg"})
+        temp.Write(name, "data");
+    std::filesystem::create_directory(temp.Path() / ".quillmark-copy-Folder");
+    TFileOps ops;
+
+    EXPECT_EQ(ops.RemoveLeftoverCopies(temp.Dir()), 1);
+    EXPECT_EQ(FolderEntries(temp.Path()),
+              (std::vector<std::string>{".quillmark-copy-Ab-dE9", ".quillmark-copy-Ab3", ".quillmark-copy-Ab3dE9x",
+                                        ".quillmark-copy-Folder", "IMG_0001.jpg", "quillmark-copy-Ab3dE9"}));
+}
+
+// A FIFO put where a photo was: opening it for reading would wait for a writer forever. The
+// copy runs in a child with a deadline, so a hang fails the test.
+TEST(FileOpsFifo, CopyOfAFifoFailsAtOnceWithoutReading)
+{
+    TempFolder temp;
+    const std::string path = temp.Write("IMG_0001.jpg", "photo");
+    const TFileIdentity photo = IdentityOf(path);
+    std::filesystem::remove(path);
+    ASSERT_EQ(::mkfifo(path.c_str(), 0644), 0);
+
+    const TChildEnd end = RunInChild(
+        [&](std::string &output) {
+            TFileOps ops;
+            output = std::to_string(ops.CopyNoReplace(path, temp.Dir() + "a.jpg", &photo).Error) + " " +
+                     std::to_string(ops.CopyNoReplace(path, temp.Dir() + "b.jpg").Error);
+            return 0;
+        },
+        10);
+
+    ASSERT_TRUE(end.Exited) << "ended by signal " << end.Code;
+    EXPECT_EQ(end.Output, std::to_string(TFileOpResult::Changed) + " " + std::to_string(EINVAL));
+    EXPECT_EQ(FolderEntries(temp.Path()), std::vector<std::string>{"IMG_0001.jpg"});
+}
 
 struct TFailureCase {
     const char *Name;

@@ -3,6 +3,7 @@
 #include "core/TRenameBatch.h"
 #include "core/TUndoRun.h"
 
+#include "FaultyFileOps.h"
 #include "FolderProbe.h"
 #include "PendingRecord.h"
 #include "TempFolder.h"
@@ -55,7 +56,7 @@ protected:
     }
 
     TempFolder Temp;
-    TFileOps Ops;
+    TFaultyFileOps Ops;
     TRenameBatch Batch{Ops};
     TFileInfoList &List = Batch.List();
     std::function<bool()> Cancelled;
@@ -120,6 +121,66 @@ TEST_F(UndoRun, AfterACopyTheCopiesGoAndTheSourcesStay)
     EXPECT_EQ(ReadWholeFile(Temp.Dir() + "IMG_0001.jpg"), "photo IMG_0001.jpg");
     EXPECT_EQ(ReadWholeFile(Temp.Dir() + "IMG_0002.jpg"), "photo IMG_0002.jpg");
 }
+
+// Undo takes back only what the run made, and never the last instance of a photo: each case
+// spoils the files after a run, and every step then fails with its reason and moves nothing.
+struct TUnsafeUndo {
+    const char *Name;
+    bool Copy;
+    void (*Spoil)(TempFolder &temp, TFaultyFileOps &ops);
+    TFailReason Reason;
+};
+
+const TUnsafeUndo UnsafeUndos[] = {
+    // The card was cleared after the photos were copied off it: the copies are all that is left.
+    {"CopiesWhoseSourcesWereDeleted", true,
+     [](TempFolder &temp, TFaultyFileOps &) {
+         std::filesystem::remove(temp.Path() / "IMG_0001.jpg");
+         std::filesystem::remove(temp.Path() / "IMG_0002.jpg");
+     },
+     TFailReason::frSourceMissing},
+    {"CopiesWhoseSourcesWereEdited", true,
+     [](TempFolder &temp, TFaultyFileOps &) {
+         std::ofstream(temp.Path() / "IMG_0001.jpg", std::ios::app) << "edited";
+         std::ofstream(temp.Path() / "IMG_0002.jpg", std::ios::app) << "edited";
+     },
+     TFailReason::frSourceMissing},
+    {"CopiesThatCannotBeRemoved", true, [](TempFolder &, TFaultyFileOps &ops) { ops.RefuseUnlink = EACCES; },
+     TFailReason::frPermissionDenied},
+    // Other files now bear the new names: the run never touched them.
+    {"RenamedFilesReplacedByOthers", false,
+     [](TempFolder &temp, TFaultyFileOps &) {
+         for (const char *name : {"20080911.140509.jpg", "20090101.000703.jpg"}) {
+             std::filesystem::remove(temp.Path() / name);
+             temp.Write(name, "another photo");
+         }
+     },
+     TFailReason::frChangedSinceAnalysis},
+};
+
+class UndoUnsafe : public UndoRun, public testing::WithParamInterface<TUnsafeUndo> {};
+
+TEST_P(UndoUnsafe, KeepsEveryFileAndSaysWhy)
+{
+    const std::string folder = GetParam().Copy ? CopyIntoSaveFolder() : Temp.Dir();
+    AddPhoto("IMG_0001.jpg", Sept2008);
+    AddPhoto("IMG_0002.jpg", NewYear2009);
+    const std::vector<TRunJournalEntry> journal = Run();
+    ASSERT_EQ(journal.size(), 2u);
+    GetParam().Spoil(Temp, Ops);
+    const std::vector<std::string> before = FolderEntries(folder);
+
+    const TUndoResult result = Undo(journal);
+
+    ExpectCounts(result, 2, 0, 2);
+    EXPECT_EQ(result.Remaining.size(), 2u);
+    EXPECT_EQ(FolderEntries(folder), before);
+    for (const auto &[path, reason] : Undone)
+        EXPECT_EQ(reason, GetParam().Reason) << path;
+}
+
+INSTANTIATE_TEST_SUITE_P(, UndoUnsafe, testing::ValuesIn(UnsafeUndos),
+                         [](const auto &info) { return std::string(info.param.Name); });
 
 // A copy that is no longer the file the run made is somebody's work now: it stays.
 struct TCopyChange {

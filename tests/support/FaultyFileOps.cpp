@@ -3,23 +3,47 @@
 #include "FaultyFileOps.h"
 
 #include <cerrno>
+#include <csignal>
 #include <fstream>
+
+#include <unistd.h>
+
+namespace {
+
+int Refused(int error)
+{
+    errno = error;
+    return -1;
+}
+
+} // namespace
+
+void TFaultyFileOps::LikeExFatThroughFuse()
+{
+    RefuseNoReplace = true;
+    RefuseLink = true;
+    RefuseAnonymous = true;
+}
+
+void TFaultyFileOps::LikeFatThroughFuse()
+{
+    LikeExFatThroughFuse();
+    RefuseFchmod = true;
+    RefuseFutimens = true;
+}
 
 int TFaultyFileOps::SysRenameNoReplace(const char *from, const char *to)
 {
-    if (RefuseNoReplace) {
-        errno = EINVAL;
-        return -1;
-    }
+    ++RenameNoReplaceCalls;
+    if (RefuseNoReplace)
+        return Refused(EINVAL);
     return TFileOps::SysRenameNoReplace(from, to);
 }
 
 int TFaultyFileOps::SysOpenAnonymous(const char *folder)
 {
-    if (RefuseAnonymous) {
-        errno = EOPNOTSUPP;
-        return -1;
-    }
+    if (RefuseAnonymous)
+        return Refused(EOPNOTSUPP);
     return TFileOps::SysOpenAnonymous(folder);
 }
 
@@ -45,10 +69,8 @@ bool TFaultyFileOps::Allow(std::size_t &length)
 
 ssize_t TFaultyFileOps::SysCopyRange(int in, int out, std::size_t length)
 {
-    if (RefuseCopyRange) {
-        errno = EXDEV;
-        return -1;
-    }
+    if (RefuseCopyRange)
+        return Refused(EXDEV);
     if (!Allow(length))
         return -1;
     const ssize_t n = TFileOps::SysCopyRange(in, out, length);
@@ -65,4 +87,76 @@ ssize_t TFaultyFileOps::SysWrite(int fd, const void *data, std::size_t length)
     if (n > 0)
         Written += static_cast<std::uint64_t>(n);
     return n;
+}
+
+int TFaultyFileOps::SysLink(const char *from, const char *to)
+{
+    if (RefuseLink)
+        return Refused(EPERM);
+    return TFileOps::SysLink(from, to);
+}
+
+void TFaultyFileOps::KillBefore(TStep step) const
+{
+    if (KilledBefore == step)
+        ::raise(SIGKILL);
+}
+
+int TFaultyFileOps::SysUnlink(const char *path)
+{
+    KillBefore(TStep::Unlink);
+    if (RefuseUnlink != 0) {
+        errno = RefuseUnlink;
+        return -1;
+    }
+    return TFileOps::SysUnlink(path);
+}
+
+int TFaultyFileOps::SysRename(const char *from, const char *to)
+{
+    KillBefore(TStep::Rename);
+    return TFileOps::SysRename(from, to);
+}
+
+void TFaultyFileOps::Meddle(const char *path)
+{
+    if (Meddling == TMeddling::None || MeddledPath != path)
+        return;
+    switch (Meddling) {
+    case TMeddling::WritesIntoIt:
+        std::ofstream(path, std::ios::binary | std::ios::app) << "intruder";
+        break;
+    case TMeddling::ReplacesIt:
+        ::unlink(path);
+        std::ofstream(path, std::ios::binary) << "intruder";
+        break;
+    case TMeddling::RemovesIt:
+        ::unlink(path);
+        break;
+    case TMeddling::None:
+        break;
+    }
+    Meddling = TMeddling::None;
+}
+
+int TFaultyFileOps::SysOpenExclusive(const char *path)
+{
+    const int fd = TFileOps::SysOpenExclusive(path);
+    if (fd >= 0)
+        Meddle(path);
+    return fd;
+}
+
+int TFaultyFileOps::SysFchmod(int fd, mode_t mode)
+{
+    if (RefuseFchmod)
+        return Refused(ENOSYS);
+    return TFileOps::SysFchmod(fd, mode);
+}
+
+int TFaultyFileOps::SysFutimens(int fd, const struct timespec times[2])
+{
+    if (RefuseFutimens)
+        return Refused(EPERM);
+    return TFileOps::SysFutimens(fd, times);
 }

@@ -9,27 +9,56 @@
 #include <string>
 
 // File operations with faults switched on by the test: a file system that refuses
-// RENAME_NOREPLACE, copy_file_range or O_TMPFILE, and a disk that fills up after a number of
-// bytes of a copy.
+// RENAME_NOREPLACE, hard links, copy_file_range, O_TMPFILE, permission bits or times; a disk
+// that fills up after a number of bytes of a copy; another program that meddles with the
+// names a run creates; and a kill between two steps.
 class TFaultyFileOps : public TFileOps {
 public:
     bool RefuseNoReplace = false;   // renameat2 answers EINVAL
+    bool RefuseLink = false;        // link answers EPERM
     bool RefuseCopyRange = false;   // copy_file_range answers EXDEV
     bool RefuseAnonymous = false;   // O_TMPFILE answers EOPNOTSUPP
+    bool RefuseFchmod = false;      // fchmod answers ENOSYS
+    bool RefuseFutimens = false;    // futimens answers EPERM
+    int RefuseUnlink = 0;           // unlink answers this errno (0: it works)
     std::uint64_t FailAfterBytes = std::numeric_limits<std::uint64_t>::max(); // then ENOSPC
     // Another program creates this file with the text "intruder" while a copy is under way.
     std::string IntruderPath;
+
+    // What another program does to a file right after the run created it exclusively.
+    enum class TMeddling : std::uint8_t { None, WritesIntoIt, ReplacesIt, RemovesIt };
+    TMeddling Meddling = TMeddling::None;
+    std::string MeddledPath;
+
+    // The process is killed (SIGKILL) right before this call; only for a forked child.
+    enum class TStep : std::uint8_t { None, Unlink, Rename };
+    TStep KilledBefore = TStep::None;
+
+    int RenameNoReplaceCalls = 0;
+
+    // The file systems the tests meet: exfat-fuse refuses the rename flag, hard links and
+    // O_TMPFILE (as measured); fusefat refuses permission bits and times as well.
+    void LikeExFatThroughFuse();
+    void LikeFatThroughFuse();
 
 protected:
     int SysRenameNoReplace(const char *from, const char *to) override;
     int SysOpenAnonymous(const char *folder) override;
     ssize_t SysCopyRange(int in, int out, std::size_t length) override;
     ssize_t SysWrite(int fd, const void *data, std::size_t length) override;
+    int SysLink(const char *from, const char *to) override;
+    int SysUnlink(const char *path) override;
+    int SysRename(const char *from, const char *to) override;
+    int SysOpenExclusive(const char *path) override;
+    int SysFchmod(int fd, mode_t mode) override;
+    int SysFutimens(int fd, const struct timespec times[2]) override;
 
 private:
     // Shortens a transfer so it stops at the limit; false once the limit is reached.
     bool Allow(std::size_t &length);
     void Intrude();
+    void Meddle(const char *path);
+    void KillBefore(TStep step) const;
 
     std::uint64_t Written = 0;
 };

@@ -178,6 +178,45 @@ private slots:
         QVERIFY(!PrefixWhenShown[0].Pending);
     }
 
+    // Pasted, as most of these characters cannot be typed; leaving the box applies or refuses.
+    void aPrefixNoNameShouldHoldIsRefusedAndTheBoxReturnsToTheOldOne_data()
+    {
+        QTest::addColumn<QString>("pasted");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("slash") << QStringLiteral("A/B") << QStringLiteral("前缀不能包含字符“/”，它在文件名中表示目录。");
+        QTest::newRow("colon, forbidden on Windows")
+            << QStringLiteral("A:B") << QStringLiteral("前缀不能包含字符“:”，Windows 的文件名不允许使用它。");
+        QTest::newRow("pipe, forbidden on Windows")
+            << QStringLiteral("照片|") << QStringLiteral("前缀不能包含字符“|”，Windows 的文件名不允许使用它。");
+        QTest::newRow("tab") << QStringLiteral("A\tB") << QStringLiteral("前缀不能包含控制字符（0x09）。");
+        QTest::newRow("escape") << QStringLiteral("A\x1b") << QStringLiteral("前缀不能包含控制字符（0x1B）。");
+        QTest::newRow("trailing dot") << QStringLiteral("ABC.") << QStringLiteral("前缀不能以“.”结尾。");
+        QTest::newRow("trailing space") << QStringLiteral("ABC ") << QStringLiteral("前缀不能以空格结尾。");
+    }
+
+    void aPrefixNoNameShouldHoldIsRefusedAndTheBoxReturnsToTheOldOne()
+    {
+        QFETCH(QString, pasted);
+        QFETCH(QString, text);
+        ShowActive();
+        TypePrefix(QStringLiteral("ABC"));
+        Form->cbSave->setFocus();
+        QCOMPARE(NewNames().first(), QStringLiteral("ABC20080911.140509"));
+
+        Form->edtPrefix->setFocus();
+        Form->edtPrefix->setText(pasted);
+        Form->cbSave->setFocus();
+
+        QCOMPARE(Messages.size(), 1);
+        QCOMPARE(Messages[0].Text, text);
+        QCOMPARE(Messages[0].Icon, QMessageBox::Warning);
+        QCOMPARE(Form->edtPrefix->text(), QStringLiteral("ABC"));
+        QCOMPARE(Form->FileList->GetPrefix(), std::string("ABC"));
+        QCOMPARE(NewNames().first(), QStringLiteral("ABC20080911.140509"));
+        QVERIFY(!Form->PrefixChanged);
+        QVERIFY(Form->edtPrefix->isEnabled());
+    }
+
     void noShootingDateChoice()
     {
         Form->FileList->SetPrefix("P");

@@ -1,0 +1,146 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
+// The never-replace operations on a real exFAT file system mounted through FUSE, which has
+// neither RENAME_NOREPLACE nor hard links: the placeholder way, end to end. Needs root,
+// /dev/fuse, a loop device and Debian's exfat-fuse and exfatprogs; skipped otherwise.
+#include "platform/FileOps.h"
+
+#include "FolderProbe.h"
+#include "TempFolder.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+
+#include <unistd.h>
+
+namespace {
+
+// The tool's full path: sbin folders are often missing from a test's PATH.
+std::string FindTool(const std::string &name)
+{
+    for (const char *folder : {"/usr/sbin/", "/sbin/", "/usr/bin/", "/bin/"})
+        if (::access((folder + name).c_str(), X_OK) == 0)
+            return folder + name;
+    return {};
+}
+
+bool RunQuietly(const std::string &command)
+{
+    return std::system((command + " >/dev/null 2>&1").c_str()) == 0;
+}
+
+std::string Capture(const std::string &command)
+{
+    std::string output;
+    if (FILE *pipe = ::popen((command + " 2>/dev/null").c_str(), "r")) {
+        char buffer[256];
+        while (std::fgets(buffer, sizeof buffer, pipe))
+            output += buffer;
+        ::pclose(pipe);
+    }
+    while (!output.empty() && output.back() == '\n')
+        output.pop_back();
+    return output;
+}
+
+// A 64 MiB exFAT image on a loop device, mounted with exfat-fuse; unmounted and detached
+// whatever the test did.
+class ExFatThroughFuse : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        const std::string mkfs = FindTool("mkfs.exfat"), mount = FindTool("mount.exfat-fuse"),
+                          losetup = FindTool("losetup");
+        if (::geteuid() != 0)
+            GTEST_SKIP() << "mounting an exFAT image needs root";
+        if (::access("/dev/fuse", R_OK | W_OK) != 0 || ::access("/dev/loop-control", R_OK | W_OK) != 0)
+            GTEST_SKIP() << "no /dev/fuse or no loop devices here";
+        if (mkfs.empty() || mount.empty() || losetup.empty())
+            GTEST_SKIP() << "exfat-fuse, exfatprogs or losetup is not installed";
+
+        const std::string image = Temp.Dir() + "exfat.img";
+        std::ofstream(image, std::ios::binary).close();
+        std::filesystem::resize_file(image, 64 << 20);
+        ASSERT_TRUE(RunQuietly(mkfs + " " + image));
+        Loop = Capture(losetup + " -f --show " + image);
+        ASSERT_EQ(Loop.rfind("/dev/loop", 0), 0u) << "losetup gave '" << Loop << "'";
+        std::filesystem::create_directory(Mount);
+        ASSERT_TRUE(RunQuietly(mount + " " + Loop + " " + Mount));
+        Mounted = true;
+        std::filesystem::create_directory(Card);
+    }
+
+    // Here, not in TearDown, so that the image goes even when SetUp stopped halfway. A
+    // mount still busy is detached lazily rather than left behind.
+    ~ExFatThroughFuse() override
+    {
+        if (Mounted && !RunQuietly("umount " + Mount)) {
+            ADD_FAILURE() << "cannot unmount " << Mount;
+            RunQuietly("umount -l " + Mount);
+        }
+        if (!Loop.empty() && !RunQuietly(FindTool("losetup") + " -d " + Loop))
+            ADD_FAILURE() << "cannot detach " << Loop;
+    }
+
+    std::string Write(const std::string &name, const std::string &bytes) const
+    {
+        const std::string path = Card + name;
+        std::ofstream(path, std::ios::binary) << bytes;
+        return path;
+    }
+
+    TFileIdentity IdentityOf(const std::string &path)
+    {
+        TFileIdentity identity;
+        EXPECT_EQ(Ops.Identify(path, identity), 0) << path;
+        return identity;
+    }
+
+    TempFolder Temp;
+    const std::string Mount = Temp.Dir() + "mnt";
+    const std::string Card = Mount + "/card/";
+    std::string Loop;
+    bool Mounted = false;
+    TFileOps Ops;
+};
+
+TEST_F(ExFatThroughFuse, RenameAndCopyClaimNamesByPlaceholderAndNeverTakeADecoys)
+{
+    const std::string first = Write("IMG_0001.jpg", "photo one");
+    const std::string second = Write("IMG_0002.jpg", "photo two");
+    const std::string decoy = Write("20080911.140509.jpg", "decoy");
+    const TFileIdentity firstIdentity = IdentityOf(first), secondIdentity = IdentityOf(second);
+
+    // In place, the first planned name is taken by the decoy.
+    EXPECT_EQ(Ops.RenameNoReplace(first, decoy, &firstIdentity).Error, EEXIST);
+    const TFileOpResult renamed = Ops.RenameNoReplace(second, Card + "20080911.140510.jpg", &secondIdentity);
+    ASSERT_TRUE(renamed.Ok()) << renamed.ErrorText();
+    EXPECT_EQ(renamed.Way, TNoReplaceWay::Placeholder);
+    EXPECT_TRUE(Ops.NeededPlaceholder(Card));
+    EXPECT_EQ(renamed.Identity, IdentityOf(Card + "20080911.140510.jpg"));
+
+    // A copy onto the decoy fails too; one to a free name arrives whole.
+    EXPECT_EQ(Ops.CopyNoReplace(first, decoy, &firstIdentity).Error, EEXIST);
+    const std::string copy = Card + "20080911.140511.jpg";
+    const TFileOpResult copied = Ops.CopyNoReplace(first, copy, &firstIdentity);
+    ASSERT_TRUE(copied.Ok()) << copied.ErrorText();
+    EXPECT_EQ(copied.Way, TNoReplaceWay::Placeholder);
+    EXPECT_EQ(ReadWholeFile(copy), "photo one");
+    EXPECT_EQ(copied.Identity, IdentityOf(copy));
+
+    // The undo of the copy takes the copy, and a stale identity takes nothing.
+    EXPECT_EQ(Ops.RemoveIfSame(decoy, copied.Identity), TFileOpResult::Changed);
+    EXPECT_EQ(Ops.RemoveIfSame(copy, copied.Identity), 0);
+
+    EXPECT_EQ(Ops.RemoveLeftoverCopies(Card), 0);
+    EXPECT_EQ(FolderEntries(Card), (std::vector<std::string>{"20080911.140509.jpg", "20080911.140510.jpg", "IMG_0001.jpg"}));
+    EXPECT_EQ(ReadWholeFile(decoy), "decoy");
+    EXPECT_EQ(ReadWholeFile(first), "photo one");
+    EXPECT_EQ(ReadWholeFile(Card + "20080911.140510.jpg"), "photo two");
+}
+
+} // namespace
