@@ -8,7 +8,6 @@
 #include "platform/DirectoryScanner.h"
 #include "platform/FileOps.h"
 
-#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <ostream>
@@ -264,22 +263,15 @@ int TCliProgram::Rename(const TCliOptions &options)
     FileOps.SetReadBackRenamed(!options.JournalPath.empty());
     const TRunResult result = batch.Perform(
         plan, {nullptr, nullptr,
-               [&](const TPlanStep &step, TStepOutcome outcome, const TFailure &failure, int position, int total) {
+               [&](const TPlanStep &step, const TStepResult &stepResult, int position, int total) {
                    static const char *const words[] = {"renamed", "copied", "ignored", "failed"};
-                   const std::string folder = step.Target.substr(0, step.Target.rfind('/') + 1);
-                   Report(step.Source, step.Target, words[static_cast<int>(outcome)], failure, options.Json,
-                          outcome != TStepOutcome::soLeftAlone && FileOps.NeededPlaceholder(folder));
+                   Report(step.Source, step.Target, words[static_cast<int>(stepResult.Outcome)], stepResult.Failure,
+                          options.Json, stepResult.Placeholder);
                    ShowProgress(saveDir.empty() ? "renaming" : "copying", position, total);
                }});
     // Where the file system could not rename without replacing, each new name was guarded by a
     // placeholder the run made first: said once per folder.
-    std::vector<std::string> guarded;
-    for (const TPlanStep &step : plan) {
-        const std::string folder = step.Target.substr(0, step.Target.rfind('/') + 1);
-        if (FileOps.NeededPlaceholder(folder) && std::find(guarded.begin(), guarded.end(), folder) == guarded.end())
-            guarded.push_back(folder);
-    }
-    for (const std::string &folder : guarded)
+    for (const std::string &folder : result.PlaceholderFolders)
         Err << "quillmark-cli: " << ShownName(folder)
             << ": this file system cannot rename without replacing; a placeholder guards each new name\n";
     if (result.JournalFailure.Failed())

@@ -111,11 +111,11 @@ TRunResult TRenameBatch::Perform(const TRunPlan &plan, const TRunCallbacks &call
                             return true;
                         return written(failure.Failed() ? journal->Failed(entry) : journal->Done(entry));
                     },
-                    [&](const TPlanStep &step, TStepOutcome outcome, const TFailure &failure, int position, int total) {
-                        if (outcome == TStepOutcome::soRenamed || outcome == TStepOutcome::soCopied)
+                    [&](const TPlanStep &step, const TStepResult &stepResult, int position, int total) {
+                        if (stepResult.Outcome == TStepOutcome::soRenamed || stepResult.Outcome == TStepOutcome::soCopied)
                             Index.RecordMoved(step.Record);
                         if (callbacks.StepDone)
-                            callbacks.StepDone(step, outcome, failure, position, total);
+                            callbacks.StepDone(step, stepResult, position, total);
                     }});
     TRunResult result = run.Execute(plan);
     result.JournalFailure = journalFailure;

@@ -53,9 +53,7 @@ public:
     struct TRunCallbacks {
         std::function<void()> HandleEvents;
         std::function<bool()> Cancelled;
-        std::function<void(const TPlanStep &step, TStepOutcome outcome, const TFailure &failure, int position,
-                           int total)>
-            StepDone;
+        std::function<void(const TPlanStep &step, const TStepResult &result, int position, int total)> StepDone;
     };
     // Creates the journal the next run writes at path. replace: an old file there is removed
     // first (the window's own journal, which holds only its last run); otherwise an existing

@@ -4,6 +4,8 @@
 
 #include "platform/FileOps.h"
 
+#include <algorithm>
+
 TRenameRun::TRenameRun(TFileOps &fileOps, TCallbacks callbacks) : FileOps(fileOps), Callbacks(std::move(callbacks)) {}
 
 namespace {
@@ -29,8 +31,8 @@ TRunResult TRenameRun::Execute(const TRunPlan &plan)
         }
         ++position;
         TFileInfo &record = *step.Record;
-        TStepOutcome outcome = TStepOutcome::soLeftAlone;
-        TFailure failure;
+        TStepResult stepResult;
+        TFailure &failure = stepResult.Failure;
         bool stop = false;
 
         if (step.Operation == TPlanOperation::poLeaveAlone) {
@@ -52,6 +54,13 @@ TRunResult TRenameRun::Execute(const TRunPlan &plan)
             const TFileIdentity *expected = record.Identity.Known() ? &record.Identity : nullptr;
             const TFileOpResult done = copy ? FileOps.CopyNoReplace(entry.OldPath, entry.NewPath, expected)
                                             : FileOps.RenameNoReplace(entry.OldPath, entry.NewPath, expected);
+            if (done.Way == TNoReplaceWay::Placeholder) {
+                stepResult.Placeholder = true;
+                const std::string folder = FolderOf(entry.NewPath);
+                if (std::find(result.PlaceholderFolders.begin(), result.PlaceholderFolders.end(), folder)
+                    == result.PlaceholderFolders.end())
+                    result.PlaceholderFolders.push_back(folder);
+            }
             if (done.Ok()) {
                 // A rename that did not read the file back leaves the file it analysed.
                 entry.Result = done.Identity.Known() ? done.Identity : record.Identity;
@@ -62,7 +71,7 @@ TRunResult TRenameRun::Execute(const TRunPlan &plan)
                 // A renamed file is still the file analysed, now under its new name; a copy is
                 // a file of its own.
                 record.Identity = entry.Result;
-                outcome = copy ? TStepOutcome::soCopied : TStepOutcome::soRenamed;
+                stepResult.Outcome = copy ? TStepOutcome::soCopied : TStepOutcome::soRenamed;
                 result.Journal.push_back(entry);
                 ++result.Succeeded;
             } else {
@@ -70,14 +79,14 @@ TRunResult TRenameRun::Execute(const TRunPlan &plan)
                                                                 : TFailure::FromErrno(done.Error);
                 record.Status = TFileStatus::fsFailed;
                 record.Failure = failure;
-                outcome = TStepOutcome::soFailed;
+                stepResult.Outcome = TStepOutcome::soFailed;
                 ++result.Failed;
             }
             if (Callbacks.Completed && !Callbacks.Completed(entry, failure))
                 stop = true;
         }
         if (Callbacks.StepDone)
-            Callbacks.StepDone(step, outcome, failure, position, result.Total);
+            Callbacks.StepDone(step, stepResult, position, result.Total);
         if (stop) {
             result.Cancelled = true;
             break;

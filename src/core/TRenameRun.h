@@ -21,6 +21,14 @@ enum class TStepOutcome : std::uint8_t {
     soFailed = 3,
 };
 
+// One step's result: how it ended, why it failed, and whether the file system made the run
+// claim the new name with a placeholder first.
+struct TStepResult {
+    TStepOutcome Outcome = TStepOutcome::soLeftAlone;
+    TFailure Failure;
+    bool Placeholder = false;
+};
+
 struct TRunResult {
     int Total = 0; // steps in the plan, records already done included
     int Succeeded = 0;
@@ -29,6 +37,9 @@ struct TRunResult {
     bool Cancelled = false;
     std::vector<TRunJournalEntry> Journal; // the operations done, in the order they were done
     TFailure JournalFailure;               // the journal file could not be written: the run stopped
+    // The folders where the file system could neither rename without replacing nor link, so
+    // that each new name was claimed by a placeholder first; in the order first met.
+    std::vector<std::string> PlaceholderFolders;
 };
 
 // Performs a run's plan in its order: renames in place or copies into the save folder, never
@@ -51,9 +62,7 @@ public:
         std::function<bool(const TRunJournalEntry &entry, const TFailure &failure)> Completed;
         // After every step, also one left alone: its outcome, and the position (1 to N) of
         // the total. On success the step's record already has its new Dir and BaseName.
-        std::function<void(const TPlanStep &step, TStepOutcome outcome, const TFailure &failure, int position,
-                           int total)>
-            StepDone;
+        std::function<void(const TPlanStep &step, const TStepResult &result, int position, int total)> StepDone;
     };
 
     TRenameRun(TFileOps &fileOps, TCallbacks callbacks);

@@ -641,7 +641,6 @@ void TMainForm::acRunExecute()
     SetControlsEnabled(false);
     ++Busy;
     TRunResult result;
-    TRunPlan plan;
     {
         // However the run ends, also by an error: unlocked and every row drawn in the colour
         // of its record's new status.
@@ -653,10 +652,10 @@ void TMainForm::acRunExecute()
         // The journal in the user's state folder lets the run be undone after a restart or a
         // crash; where it cannot be kept, the run is still undone from memory until the end.
         Batch->StartJournal(JournalPath(), true);
-        plan = Batch->MakePlan();
+        const TRunPlan plan = Batch->MakePlan();
         result = Batch->Perform(
             plan, {[] { QCoreApplication::processEvents(); }, [this] { return RunCancelled; },
-                   [this](const TPlanStep &step, TStepOutcome, const TFailure &, int position, int total) {
+                   [this](const TPlanStep &step, const TStepResult &, int position, int total) {
                        lvModel->UpdateRow(step.Record);
                        ProgressForm->ShowProgress(QStringLiteral("正在转换保存文件，请稍候......")
                                                       + DisplayPath(step.Record->NewFileName()),
@@ -671,11 +670,8 @@ void TMainForm::acRunExecute()
     // Where the file system could not rename without replacing, the run guarded each new name
     // with a placeholder of its own: said, since such a folder is a card or a share.
     QStringList guarded;
-    for (const TPlanStep &step : plan) {
-        const QString folder = DisplayPath(step.Target.substr(0, step.Target.rfind('/') + 1));
-        if (FileOps->NeededPlaceholder(LocalPath(folder)) && !guarded.contains(folder))
-            guarded << folder;
-    }
+    for (const std::string &folder : result.PlaceholderFolders)
+        guarded << DisplayPath(folder);
     if (!guarded.isEmpty())
         summary += QStringLiteral("\n此文件系统不能在不覆盖的情况下改名，每个新名称都先由占位文件保护：")
                    + guarded.join(QStringLiteral("、"));

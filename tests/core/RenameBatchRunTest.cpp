@@ -51,9 +51,9 @@ protected:
         Moved.clear();
         return Batch.Perform(Batch.MakePlan(),
                              {HandleEvents, Cancelled,
-                              [&](const TPlanStep &step, TStepOutcome outcome, const TFailure &, int position,
-                                  int total) {
-                                  if (outcome == TStepOutcome::soRenamed || outcome == TStepOutcome::soCopied)
+                              [&](const TPlanStep &step, const TStepResult &result, int position, int total) {
+                                  if (result.Outcome == TStepOutcome::soRenamed
+                                      || result.Outcome == TStepOutcome::soCopied)
                                       Moved.push_back(step.Source + " -> " + step.Record->FullPath());
                                   Messages.push_back(step.Record->NewFileName());
                                   Positions.emplace_back(position, total);
