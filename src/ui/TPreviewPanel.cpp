@@ -39,6 +39,7 @@ TPreviewPanel::TPreviewPanel(QWidget *parent) : QWidget(parent)
     lvExif->horizontalHeader()->setSectionResizeMode(1, QHeaderView::Stretch);
     lvExif->horizontalHeader()->setSectionResizeMode(2, QHeaderView::Stretch);
     lvExif->viewport()->installEventFilter(this);
+    lvExif->setAccessibleName(QStringLiteral("EXIF信息"));
 
     pnThumb = new QFrame;
     pnThumb->setFrameShape(QFrame::Box);
@@ -51,6 +52,7 @@ TPreviewPanel::TPreviewPanel(QWidget *parent) : QWidget(parent)
     Image1->setScaledContents(true);
     Image1->setToolTip(PreviewHint);
     Image1->installEventFilter(this);
+    Image1->setAccessibleName(QStringLiteral("照片预览"));
 
     Splitter2 = new QSplitter(Qt::Vertical);
     Splitter2->setHandleWidth(3);
