@@ -40,6 +40,8 @@ TPreviewPanel::TPreviewPanel(QWidget *parent) : QWidget(parent)
     lvExif->horizontalHeader()->setSectionResizeMode(2, QHeaderView::Stretch);
     lvExif->viewport()->installEventFilter(this);
     lvExif->setAccessibleName(QStringLiteral("EXIF信息"));
+    // Tab leaves the panel instead of walking its cells, so that the keyboard gets past it.
+    lvExif->setTabKeyNavigation(false);
 
     pnThumb = new QFrame;
     pnThumb->setFrameShape(QFrame::Box);

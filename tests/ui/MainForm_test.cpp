@@ -168,6 +168,9 @@ private slots:
     {
         ListRecords(2);
         Form->ActionList1Update();
+        // An EXIF panel with rows lets Tab pass on, instead of walking its cells.
+        Form->Panel1->ShowExifInfo(Form->FileList->Item(0));
+        QVERIFY(Form->lvExif->rowCount() > 0);
         ShowActive();
         Form->lv->setFocus();
         QSet<QWidget *> reached;
