@@ -31,6 +31,7 @@
 #include <QMenu>
 #include <QMimeData>
 #include <QPlainTextEdit>
+#include <QMoveEvent>
 #include <QResizeEvent>
 #include <QScopeGuard>
 #include <QScreen>
@@ -43,7 +44,6 @@
 #include <QTableWidget>
 #include <QUrl>
 #include <QVBoxLayout>
-#include <QWindow>
 
 #include <algorithm>
 #include <cstdlib>
@@ -607,6 +607,15 @@ void TMainForm::FitToScreen(const QRect &room)
         resize(size().boundedTo(space));
 }
 
+void TMainForm::moveEvent(QMoveEvent *event)
+{
+    QMainWindow::moveEvent(event);
+    // The window manager moves the window when it puts its frame around it, which is when the
+    // frame's size becomes known; a move to another screen comes the same way.
+    if (const QScreen *desktop = screen(); desktop && isVisible())
+        FitToScreen(desktop->availableGeometry());
+}
+
 void TMainForm::resizeEvent(QResizeEvent *event)
 {
     QMainWindow::resizeEvent(event);
@@ -616,14 +625,7 @@ void TMainForm::resizeEvent(QResizeEvent *event)
 void TMainForm::showEvent(QShowEvent *event)
 {
     QMainWindow::showEvent(event);
-    // The window may open on another screen than the one it was made for, or move to one.
-    if (QWindow *handle = windowHandle(); handle && !ScreenWatched) {
-        ScreenWatched = true;
-        connect(handle, &QWindow::screenChanged, this, [this](QScreen *now) {
-            if (now)
-                FitToScreen(now->availableGeometry());
-        });
-    }
+    // The window may open on another screen than the one it was made for.
     if (const QScreen *desktop = screen())
         FitToScreen(desktop->availableGeometry());
     // The splitters know their own size only once the window is laid out for its first show.

@@ -225,6 +225,7 @@ protected:
     bool event(QEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
     void contextMenuEvent(QContextMenuEvent *event) override;
+    void moveEvent(QMoveEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
     void showEvent(QShowEvent *event) override;
     void dragEnterEvent(QDragEnterEvent *event) override;
@@ -256,5 +257,4 @@ private:
     QSize RuledSize;
     int MessageBoxesOpen = 0;
     bool SplittersComposed = false;
-    bool ScreenWatched = false;
 };
