@@ -458,11 +458,10 @@ void TViewsTest::HeldKeyShowsOnlyTheRowItStopsOn()
     f.View.SelectFirstRow();
     QSignalSpy details(&f.View, &TFileListView::DetailsRequested);
 
-    // Key repeats come faster than the rows' details could be shown, one after another.
-    for (int i = 0; i < 60; ++i) {
+    // Key repeats come faster than the rows' details could be shown, one after another: here
+    // they all come before the event loop runs again.
+    for (int i = 0; i < 60; ++i)
         QTest::keyClick(&f.View, Qt::Key_Down);
-        QCoreApplication::processEvents();
-    }
 
     QVERIFY(details.wait());
     QCOMPARE(details.count(), 1);
