@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Quillmark: renames JPEG photos after their EXIF shooting date.
 #include "ui/Pictures.h"
+#include "ui/TFocusStyle.h"
 #include "ui/TMainForm.h"
 
 #include <QApplication>
@@ -11,8 +12,10 @@
 int main(int argc, char *argv[])
 {
     QApplication app(argc, argv);
+    // The style the desktop or -style chose, with a focus frame a keyboard user can see.
+    QApplication::setStyle(new TFocusStyle);
     QApplication::setApplicationDisplayName(TMainForm::ApplicationTitle());
-    QApplication::setWindowIcon(QIcon(AboutButtonPicture()));
+    QApplication::setWindowIcon(ProgramIcon());
 
     // The interface speaks Simplified Chinese, so Qt's own buttons must too ("确定", "取消").
     QTranslator qtTexts;

@@ -19,9 +19,22 @@ QString FailureText(const TFailure &failure)
         return QStringLiteral("原文件已不在或已被改动，保留副本");
     case TFailReason::frUnreadable:
         return QStringLiteral("无法读取文件");
-    default:
+    case TFailReason::frPermissionDenied:
+        return QStringLiteral("没有权限");
+    case TFailReason::frReadOnlyFileSystem:
+        return QStringLiteral("文件系统是只读的");
+    case TFailReason::frNoSpace:
+        return QStringLiteral("磁盘空间不足");
+    case TFailReason::frNotFound:
+        return QStringLiteral("文件不存在");
+    case TFailReason::frNameTooLong:
+        return QStringLiteral("文件名太长");
+    case TFailReason::frOtherDevice:
+        return QStringLiteral("不能移动到另一个设备上");
+    case TFailReason::frSystemError:
         break;
     }
+    // Any other error the system reported, in the system's own words.
     char buffer[256];
     return QString::fromLocal8Bit(strerror_r(failure.Error, buffer, sizeof buffer));
 }

@@ -6,6 +6,7 @@
 
 #include <QString>
 
-// Why a file failed, in the window's words: Chinese for the reasons the core decides, the
-// system's own text for an error it reported.
+// Why a file failed, in the window's words: Chinese for the reasons the core decides and for the
+// common system errors (permission, read-only, space, missing file, long name, other device),
+// the system's own text for any other error it reported.
 QString FailureText(const TFailure &failure);

@@ -237,3 +237,19 @@ QPixmap SearchAnimationFrame(int frame, const QSize &size)
     DrawMagnifier(p, centre, 7.5);
     return pixmap;
 }
+
+// Outside any namespace: the macro declares the resource initialiser of the global namespace.
+static void InitWindowResources()
+{
+    // The resources live in a static library; without this call the linker may drop them.
+    Q_INIT_RESOURCE(window);
+}
+
+QIcon ProgramIcon()
+{
+    InitWindowResources();
+    QIcon icon;
+    for (const int size : ProgramIconSizes)
+        icon.addFile(QStringLiteral(":/icons/quillmark-%1.png").arg(size), QSize(size, size));
+    return icon;
+}

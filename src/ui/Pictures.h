@@ -32,6 +32,11 @@ QList<QIcon> BuildImageList();
 // The About button's picture.
 QPixmap AboutButtonPicture();
 
+// The program's icon (resources/quillmark.svg, the one the desktop's menu shows), at the sizes
+// rendered from it, 16 to 256 pixels: the window's icon.
+constexpr int ProgramIconSizes[] = {16, 22, 24, 32, 48, 64, 128, 256};
+QIcon ProgramIcon();
+
 // Frames of the search animation: a magnifier circling over a folder; frame runs from
 // SearchAnimationFirstFrame to SearchAnimationLastFrame and loops.
 constexpr int SearchAnimationFirstFrame = 1;

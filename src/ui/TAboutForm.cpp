@@ -4,6 +4,7 @@
 
 #include "base/Version.h"
 #include "ui/ContactInfo.h"
+#include "ui/ReadableColours.h"
 
 #include <QDesktopServices>
 #include <QEvent>
@@ -55,12 +56,13 @@ TAboutForm::TAboutForm(QWidget *parent) : QDialog(parent)
     Image1->setScaledContents(true);
     Image1->setPixmap(QPixmap(QStringLiteral(":/views/about.jpg")));
 
-    // The white copy lies 2 pixels right and 1 below the dark one and shows as a highlight.
+    // The light copy lies 2 pixels right and 1 below the dark one and shows as a highlight: white
+    // in a light theme, a shade above the background in a dark one.
     const QFont title = PixelFont(QStringLiteral("Arial Black"), 21, true);
     Label2 = new QLabel(QStringLiteral("Quillmark"), this);
     Label2->setGeometry(202, 16, 124, 30);
     Label2->setFont(title);
-    Label2->setStyleSheet(QStringLiteral("color: white; background: transparent;"));
+    Label2->setForegroundRole(QPalette::Light);
     Label1 = new QLabel(QStringLiteral("Quillmark"), this);
     Label1->setGeometry(200, 15, 124, 30);
     Label1->setFont(title);
@@ -69,7 +71,6 @@ TAboutForm::TAboutForm(QWidget *parent) : QDialog(parent)
     lbVersion = new QLabel(this);
     lbVersion->setGeometry(220, 56, 72, 13);
     lbVersion->setFont(PixelFont(QStringLiteral("Tahoma"), 11, true));
-    lbVersion->setStyleSheet(QStringLiteral("color: black;"));
 
     Label3 = new QLabel(QStringLiteral("作者：Arvenhold"), this);
     Label3->setGeometry(221, 79, 72, 13);
@@ -81,10 +82,17 @@ TAboutForm::TAboutForm(QWidget *parent) : QDialog(parent)
     Memo1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     Memo1->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     Memo1->document()->setDocumentMargin(1);
-    Memo1->setEnabled(false);
+    // Inert as a label, but in the window's text colour: a disabled box would grey the text
+    // out to well below a readable contrast.
+    Memo1->setReadOnly(true);
+    Memo1->setTextInteractionFlags(Qt::NoTextInteraction);
     Memo1->setFocusPolicy(Qt::NoFocus);
     Memo1->setBackgroundRole(QPalette::Window);
     Memo1->viewport()->setAutoFillBackground(false);
+    QPalette memoColours = Memo1->palette();
+    memoColours.setColor(QPalette::Text, memoColours.color(QPalette::WindowText));
+    Memo1->setPalette(memoColours);
+    Memo1->setAccessibleName(QStringLiteral("说明"));
     Memo1->setPlainText(QStringList{QStringLiteral("欢迎你使用本软件，本软件用于根"),
                                     QStringLiteral("据Jpeg文件的Exif信息，批量修改文"), QStringLiteral("件名。"),
                                     QStringLiteral("本软件完全免费。你可以随意COPY"),
@@ -106,7 +114,11 @@ TAboutForm::TAboutForm(QWidget *parent) : QDialog(parent)
     QFont link = PixelFont(QStringLiteral("宋体"), 12);
     link.setUnderline(true);
     lbMailTo->setFont(link);
-    lbMailTo->setStyleSheet(QStringLiteral("color: blue;"));
+    // The theme's link colour, kept readable on the box's background.
+    QPalette linkColours = lbMailTo->palette();
+    linkColours.setColor(QPalette::WindowText, ReadableOn(linkColours.color(QPalette::Link),
+                                                          linkColours.color(QPalette::Window)));
+    lbMailTo->setPalette(linkColours);
     lbMailTo->setCursor(Qt::PointingHandCursor);
     lbMailTo->installEventFilter(this);
 

@@ -3,9 +3,12 @@
 #include "ui/TFileListModel.h"
 
 #include "ui/FailureTexts.h"
+#include "ui/ReadableColours.h"
 #include "base/TextCompare.h"
 
 #include <QColor>
+#include <QGuiApplication>
+#include <QPalette>
 
 #include <algorithm>
 #include <numeric>
@@ -53,17 +56,7 @@ QVariant TFileListModel::data(const QModelIndex &index, int role) const
             return QString::fromStdString(row.NewText);
         return {};
     case Qt::ForegroundRole:
-        if (!row.Record)
-            return {};
-        switch (row.Record->Status) {
-        case TFileStatus::fsDone:
-            return QColor(128, 128, 128);
-        case TFileStatus::fsPending:
-            return QColor(Qt::black);
-        case TFileStatus::fsFailed:
-            return QColor(Qt::red);
-        }
-        return {};
+        return row.Record ? QVariant(StatusColour(row.Record->Status)) : QVariant();
     case Qt::DecorationRole:
         if (index.column() == 0) {
             const int image = ImageIndexOf(row);
@@ -71,9 +64,20 @@ QVariant TFileListModel::data(const QModelIndex &index, int role) const
                 return Images[image];
         }
         return {};
+    case Qt::AccessibleTextRole:
+        if (index.column() == 0 && row.Record)
+            return OutcomeText(row);
+        return {};
     case Qt::ToolTipRole:
+        if (!row.Record)
+            return {};
+        if (index.column() == 0)
+            return OutcomeText(row);
+        // The cell may show the path cut in the middle.
+        if (index.column() == 1)
+            return QString::fromStdString(row.OldText);
         // A failed row says why its file was not moved.
-        if (row.Record && row.Record->Status == TFileStatus::fsFailed && row.Record->Failure.Failed())
+        if (row.Record->Status == TFileStatus::fsFailed && row.Record->Failure.Failed())
             return FailureText(row.Record->Failure);
         return {};
     case ImageIndexRole:
@@ -81,6 +85,44 @@ QVariant TFileListModel::data(const QModelIndex &index, int role) const
     default:
         return {};
     }
+}
+
+QString TFileListModel::OutcomeText(const TRow &row)
+{
+    switch (row.Record->Status) {
+    case TFileStatus::fsPending:
+        return QStringLiteral("待处理");
+    case TFileStatus::fsFailed:
+        return QStringLiteral("失败：") + FailureText(row.Record->Failure);
+    case TFileStatus::fsDone:
+        break;
+    }
+    switch (row.Outcome) {
+    case TStepOutcome::soRenamed:
+        return QStringLiteral("已改名");
+    case TStepOutcome::soCopied:
+        return QStringLiteral("已复制");
+    case TStepOutcome::soLeftAlone:
+    case TStepOutcome::soFailed:
+        break;
+    }
+    return QStringLiteral("未处理");
+}
+
+QColor TFileListModel::StatusColour(TFileStatus status)
+{
+    const QPalette colours = QGuiApplication::palette();
+    const QColor text = colours.color(QPalette::Text);
+    const QColor base = colours.color(QPalette::Base);
+    switch (status) {
+    case TFileStatus::fsPending:
+        break;
+    case TFileStatus::fsDone:
+        return ReadableOn(Blend(text, base), base);
+    case TFileStatus::fsFailed:
+        return ReadableOn(QColor(Qt::red), base);
+    }
+    return text;
 }
 
 QVariant TFileListModel::headerData(int section, Qt::Orientation orientation, int role) const
@@ -132,6 +174,16 @@ int TFileListModel::UpdateRow(const TFileInfo *record)
     target.OldText = record->FullPath();
     target.NewText = record->NewFileName();
     emit dataChanged(index(row, 1), index(row, 2), {Qt::DisplayRole});
+    return row;
+}
+
+int TFileListModel::UpdateRow(const TFileInfo *record, TStepOutcome outcome)
+{
+    const int row = UpdateRow(record);
+    if (row >= 0) {
+        Rows[static_cast<std::size_t>(row)].Outcome = outcome;
+        emit dataChanged(index(row, 0), index(row, 0));
+    }
     return row;
 }
 

@@ -2,6 +2,7 @@
 
 #pragma once
 
+#include "core/TRenameRun.h"
 #include "model/IFileListObserver.h"
 #include "model/TFileInfoList.h"
 
@@ -21,7 +22,10 @@
 // that a rename of every row of a long list does not scan the rows.
 //
 // Columns: 0 the status image (20 pixels, no header), 1 "旧文件名称" the current full path,
-// 2 "新文件名称" the new file name. A failed row's tooltip is the reason of the failure.
+// 2 "新文件名称" the new file name. The status cell also says the row's outcome in words, for
+// screen readers and in its tooltip, since the picture and the colour reach neither; the path
+// cell's tooltip is the whole path, and a failed row's new name's tooltip the reason.
+// Colours come from the application's palette, so that rows stay readable in dark themes.
 class TFileListModel : public QAbstractTableModel, public IFileListObserver {
     Q_OBJECT
 
@@ -53,6 +57,9 @@ public:
     int FindRow(const TFileInfo *record) const;
     // Sets the row's texts from the record again; -1 and nothing changed when it has no row.
     int UpdateRow(const TFileInfo *record);
+    // The same after a run's step for the record, keeping how the step ended for the row's
+    // outcome text (a done record may have been renamed, copied or left alone).
+    int UpdateRow(const TFileInfo *record, TStepOutcome outcome);
     TFileInfo *Record(int row) const;
     QString OldName(int row) const;
     QString NewName(int row) const;
@@ -81,9 +88,16 @@ private:
         std::string NewText;
         // Taken from the status each time the row is drawn; a pending record leaves it alone.
         mutable int ImageIndex = -1;
+        // How the last run's step for the record ended; read only while the record is done.
+        TStepOutcome Outcome = TStepOutcome::soLeftAlone;
     };
 
     int ImageIndexOf(const TRow &row) const;
+    // "待处理", "已改名", "已复制", "未处理" or "失败：" and the reason.
+    static QString OutcomeText(const TRow &row);
+    // The palette's text colour for a pending record; for a done one a grey and for a failed
+    // one a red, each kept at ReadableContrast against the palette's base.
+    static QColor StatusColour(TFileStatus status);
     // Puts the rows in the given order of old row numbers; rows left out are deleted. One
     // layout change for the whole batch keeps selections and persistent indexes right.
     void Rearrange(const std::vector<int> &order, QAbstractItemModel::LayoutChangeHint hint);

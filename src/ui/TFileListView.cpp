@@ -3,9 +3,11 @@
 #include "ui/TFileListView.h"
 
 #include "ui/TFileListModel.h"
+#include "ui/TPathItemDelegate.h"
 
 #include <QHeaderView>
 #include <QMouseEvent>
+#include <QScopedValueRollback>
 #include <QScopeGuard>
 
 #include <algorithm>
@@ -21,6 +23,9 @@ TFileListView::TFileListView(QWidget *parent) : QTableView(parent)
     setEditTriggers(QAbstractItemView::NoEditTriggers);
     setSortingEnabled(false);
     setIconSize(QSize(16, 16));
+    // A new name keeps its extension when cut; a path keeps its whole file name.
+    setTextElideMode(Qt::ElideMiddle);
+    setItemDelegateForColumn(1, new TPathItemDelegate(this));
     // The selection stays visible when the view loses the focus.
     QPalette colours = palette();
     colours.setColor(QPalette::Inactive, QPalette::Highlight, colours.color(QPalette::Active, QPalette::Highlight));
@@ -33,18 +38,33 @@ TFileListView::TFileListView(QWidget *parent) : QTableView(parent)
     verticalHeader()->setDefaultSectionSize(std::max(fontMetrics().height(), iconSize().height()) + 4);
     horizontalHeader()->setSectionsClickable(true);
     horizontalHeader()->setHighlightSections(false);
-    horizontalHeader()->setSortIndicatorShown(false);
+    horizontalHeader()->setSortIndicatorShown(true);
+    horizontalHeader()->setSortIndicator(-1, Qt::DescendingOrder);
     horizontalHeader()->setStretchLastSection(false);
     horizontalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    // The header flips its indicator by itself on a click; the rows' own order replaces that.
     connect(horizontalHeader(), &QHeaderView::sectionClicked, this, [this](int column) {
-        if (FileRows)
-            FileRows->ColumnClick(column);
+        if (!FileRows)
+            return;
+        FileRows->ColumnClick(column);
+        const bool sortedAscending = !FileRows->SortAscending(column);
+        horizontalHeader()->setSortIndicator(column, sortedAscending ? Qt::AscendingOrder : Qt::DescendingOrder);
     });
+    connect(horizontalHeader(), &QHeaderView::sectionResized, this, [this](int column, int, int width) {
+        const int names = viewport()->width() - columnWidth(0);
+        if (column == 1 && !SplittingColumns && names > 0)
+            OldNameShare = std::clamp(static_cast<double>(width) / names, 0.0, 1.0);
+    });
+
+    DetailsTimer.setSingleShot(true);
+    DetailsTimer.setInterval(DetailsDelayMs);
+    connect(&DetailsTimer, &QTimer::timeout, this, &TFileListView::ShowCurrentDetails);
 }
 
 void TFileListView::SetRows(TFileListModel *rows)
 {
     FileRows = rows;
+    DetailsTimer.stop();
     SelectedCount = -1;
     LayoutClean = false;
     setModel(rows);
@@ -62,9 +82,26 @@ void TFileListView::SetRows(TFileListModel *rows)
     QHeaderView *columns = horizontalHeader();
     columns->setMinimumSectionSize(1);
     columns->setSectionResizeMode(0, QHeaderView::Fixed);
-    columns->resizeSection(0, 20);
-    columns->setSectionResizeMode(1, QHeaderView::Stretch);
+    columns->resizeSection(0, StatusColumnWidth);
+    columns->setSectionResizeMode(1, QHeaderView::Interactive);
     columns->setSectionResizeMode(2, QHeaderView::Stretch);
+    columns->setSortIndicator(-1, Qt::DescendingOrder);
+    SplitNameColumns();
+}
+
+void TFileListView::SplitNameColumns()
+{
+    if (!FileRows)
+        return;
+    const QScopedValueRollback splitting(SplittingColumns, true);
+    const int names = viewport()->width() - StatusColumnWidth;
+    horizontalHeader()->resizeSection(1, std::max(1, static_cast<int>(names * OldNameShare)));
+}
+
+void TFileListView::resizeEvent(QResizeEvent *event)
+{
+    QTableView::resizeEvent(event);
+    SplitNameColumns();
 }
 
 std::vector<int> TFileListView::SelectedRows() const
@@ -100,12 +137,16 @@ void TFileListView::UpdateCounts()
 
 void TFileListView::SelectFirstRow()
 {
+    DetailsTimer.stop();
     TFileInfo *first = FileRows ? FileRows->Record(0) : nullptr;
     if (!first) {
         emit DetailsRequested(nullptr);
         return;
     }
-    selectionModel()->select(FileRows->index(0, 0), QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    // The path cell is the current one, so that the focus frame shows on a cell of some width.
+    selectionModel()->setCurrentIndex(FileRows->index(0, 1), QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    // Shown at once; the current row's change has nothing left to show.
+    DetailsTimer.stop();
     emit DetailsRequested(first);
 }
 
@@ -142,8 +183,32 @@ void TFileListView::mousePressEvent(QMouseEvent *event)
 {
     const QModelIndex index = indexAt(event->position().toPoint());
     QTableView::mousePressEvent(event);
-    if (index.isValid() && FileRows)
+    if (index.isValid() && FileRows) {
+        DetailsTimer.stop();
         emit DetailsRequested(FileRows->Record(index.row()));
+    }
+}
+
+void TFileListView::currentChanged(const QModelIndex &current, const QModelIndex &previous)
+{
+    QTableView::currentChanged(current, previous);
+    if (current.row() != previous.row())
+        DetailsTimer.start();
+}
+
+QModelIndex TFileListView::moveCursor(CursorAction cursorAction, Qt::KeyboardModifiers modifiers)
+{
+    // The rows are the items here, as in a list: Home and End go to the first and last row
+    // (a table's Home and End would stay in the row and go to its first or last cell).
+    if (cursorAction == MoveHome || cursorAction == MoveEnd)
+        modifiers |= Qt::ControlModifier;
+    return QTableView::moveCursor(cursorAction, modifiers);
+}
+
+void TFileListView::ShowCurrentDetails()
+{
+    const QModelIndex current = currentIndex();
+    emit DetailsRequested(FileRows && current.isValid() ? FileRows->Record(current.row()) : nullptr);
 }
 
 void TFileListView::selectionChanged(const QItemSelection &selected, const QItemSelection &deselected)

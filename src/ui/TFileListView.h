@@ -5,6 +5,7 @@
 #include "model/TFileInfo.h"
 
 #include <QTableView>
+#include <QTimer>
 
 #include <vector>
 
@@ -12,9 +13,11 @@ class TFileListModel;
 
 // The file list view `lv`: a report of TFileListModel's rows with grid lines, several rows
 // selectable at once, whole-row selection that stays visible without the focus, no editing,
-// the status column 20 pixels wide and the two name columns sharing the rest. A column click
-// sorts the rows. It tells the window what to show through two signals: DetailsRequested for
-// the details panel and CountsChanged for the status bar's counts.
+// the status column 20 pixels wide and the two name columns sharing the rest, half each at the
+// start and as the user drags them after; long texts are cut in the middle, so that a path keeps
+// its whole file name in view. A column click sorts the rows and shows the column's sort indicator.
+// It tells the window what to show through two signals: DetailsRequested for the details panel
+// and CountsChanged for the status bar's counts.
 //
 // A table view rather than a tree: a tree lays out all its rows again after every appended
 // row, which makes adding photos one at a time cost the square of the list.
@@ -36,8 +39,8 @@ public:
     QString CountsText() const;
     void UpdateCounts();
 
-    // Adds the first row to the selection and shows its details; with no row (or a first row
-    // without record) the details are cleared.
+    // Adds the first row to the selection, makes it the current row and shows its details; with
+    // no row (or a first row without record) the details are cleared.
     void SelectFirstRow();
     // Re-creates the rows of the records not done, then selects the first row.
     void RebuildPendingRows();
@@ -52,8 +55,14 @@ signals:
     void CountsChanged(const QString &text);
 
 protected:
-    // Any mouse button on a row shows its details; keyboard selection does not.
+    // Any mouse button on a row shows its details at once.
     void mousePressEvent(QMouseEvent *event) override;
+    // The current row's details follow it, however it moved (arrows, page keys, Home/End, a
+    // selection by keyboard), once it has rested for DetailsDelayMs: a held key moves through
+    // many rows, and decoding the preview of each would make the list lag behind the key.
+    void currentChanged(const QModelIndex &current, const QModelIndex &previous) override;
+    void resizeEvent(QResizeEvent *event) override;
+    QModelIndex moveCursor(CursorAction cursorAction, Qt::KeyboardModifiers modifiers) override;
     // Only a row becoming selected refreshes the counts; a row losing its selection does not.
     void selectionChanged(const QItemSelection &selected, const QItemSelection &deselected) override;
     void rowsInserted(const QModelIndex &parent, int start, int end) override;
@@ -63,7 +72,19 @@ protected:
     bool event(QEvent *event) override;
 
 private:
+    static constexpr int DetailsDelayMs = 100;
+    static constexpr int StatusColumnWidth = 20;
+
+    void ShowCurrentDetails();
+    // Sizes the old-name column to its share of the width left by the status column; the
+    // new-name column stretches over the rest.
+    void SplitNameColumns();
+
     TFileListModel *FileRows = nullptr;
+    QTimer DetailsTimer;
+    // The old-name column's share of the two name columns' width, changed by the user's drag.
+    double OldNameShare = 0.5;
+    bool SplittingColumns = false;
     // The number of selected rows, -1 when it has to be counted again. Counting walks the
     // selection, so the counts refreshed after every appended row (which never changes the
     // selection) take it from here.

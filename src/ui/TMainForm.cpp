@@ -15,6 +15,8 @@
 
 #include <QAbstractEventDispatcher>
 #include <QAction>
+#include <QKeySequence>
+#include <QPointer>
 #include <QApplication>
 #include <QComboBox>
 #include <QContextMenuEvent>
@@ -32,6 +34,7 @@
 #include <QMenu>
 #include <QMimeData>
 #include <QPlainTextEdit>
+#include <QMoveEvent>
 #include <QResizeEvent>
 #include <QScopeGuard>
 #include <QScreen>
@@ -97,6 +100,18 @@ void SetHint(QWidget *widget, const QString &hint)
     widget->setStatusTip(hint);
 }
 
+// The key is named in the command's hints, and in the context menu also where the desktop's
+// theme leaves keys out of context menus.
+void SetShortcut(QAction *action, const QKeySequence &key)
+{
+    action->setShortcut(key);
+    action->setShortcutVisibleInContextMenu(true);
+    const QString hint = action->statusTip() + QStringLiteral("（") + key.toString(QKeySequence::NativeText)
+                         + QStringLiteral("）");
+    action->setToolTip(hint);
+    action->setStatusTip(hint);
+}
+
 QComboBox *MakeDropDownList(QWidget *parent, int width, const QStringList &items, const QString &hint)
 {
     auto *box = new QComboBox(parent);
@@ -148,10 +163,12 @@ TMainForm::TMainForm(QWidget *parent)
     connect(tmInfo, &QTimer::timeout, this, [this] { RunGuarded([this] { tmInfoTimer(); }); });
     tmInfo->start();
 
-    setMinimumSize(800, 600);
+    setMinimumSize(MinimumWidth, MinimumHeight);
     resize(ComposedWidth, ComposedHeight);
-    if (const QScreen *desktop = screen())
+    if (const QScreen *desktop = screen()) {
+        FitToScreen(desktop->availableGeometry());
         move(desktop->availableGeometry().center() - rect().center());
+    }
 
     // Idle after input: the event loop is about to wait for more.
     connect(QAbstractEventDispatcher::instance(), &QAbstractEventDispatcher::aboutToBlock, this,
@@ -204,8 +221,17 @@ void TMainForm::ComposeCommands()
     // shortcut works wherever the focus is.
     acUndo = MakeAction(QStringLiteral("撤销上次改名"), QStringLiteral("把上次改名处理过的文件恢复为原来的名称"), -1,
                         &TMainForm::acUndoExecute);
-    acUndo->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Z));
     addAction(acUndo);
+
+    // A key for every command the keyboard cannot reach otherwise, the desktop's usual ones
+    // where there are such; the tool bar carries the actions, so each works in the whole window.
+    SetShortcut(acJoinFile, QKeySequence(Qt::CTRL | Qt::Key_O));
+    SetShortcut(acJoinDir, QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_O));
+    SetShortcut(acRemove, QKeySequence(Qt::Key_Delete));
+    SetShortcut(acRefresh, QKeySequence(Qt::Key_F5));
+    SetShortcut(acRun, QKeySequence(Qt::CTRL | Qt::Key_Return));
+    SetShortcut(acUndo, QKeySequence(Qt::CTRL | Qt::Key_Z));
+    SetShortcut(acExit, QKeySequence(Qt::CTRL | Qt::Key_Q));
 
     PopupMenu1 = new QMenu(this);
     PopupMenu1->addActions({acJoinFile, acJoinDir});
@@ -248,9 +274,14 @@ void TMainForm::ComposeCommandBar()
     ToolBar1->setIconSize(QSize(16, 16));
     ToolBar1->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
     ToolBar1->setContentsMargins(0, 0, 0, 0);
+    ToolBar1->setAccessibleName(QStringLiteral("工具栏"));
+    // A tool bar's buttons take no focus by default; Tab reaches these, so that a command
+    // without a menu entry ("刷新", "关闭") has a way for the keyboard besides its key.
     const auto addButton = [this](QAction *action) {
         ToolBar1->addAction(action);
-        ToolBar1->widgetForAction(action)->setFixedSize(ToolButtonWidth, ToolButtonHeight);
+        QWidget *button = ToolBar1->widgetForAction(action);
+        button->setFixedSize(ToolButtonWidth, ToolButtonHeight);
+        button->setFocusPolicy(Qt::TabFocus);
     };
     addButton(acJoinFile);
     addButton(acJoinDir);
@@ -278,6 +309,7 @@ void TMainForm::ComposeCommandBar()
     mmHelp->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     mmHelp->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     mmHelp->setFocusPolicy(Qt::NoFocus);
+    mmHelp->setAccessibleName(QStringLiteral("提示"));
     mmHelp->document()->setDocumentMargin(1);
     QPalette tipColours = mmHelp->palette();
     tipColours.setColor(QPalette::Base, tipColours.color(QPalette::ToolTipBase));
@@ -299,6 +331,9 @@ void TMainForm::ComposeCommandBar()
     SpeedButton1->setIcon(QIcon(AboutButtonPicture()));
     SpeedButton1->setIconSize(QSize(32, 32));
     SpeedButton1->setFixedSize(40, ToolButtonHeight + 1);
+    SpeedButton1->setFocusPolicy(Qt::TabFocus);
+    // A picture alone says nothing to a screen reader.
+    SpeedButton1->setAccessibleName(acAbout->text());
     SetHint(SpeedButton1, acAbout->statusTip());
     connect(SpeedButton1, &QToolButton::clicked, acAbout, &QAction::trigger);
     strip->addWidget(SpeedButton1, 0, Qt::AlignBottom);
@@ -326,6 +361,9 @@ void TMainForm::ComposeOptions()
     Label2 = new QLabel(QStringLiteral("文件名前缀："), Panel2);
     edtPrefix = new QLineEdit(Panel2);
     edtPrefix->setFixedWidth(72);
+    edtPrefix->setAccessibleName(QStringLiteral("文件名前缀"));
+    // The lists' names reach screen readers through their labels (the buddies below): on this
+    // platform a list's own name is its current item.
     SetHint(edtPrefix, QStringLiteral("设置文件头，例如设置为“ABC”，那么文件名将会成“ABCxxxxxx.Jpg”的名称"));
     Label3 = new QLabel(QStringLiteral("无EXIF时处理："), Panel2);
     cbNoneExif = MakeDropDownList(Panel2, 94, {QStringLiteral("忽略不处理"), QStringLiteral("使用文件日期")},
@@ -352,6 +390,7 @@ void TMainForm::ComposeOptions()
     onChoice(cbNoneExif, &TMainForm::cbNoneExifChange);
     onChoice(cbSave, &TMainForm::cbSaveChange);
     connect(edtPrefix, &QLineEdit::textChanged, this, [this] { RunGuarded([this] { edtPrefixChange(); }); });
+    connect(edtPrefix, &QLineEdit::returnPressed, this, [this] { RunGuarded([this] { edtPrefixReturnPressed(); }); });
     edtPrefix->installEventFilter(this);
 }
 
@@ -362,6 +401,7 @@ void TMainForm::ComposeViews()
 
     // The rows come with the work list in FormCreate.
     lv = new TFileListView(Splitter1);
+    lv->setAccessibleName(QStringLiteral("文件列表"));
     Panel1 = new TPreviewPanel(Splitter1);
     Panel1->SetFileListView(lv);
     Splitter2 = Panel1->Splitter2;
@@ -412,6 +452,7 @@ void TMainForm::FormCreate()
     WaitingForm = std::make_unique<TWaitingForm>(this);
     Panel1->Picture = TPicture();
     setWindowTitle(WindowCaption);
+    setWindowIcon(ProgramIcon());
     SetStatusText(2, GetVersionText());
     // Files dragged from a file manager are taken by the window as a whole.
     setAcceptDrops(true);
@@ -557,6 +598,27 @@ void TMainForm::FormCanResize(int newWidth, int newHeight)
     panel0->setFixedWidth(std::max(0, panel0->minimumWidth() + dw));
 }
 
+void TMainForm::FitToScreen(const QRect &room)
+{
+    // The frame is known once the window manager has framed the window, and zero before.
+    const QSize frame = frameGeometry().size() - geometry().size();
+    const QSize space = room.size() - frame;
+    const QSize least = QSize(MinimumWidth, MinimumHeight).boundedTo(space);
+    setMinimumSize(least);
+    // Only a screen too small for the usual minimum cuts the window down, to the whole room.
+    if (least != QSize(MinimumWidth, MinimumHeight))
+        resize(size().boundedTo(space));
+}
+
+void TMainForm::moveEvent(QMoveEvent *event)
+{
+    QMainWindow::moveEvent(event);
+    // The window manager moves the window when it puts its frame around it, which is when the
+    // frame's size becomes known; a move to another screen comes the same way.
+    if (const QScreen *desktop = screen(); desktop && isVisible())
+        FitToScreen(desktop->availableGeometry());
+}
+
 void TMainForm::resizeEvent(QResizeEvent *event)
 {
     QMainWindow::resizeEvent(event);
@@ -566,6 +628,9 @@ void TMainForm::resizeEvent(QResizeEvent *event)
 void TMainForm::showEvent(QShowEvent *event)
 {
     QMainWindow::showEvent(event);
+    // The window may open on another screen than the one it was made for.
+    if (const QScreen *desktop = screen())
+        FitToScreen(desktop->availableGeometry());
     // The splitters know their own size only once the window is laid out for its first show.
     if (!SplittersComposed) {
         SplittersComposed = true;
@@ -655,8 +720,8 @@ void TMainForm::acRunExecute()
         const TRunPlan plan = Batch->MakePlan();
         result = Batch->Perform(
             plan, {[] { QCoreApplication::processEvents(); }, [this] { return RunCancelled; },
-                   [this](const TPlanStep &step, const TStepResult &, int position, int total) {
-                       lvModel->UpdateRow(step.Record);
+                   [this](const TPlanStep &step, const TStepResult &stepResult, int position, int total) {
+                       lvModel->UpdateRow(step.Record, stepResult.Outcome);
                        ProgressForm->ShowProgress(QStringLiteral("正在转换保存文件，请稍候......")
                                                       + DisplayPath(step.Record->NewFileName()),
                                                   total, position, [this] { CancelRun(); });
@@ -675,6 +740,9 @@ void TMainForm::acRunExecute()
     if (!guarded.isEmpty())
         summary += QStringLiteral("\n此文件系统不能在不覆盖的情况下改名，每个新名称都先由占位文件保护：")
                    + guarded.join(QStringLiteral("、"));
+    // A stopped run names the files it did not reach, so that the counts add up to the total.
+    if (result.Cancelled)
+        summary += QStringLiteral("已取消，未处理%1个。").arg(result.Total - result.Succeeded - result.Ignored - result.Failed);
     ShowMessageBox(summary, QMessageBox::Information);
     SetStatusText(0, summary);
 }
@@ -849,8 +917,15 @@ void TMainForm::QueueFile(const std::string &path)
 
 void TMainForm::ApplyNamingSetting(const std::function<void()> &apply)
 {
+    // Disabling the control that has the focus sends the focus on into the list; it comes back
+    // after the rebuild, so that the keyboard stays on the option just changed.
+    const QPointer<QWidget> focused = QApplication::focusWidget();
     SetControlsEnabled(false);
-    const auto unlock = qScopeGuard([this] { SetControlsEnabled(true); });
+    const auto unlock = qScopeGuard([this, focused] {
+        SetControlsEnabled(true);
+        if (focused && focused->window() == this && focused->isEnabled())
+            focused->setFocus(Qt::OtherFocusReason);
+    });
     if (apply)
         apply();
     FileList->RebuildNames();
@@ -898,6 +973,16 @@ void TMainForm::cbExpressChange()
 void TMainForm::edtPrefixChange()
 {
     PrefixChanged = true;
+}
+
+void TMainForm::edtPrefixReturnPressed()
+{
+    // Leaving the box is what applies a typed prefix, with its lock: Enter leaves it for that
+    // moment and comes back. The direct call applies it where the focus change does not reach
+    // the box's exit (an inactive window); after an apply it does nothing.
+    setFocus(Qt::OtherFocusReason);
+    edtPrefixExit();
+    edtPrefix->setFocus(Qt::OtherFocusReason);
 }
 
 void TMainForm::edtPrefixExit()

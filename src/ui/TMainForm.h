@@ -126,6 +126,13 @@ public:
     // the preview's height, and hands every difference to the list, the tip and panel 0.
     static constexpr int ComposedWidth = 855;
     static constexpr int ComposedHeight = 600;
+    // The smallest the window gets, where the screen has room for it.
+    static constexpr int MinimumWidth = 800;
+    static constexpr int MinimumHeight = 600;
+    // Sets the minimum size for a screen whose free area (without panels) is room: the usual
+    // one where it fits with the window's frame, else the room itself, and then the window is
+    // cut down to the room too, so that the status bar stays on the screen.
+    void FitToScreen(const QRect &room);
 
     // Owned state, in the order it is released (the worker first: it uses the others).
     std::unique_ptr<TFileQueue> FileQueue;
@@ -209,6 +216,8 @@ public slots:
 
     void cbExpressChange();
     void edtPrefixChange();
+    // Enter in the prefix box applies the prefix, as leaving the box does.
+    void edtPrefixReturnPressed();
     void edtPrefixExit();
     void cbNoneExifChange();
     void cbSaveChange();
@@ -218,6 +227,7 @@ protected:
     bool event(QEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
     void contextMenuEvent(QContextMenuEvent *event) override;
+    void moveEvent(QMoveEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
     void showEvent(QShowEvent *event) override;
     void dragEnterEvent(QDragEnterEvent *event) override;

@@ -41,6 +41,9 @@ TPreviewPanel::TPreviewPanel(QWidget *parent) : QWidget(parent)
     lvExif->horizontalHeader()->setSectionResizeMode(1, QHeaderView::Stretch);
     lvExif->horizontalHeader()->setSectionResizeMode(2, QHeaderView::Stretch);
     lvExif->viewport()->installEventFilter(this);
+    lvExif->setAccessibleName(QStringLiteral("EXIF信息"));
+    // Tab leaves the panel instead of walking its cells, so that the keyboard gets past it.
+    lvExif->setTabKeyNavigation(false);
 
     pnThumb = new QFrame;
     pnThumb->setFrameShape(QFrame::Box);
@@ -53,6 +56,7 @@ TPreviewPanel::TPreviewPanel(QWidget *parent) : QWidget(parent)
     Image1->setScaledContents(true);
     Image1->setToolTip(PreviewHint);
     Image1->installEventFilter(this);
+    Image1->setAccessibleName(QStringLiteral("照片预览"));
 
     Splitter2 = new QSplitter(Qt::Vertical);
     Splitter2->setHandleWidth(3);

@@ -3,6 +3,7 @@
 #include "ui/TProgressForm.h"
 
 #include "ui/Fonts.h"
+#include "ui/ReadableColours.h"
 
 #include <QFrame>
 #include <QLabel>
@@ -35,6 +36,8 @@ TProgressForm::TProgressForm(QWidget *owner)
     : QDialog(owner, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowStaysOnTopHint)
 {
     setWindowTitle(QString());
+    // The window has no title to name it by.
+    setAccessibleName(QStringLiteral("改名进度"));
     setFixedSize(381, 130);
     setFont(MappedFont(QStringLiteral("宋体"), 12));
 
@@ -47,15 +50,19 @@ TProgressForm::TProgressForm(QWidget *owner)
     ProgressBar1->setGeometry(24, 40, 337, 16);
     ProgressBar1->setTextVisible(false);
     ProgressBar1->setRange(0, 0);
+    ProgressBar1->setAccessibleName(QStringLiteral("进度"));
     Label1 = PlaceLabel(Panel1, QStringLiteral("处理总数："), 24, 72);
     Label3 = PlaceLabel(Panel1, QStringLiteral("已经处理："), 24, 96);
 
     const QFont countFont = MappedFont(QStringLiteral("MS Sans Serif"), 11, true);
     lbTotal = PlaceLabel(Panel1, QStringLiteral("0"), 88, 72);
     lbCurrent = PlaceLabel(Panel1, QStringLiteral("0"), 88, 96);
+    // Blue, kept readable on the theme's background (plain blue all but vanishes on a dark one).
+    QPalette countColours = palette();
+    countColours.setColor(QPalette::WindowText, ReadableOn(QColor(Qt::blue), countColours.color(QPalette::Window)));
     for (QLabel *count : {lbTotal, lbCurrent}) {
         count->setFont(countFont);
-        count->setStyleSheet(QStringLiteral("color: blue"));
+        count->setPalette(countColours);
         count->adjustSize();
     }
 

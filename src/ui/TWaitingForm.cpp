@@ -23,6 +23,8 @@ TWaitingForm::TWaitingForm(QWidget *owner)
     , AnimationFrame(SearchAnimationFirstFrame)
 {
     setWindowTitle(QString());
+    // The window has no title to name it by.
+    setAccessibleName(QStringLiteral("请稍候"));
     setFixedSize(513, 129);
     setFont(MappedFont(QStringLiteral("Tahoma"), 11));
 

@@ -1,21 +1,30 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// The main window: its fresh state, the enabling rules and the lock, the resize rule, the
-// message boxes and the shutdown while the worker analyses.
+// The main window: its fresh state, the enabling rules and the lock, the commands' keys and the
+// keyboard's way through the window, the names screen readers hear, the resize rule and small
+// screens, the message boxes and the shutdown while the worker analyses.
 #include "JpegBuilder.h"
 #include "ListChangeSpy.h"
 #include "WindowTestKit.h"
 
 #include <QAbstractEventDispatcher>
+#include <QAccessible>
 #include <QAction>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QPlainTextEdit>
+#include <QProgressBar>
 #include <QPushButton>
+#include <QScopeGuard>
+#include <QSet>
 #include <QSplitter>
+#include <QStatusBar>
 #include <QStatusTipEvent>
 #include <QTimer>
+#include <QTableWidget>
 #include <QToolBar>
+#include <QToolButton>
 #include <QTreeView>
 #include <QTreeWidget>
 #include <QtTest>
@@ -103,12 +112,125 @@ private slots:
                     .match(Form->StatusText(2)).hasMatch());
         QVERIFY(Form->ProgressForm->isHidden());
         QVERIFY(Form->WaitingForm->isHidden());
+
+        // The program's icon, the one the desktop's menu shows, at the sizes rendered from it.
+        const QList<QSize> sizes = Form->windowIcon().availableSizes();
+        for (const int size : {16, 22, 24, 32, 48, 64, 128, 256})
+            QVERIFY2(sizes.contains(QSize(size, size)), qPrintable(QString::number(size)));
+        QCOMPARE(Form->windowIcon().pixmap(QSize(32, 32)).toImage().convertToFormat(QImage::Format_ARGB32_Premultiplied),
+                 QImage(QStringLiteral(":/icons/quillmark-32.png")).convertToFormat(QImage::Format_ARGB32_Premultiplied));
+    }
+
+    void eachKeyTriggersItsCommand_data()
+    {
+        QTest::addColumn<QString>("command");
+        QTest::addColumn<QKeySequence>("key");
+        QTest::newRow("添加文件") << QStringLiteral("添加文件") << QKeySequence(Qt::CTRL | Qt::Key_O);
+        QTest::newRow("添加目录") << QStringLiteral("添加目录") << QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_O);
+        QTest::newRow("移除文件") << QStringLiteral("移除文件") << QKeySequence(Qt::Key_Delete);
+        QTest::newRow("刷新") << QStringLiteral("刷新") << QKeySequence(Qt::Key_F5);
+        QTest::newRow("开始") << QStringLiteral("开始") << QKeySequence(Qt::CTRL | Qt::Key_Return);
+        QTest::newRow("撤销上次改名") << QStringLiteral("撤销上次改名") << QKeySequence(Qt::CTRL | Qt::Key_Z);
+        QTest::newRow("关闭") << QStringLiteral("关闭") << QKeySequence(Qt::CTRL | Qt::Key_Q);
+    }
+
+    void eachKeyTriggersItsCommand()
+    {
+        QFETCH(QString, command);
+        QFETCH(QKeySequence, key);
+        QAction *action = nullptr;
+        for (QAction *candidate : Form->findChildren<QAction *>())
+            if (candidate->text() == command)
+                action = candidate;
+        QVERIFY(action);
+        // Named in the hints, and in the context menu for the commands it holds.
+        QVERIFY2(action->statusTip().endsWith(QStringLiteral("（") + key.toString(QKeySequence::NativeText) + QStringLiteral("）")),
+                 qPrintable(action->statusTip()));
+        QCOMPARE(action->toolTip(), action->statusTip());
+        QVERIFY(action->isShortcutVisibleInContextMenu());
+
+        // The dialogs a command may open are answered; the rules then find nothing to do for
+        // the rest on an empty list.
+        TMainForm::OpenFilesPresenter = [](QFileDialog &) { return QStringList(); };
+        TMainForm::FolderPresenter = [](const QString &, QString &) { return false; };
+        const auto answered = qScopeGuard([] {
+            TMainForm::OpenFilesPresenter = nullptr;
+            TMainForm::FolderPresenter = nullptr;
+        });
+        ShowActive();
+        Form->lv->setFocus();
+        action->setEnabled(true);
+        QSignalSpy triggered(action, &QAction::triggered);
+        QTest::keySequence(Form.get(), key);
+        QCOMPARE(triggered.count(), 1);
+    }
+
+    void tabReachesTheToolBarAndTheAboutButton()
+    {
+        ListRecords(2);
+        Form->ActionList1Update();
+        // An EXIF panel with rows lets Tab pass on, instead of walking its cells.
+        Form->Panel1->ShowExifInfo(Form->FileList->Item(0));
+        QVERIFY(Form->lvExif->rowCount() > 0);
+        ShowActive();
+        Form->lv->setFocus();
+        QSet<QWidget *> reached;
+        for (int press = 0; press < 40; ++press) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            reached.insert(QApplication::focusWidget());
+        }
+        for (QAction *command : {Form->acJoinFile, Form->acJoinDir, Form->acRemove, Form->acRefresh, Form->acRun, Form->acExit}) {
+            if (command->isEnabled())
+                QVERIFY2(reached.contains(Form->ToolBar1->widgetForAction(command)), qPrintable(command->text()));
+        }
+        for (QWidget *control : std::initializer_list<QWidget *>{Form->SpeedButton1, Form->cbExpress, Form->edtPrefix,
+                                                                  Form->cbNoneExif, Form->cbSave, Form->lv})
+            QVERIFY2(reached.contains(control), qPrintable(control->accessibleName()));
+
+        // Space on the focused button runs its command: "刷新" is on no menu.
+        QWidget *refresh = Form->ToolBar1->widgetForAction(Form->acRefresh);
+        refresh->setFocus(Qt::TabFocusReason);
+        QSignalSpy triggered(Form->acRefresh, &QAction::triggered);
+        QTest::keyClick(refresh, Qt::Key_Space);
+        QCOMPARE(triggered.count(), 1);
+    }
+
+    void everyControlHasAName()
+    {
+        QList<QPair<QObject *, QString>> named{
+            {Form->SpeedButton1, QStringLiteral("关于")},
+            {Form->mmHelp, QStringLiteral("提示")},
+            {Form->edtPrefix, QStringLiteral("文件名前缀")},
+            {Form->lv, QStringLiteral("文件列表")},
+            {Form->lvExif, QStringLiteral("EXIF信息")},
+            {Form->Image1, QStringLiteral("照片预览")},
+            {Form->ProgressForm.get(), QStringLiteral("改名进度")},
+            {Form->ProgressForm->ProgressBar1, QStringLiteral("进度")},
+            {Form->WaitingForm.get(), QStringLiteral("请稍候")},
+        };
+        for (QAction *command : {Form->acJoinFile, Form->acJoinDir, Form->acRemove, Form->acRefresh, Form->acRun, Form->acExit})
+            named.append({Form->ToolBar1->widgetForAction(command), command->text()});
+        for (const auto &[control, name] : named) {
+            QAccessibleInterface *told = QAccessible::queryAccessibleInterface(control);
+            QVERIFY2(told, qPrintable(name));
+            QCOMPARE(told->text(QAccessible::Name), name);
+        }
+        // A list's name on this platform is its current item; a screen reader names it by the
+        // label it is labelled by.
+        const QList<QPair<QComboBox *, QString>> lists{{Form->cbExpress, QStringLiteral("文件名样式：")},
+                                                       {Form->cbNoneExif, QStringLiteral("无EXIF时处理：")},
+                                                       {Form->cbSave, QStringLiteral("文件保存：")}};
+        for (const auto &[list, label] : lists) {
+            const auto labels = QAccessible::queryAccessibleInterface(list)->relations(QAccessible::Label);
+            QCOMPARE(labels.size(), 1);
+            QCOMPARE(labels[0].first->text(QAccessible::Name), label);
+        }
     }
 
     void commandsCarryTheirCaptionsHintsAndPictures()
     {
         QCOMPARE(Form->acRun->text(), QStringLiteral("开始"));
-        QCOMPARE(Form->acRun->statusTip(), QStringLiteral("准备好了，开始改名处理"));
+        QCOMPARE(Form->acRun->statusTip(), QStringLiteral("准备好了，开始改名处理（Ctrl+Return）"));
         QCOMPARE(Form->acRemoveAll->statusTip(), QString());
         QCOMPARE(Form->ImageList1.size(), 11);
         // Index 0 (the red cross) is shared by both remove commands and the failed rows.
@@ -302,6 +424,37 @@ private slots:
         QCOMPARE(Form->size(), QSize(800, 600));
         Form->resize(800, 600);
         QCOMPARE(Form->size(), QSize(800, 600));
+    }
+
+    void smallScreenShrinksTheMinimumAndKeepsTheStatusBarOnIt_data()
+    {
+        QTest::addColumn<QSize>("room");
+        QTest::addColumn<bool>("asComposed");
+        QTest::newRow("full HD") << QSize(1920, 1050) << true;
+        QTest::newRow("1024x600 less a 24-pixel panel") << QSize(1024, 576) << false;
+        QTest::newRow("1024x600 without a panel: the frame") << QSize(1024, 600) << false;
+        QTest::newRow("smaller than 800x600 both ways") << QSize(640, 480) << false;
+    }
+
+    void smallScreenShrinksTheMinimumAndKeepsTheStatusBarOnIt()
+    {
+        QFETCH(QSize, room);
+        QFETCH(bool, asComposed);
+        ShowActive();
+        Form->FitToScreen(QRect(QPoint(0, 0), room));
+        if (asComposed) {
+            QCOMPARE(Form->minimumSize(), QSize(800, 600));
+            QCOMPARE(Form->size(), QSize(855, 600));
+        } else {
+            // The window with its frame fits into the room, and may shrink no further.
+            const QSize framed = Form->frameGeometry().size();
+            QVERIFY2(framed.width() <= room.width() && framed.height() <= room.height(),
+                     qPrintable(QStringLiteral("%1x%2").arg(framed.width()).arg(framed.height())));
+            QCOMPARE(Form->minimumSize().height(), Form->height());
+            QVERIFY(Form->minimumSize().width() <= 800);
+        }
+        QTRY_COMPARE(Form->statusBar()->geometry().bottom(), Form->height() - 1);
+        QVERIFY(Form->statusBar()->isVisible());
     }
 
     void hintUnderThePointerGoesToPanelZero()

@@ -52,6 +52,25 @@ private slots:
         QVERIFY(Messages.isEmpty());
     }
 
+    void keysMovingTheCurrentRowShowItsDetails()
+    {
+        const std::string a = Photo("a.jpg");
+        const std::string b = Folder->Write("b.jpg", JpegBuilder().DateTimeOriginal("2008:09:11 14:05:10").Picture(40, 30).Bytes());
+        AddFiles({a, b});
+        PressOnRow(0);
+        QCOMPARE(Form->StatusText(0), QString::fromStdString(a));
+        Form->lv->setFocus();
+
+        QTest::keyClick(Form->lv, Qt::Key_Down);
+
+        QTRY_COMPARE(Form->StatusText(0), QString::fromStdString(b));
+        QCOMPARE(Form->Panel1->Picture.Width(), 40);
+        const QList<QTableWidgetItem *> names = Form->lvExif->findItems(QStringLiteral("原始日期"), Qt::MatchExactly);
+        QCOMPARE(names.size(), 1);
+        QCOMPARE(Form->lvExif->item(names[0]->row(), 2)->text(), QStringLiteral("2008:09:11 14:05:10"));
+        QVERIFY(Messages.isEmpty());
+    }
+
     void previewThatCannotLoadShowsAnErrorBoxAndKeepsThePicture()
     {
         const std::string good = Photo("good.jpg");

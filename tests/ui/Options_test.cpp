@@ -118,6 +118,55 @@ private slots:
         TMainForm::FolderPresenter = nullptr;
     }
 
+    // The names are rebuilt with the options locked; the focus comes back to where the
+    // keyboard was, instead of falling into the list.
+    void keyboardChangeOfAListKeepsItsFocus_data()
+    {
+        QTest::addColumn<bool>("patternList");
+        QTest::newRow("date pattern") << true;
+        QTest::newRow("photos without a shooting date") << false;
+    }
+
+    void keyboardChangeOfAListKeepsItsFocus()
+    {
+        QFETCH(bool, patternList);
+        QComboBox *box = patternList ? Form->cbExpress : Form->cbNoneExif;
+        ShowActive();
+        box->setFocus(Qt::TabFocusReason);
+        const QStringList before = NewNames();
+
+        QTest::keyClick(box, Qt::Key_Down);
+
+        QCOMPARE(box->currentIndex(), 1);
+        QVERIFY(NewNames() != before);
+        QCOMPARE(QApplication::focusWidget(), box);
+        QVERIFY(box->isEnabled());
+    }
+
+    void prefixAppliedByKeyboard_data()
+    {
+        QTest::addColumn<int>("key");
+        QTest::addColumn<bool>("staysInTheBox");
+        QTest::newRow("Enter: applied, typing goes on") << int(Qt::Key_Return) << true;
+        QTest::newRow("Tab: applied, on to the next list") << int(Qt::Key_Tab) << false;
+    }
+
+    void prefixAppliedByKeyboard()
+    {
+        QFETCH(int, key);
+        QFETCH(bool, staysInTheBox);
+        ShowActive();
+        TypePrefix(QStringLiteral("ABC"));
+        QCOMPARE(Form->FileList->GetPrefix(), std::string());
+
+        QTest::keyClick(Form->edtPrefix, Qt::Key(key));
+
+        QCOMPARE(Form->FileList->GetPrefix(), std::string("ABC"));
+        QCOMPARE(NewNames().first(), QStringLiteral("ABC20080911.140509"));
+        QVERIFY(!Form->PrefixChanged);
+        QCOMPARE(QApplication::focusWidget(), staysInTheBox ? static_cast<QWidget *>(Form->edtPrefix) : Form->cbNoneExif);
+    }
+
     void datePatternChoiceRenamesAtOnce_data()
     {
         QTest::addColumn<int>("item");

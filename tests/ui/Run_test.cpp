@@ -74,11 +74,18 @@ private slots:
         // The done row shows where the file is now, grey with the tick; the failed one red
         // with the cross.
         QCOMPARE(RowData(0, 1, Qt::DisplayRole).toString(), QString::fromStdString(renamed));
-        QCOMPARE(RowData(0, 0, Qt::ForegroundRole).value<QColor>(), QColor(128, 128, 128));
+        const QColor done = RowData(0, 0, Qt::ForegroundRole).value<QColor>();
+        QVERIFY(done != QApplication::palette().color(QPalette::Text));
+        QCOMPARE(done.hsvSaturation(), 0);
         QCOMPARE(RowData(0, 0, TFileListModel::ImageIndexRole).toInt(), TFileListModel::DoneImage);
         QCOMPARE(RowData(1, 1, Qt::DisplayRole).toString(), QString::fromStdString(second));
-        QCOMPARE(RowData(1, 0, Qt::ForegroundRole).value<QColor>(), QColor(Qt::red));
+        const QColor failed = RowData(1, 0, Qt::ForegroundRole).value<QColor>();
+        QCOMPARE(failed.hsvHue(), 0);
+        QCOMPARE(failed.hsvSaturation(), 255);
         QCOMPARE(RowData(1, 0, TFileListModel::ImageIndexRole).toInt(), TFileListModel::FailedImage);
+        // And each status cell says so in words.
+        QCOMPARE(RowData(0, 0, Qt::AccessibleTextRole).toString(), QStringLiteral("已改名"));
+        QCOMPARE(RowData(1, 0, Qt::AccessibleTextRole).toString(), QStringLiteral("失败：目标文件已存在"));
 
         // The duplicate check follows the new path.
         QVERIFY(Form->FilePathIndex->Contains(renamed));
@@ -101,6 +108,7 @@ private slots:
         Form->acRun->trigger();
         QCOMPARE(Messages.size(), 1);
         QCOMPARE(Messages[0].Text, QStringLiteral("操作已经完成，一共是2个，其中成功0个，忽略1个，失败1个。"));
+        QCOMPARE(RowData(0, 0, Qt::AccessibleTextRole).toString(), QStringLiteral("未处理"));
     }
 
     void cancelFromTheProgressDialogStopsBeforeTheNextRecord()
@@ -118,7 +126,9 @@ private slots:
         Form->acRun->trigger();
 
         QCOMPARE(Messages.size(), 1);
-        QCOMPARE(Messages[0].Text, QStringLiteral("操作已经完成，一共是10个，其中成功3个，忽略0个，失败0个。"));
+        // The files the run never reached are counted, so that the counts add up to the total.
+        QCOMPARE(Messages[0].Text,
+                 QStringLiteral("操作已经完成，一共是10个，其中成功3个，忽略0个，失败0个。已取消，未处理7个。"));
         QVERIFY(Form->ProgressForm->isHidden());
         for (int i = 3; i < 10; ++i) {
             QCOMPARE(Form->FileList->Item(i)->Status, TFileStatus::fsPending);

@@ -8,8 +8,6 @@
 #include <QToolBar>
 #include <QtTest>
 
-#include <cerrno>
-#include <cstring>
 #include <filesystem>
 
 class UndoTest : public QObject, private WindowTestKit {
@@ -172,7 +170,7 @@ private slots:
         QTest::addColumn<bool>("targetTaken");
         QTest::addColumn<QString>("reason");
         QTest::newRow("target exists") << true << QStringLiteral("目标文件已存在");
-        QTest::newRow("source gone") << false << QString::fromLocal8Bit(std::strerror(ENOENT));
+        QTest::newRow("source gone") << false << QStringLiteral("文件不存在");
     }
 
     void failedRowSaysWhyInItsTooltipAndTheExifPanel()
@@ -188,8 +186,10 @@ private slots:
         QVERIFY(Pick(Form->acRun));
         QCOMPARE(Messages.value(0).Text, QStringLiteral("操作已经完成，一共是1个，其中成功0个，忽略0个，失败1个。"));
 
-        const QModelIndex row = Form->lv->model()->index(0, 1);
+        // The new name's tooltip gives the reason; the status cell says the outcome with it.
+        const QModelIndex row = Form->lv->model()->index(0, 2);
         QCOMPARE(row.data(Qt::ToolTipRole).toString(), reason);
+        QCOMPARE(row.siblingAtColumn(0).data(Qt::ToolTipRole).toString(), QStringLiteral("失败：") + reason);
 
         Form->show();
         QVERIFY(QTest::qWaitForWindowExposed(Form.get()));

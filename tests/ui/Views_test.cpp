@@ -1,11 +1,15 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// The file list view and its rows, the help tips and the About box.
+// The file list view and its rows, the help tips, the About box, and the colours and focus
+// frame that keep them readable in light and dark themes.
 #include "model/TFileInfoList.h"
 #include "base/Version.h"
 #include "ui/ContactInfo.h"
+#include "ui/ReadableColours.h"
 #include "ui/TAboutForm.h"
 #include "ui/TFileListModel.h"
 #include "ui/TFileListView.h"
+#include "ui/TFocusStyle.h"
+#include "ui/TPathItemDelegate.h"
 #include "ui/THelpTips.h"
 #include "ui/TPreviewPanel.h"
 
@@ -13,21 +17,59 @@
 #include "TempFolder.h"
 
 #include <QAbstractItemModelTester>
+#include <QAccessible>
+#include <QApplication>
 #include <QColor>
 #include <QDesktopServices>
+#include <QHeaderView>
 #include <QLabel>
+#include <QPainter>
 #include <QPlainTextEdit>
 #include <QScreen>
 #include <QSignalSpy>
+#include <QStyleFactory>
+#include <QStyleOption>
 #include <QTableWidget>
 #include <QTest>
 #include <QUrl>
 
+#include <cerrno>
+#include <cstring>
 #include <memory>
 
 Q_DECLARE_METATYPE(TFileInfo *)
+Q_DECLARE_METATYPE(TFailure)
+Q_DECLARE_METATYPE(TStepOutcome)
 
 namespace {
+
+// The two kinds of palette a user may run the window with: Fusion's light one, and a dark one
+// with the base of GNOME's Adwaita dark theme.
+QPalette ThemePalette(const QString &theme)
+{
+    QPalette colours = QStyleFactory::create(QStringLiteral("Fusion"))->standardPalette();
+    if (theme == QLatin1String("dark")) {
+        colours.setColor(QPalette::Window, QColor(53, 53, 53));
+        colours.setColor(QPalette::WindowText, QColor(238, 238, 236));
+        colours.setColor(QPalette::Base, QColor(45, 45, 45));
+        colours.setColor(QPalette::Text, QColor(238, 238, 236));
+        colours.setColor(QPalette::Light, QColor(80, 80, 80));
+        colours.setColor(QPalette::Link, QColor(53, 132, 228));
+        colours.setColor(QPalette::Highlight, QColor(21, 83, 158));
+        colours.setColor(QPalette::HighlightedText, Qt::white);
+    }
+    return colours;
+}
+
+// Sets a palette on the whole application for one test and puts the former one back after.
+class TPaletteScope {
+public:
+    explicit TPaletteScope(const QPalette &colours) : Former(QApplication::palette()) { QApplication::setPalette(colours); }
+    ~TPaletteScope() { QApplication::setPalette(Former); }
+
+private:
+    QPalette Former;
+};
 
 TFileInfo *MakeRecord(const std::string &dir, const std::string &base, const std::string &ext,
                       TFileStatus status = TFileStatus::fsPending)
@@ -113,7 +155,22 @@ private slots:
     void ColourAndImageFollowTheStatus();
     void RebuildPendingRowsKeepsDoneRowsAndReaddsTheRestInListOrder();
     void RenamesReachTheirRowsThroughTheIndex();
-    void MousePressShowsDetailsAndKeyboardSelectionDoesNot();
+    void MousePressShowsDetailsAtOnce();
+    void KeysMovingTheCurrentRowShowItsDetails_data();
+    void KeysMovingTheCurrentRowShowItsDetails();
+    void HeldKeyShowsOnlyTheRowItStopsOn();
+    void StatusCellSaysTheOutcome_data();
+    void StatusCellSaysTheOutcome();
+    void ContrastRatioMatchesKnownPairs_data();
+    void ContrastRatioMatchesKnownPairs();
+    void StatusColoursStayReadable_data();
+    void StatusColoursStayReadable();
+    void LongPathKeepsItsFileNameInView_data();
+    void LongPathKeepsItsFileNameInView();
+    void NameColumnsStartHalvedAndKeepTheUsersSplit();
+    void HeaderClickShowsTheSortIndicator();
+    void FocusFrameStandsOut_data();
+    void FocusFrameStandsOut();
     void CountsRefreshOnlyWhenARowBecomesSelected();
     void CountsFollowSelectedRowsThatLeaveWithoutASelectionSignal();
     void RowsAppendedOneByOneLookAsAfterAFullRedraw();
@@ -121,6 +178,8 @@ private slots:
     void TipsCarryVersionAndContact();
     void TipDrawNeverGivesTheLastTip();
     void AboutBoxShowsVersionPhotoAndOpensMailLink();
+    void AboutBoxTextsStayReadable_data();
+    void AboutBoxTextsStayReadable();
 };
 
 void TViewsTest::ColumnClicksSortEachColumnByItsOwnFlag()
@@ -266,12 +325,13 @@ void TViewsTest::UpdateRowWithoutRowChangesNothing()
 
 void TViewsTest::ColourAndImageFollowTheStatus_data()
 {
+    // In Fusion's light palette: the text colour, a readable grey, a readable red.
     QTest::addColumn<int>("status");
     QTest::addColumn<QColor>("colour");
     QTest::addColumn<int>("image");
-    QTest::newRow("pending: black, no image") << int(TFileStatus::fsPending) << QColor(Qt::black) << -1;
-    QTest::newRow("done: grey, green tick") << int(TFileStatus::fsDone) << QColor(128, 128, 128) << 8;
-    QTest::newRow("failed: red, red cross") << int(TFileStatus::fsFailed) << QColor(Qt::red) << 0;
+    QTest::newRow("pending: text colour, no image") << int(TFileStatus::fsPending) << QColor(Qt::black) << -1;
+    QTest::newRow("done: grey, green tick") << int(TFileStatus::fsDone) << QColor(118, 118, 118) << 8;
+    QTest::newRow("failed: red, red cross") << int(TFileStatus::fsFailed) << QColor(236, 0, 0) << 0;
 }
 
 void TViewsTest::ColourAndImageFollowTheStatus()
@@ -279,6 +339,7 @@ void TViewsTest::ColourAndImageFollowTheStatus()
     QFETCH(int, status);
     QFETCH(QColor, colour);
     QFETCH(int, image);
+    const TPaletteScope light(ThemePalette(QStringLiteral("light")));
     TListFixture f;
     QList<QIcon> images;
     for (int i = 0; i < 11; ++i) {
@@ -329,7 +390,7 @@ void TViewsTest::RenamesReachTheirRowsThroughTheIndex()
     QCOMPARE(f.Column(2), (QStringList{"trip.jpg", "trip(0003).jpg", "trip(0002).jpg"}));
 }
 
-void TViewsTest::MousePressShowsDetailsAndKeyboardSelectionDoesNot()
+void TViewsTest::MousePressShowsDetailsAtOnce()
 {
     TListFixture f;
     f.Add("1");
@@ -342,12 +403,299 @@ void TViewsTest::MousePressShowsDetailsAndKeyboardSelectionDoesNot()
     QTest::mouseClick(f.View.viewport(), Qt::RightButton, {}, second);
     QCOMPARE(details.count(), 1);
     QCOMPARE(details.at(0).at(0).value<TFileInfo *>(), f.List.Item(1));
-
-    QTest::keyClick(&f.View, Qt::Key_Up);
-    QCOMPARE(details.count(), 1);
-    // A press on empty space does nothing.
+    // A press on empty space does nothing; nor does the click's own change of the current row
+    // ask for the same details a second time.
     QTest::mouseClick(f.View.viewport(), Qt::LeftButton, {}, QPoint(10, f.View.viewport()->height() - 5));
+    QVERIFY(!details.wait(300));
     QCOMPARE(details.count(), 1);
+}
+
+void TViewsTest::KeysMovingTheCurrentRowShowItsDetails_data()
+{
+    QTest::addColumn<int>("start");
+    QTest::addColumn<int>("key");
+    QTest::addColumn<int>("modifiers");
+    QTest::addColumn<int>("expected"); // -1: any row after the start
+    QTest::newRow("Down") << 0 << int(Qt::Key_Down) << int(Qt::NoModifier) << 1;
+    QTest::newRow("Up") << 5 << int(Qt::Key_Up) << int(Qt::NoModifier) << 4;
+    QTest::newRow("Page Down") << 0 << int(Qt::Key_PageDown) << int(Qt::NoModifier) << -1;
+    QTest::newRow("End") << 0 << int(Qt::Key_End) << int(Qt::NoModifier) << 39;
+    QTest::newRow("Home") << 20 << int(Qt::Key_Home) << int(Qt::NoModifier) << 0;
+    QTest::newRow("Shift+Down, a selection by keyboard") << 3 << int(Qt::Key_Down) << int(Qt::ShiftModifier) << 4;
+    QTest::newRow("Ctrl+Down, the current row alone") << 3 << int(Qt::Key_Down) << int(Qt::ControlModifier) << 4;
+}
+
+void TViewsTest::KeysMovingTheCurrentRowShowItsDetails()
+{
+    QFETCH(int, start);
+    QFETCH(int, key);
+    QFETCH(int, modifiers);
+    QFETCH(int, expected);
+    TListFixture f;
+    for (int i = 0; i < 40; ++i)
+        f.Add(std::to_string(i));
+    f.View.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&f.View));
+    f.View.setCurrentIndex(f.Rows.index(start, 1));
+    QSignalSpy details(&f.View, &TFileListView::DetailsRequested);
+    QVERIFY(details.wait());
+    QCOMPARE(details.last().at(0).value<TFileInfo *>(), f.List.Item(start));
+
+    QTest::keyClick(&f.View, Qt::Key(key), Qt::KeyboardModifiers(modifiers));
+
+    const int current = f.View.currentIndex().row();
+    QVERIFY(expected < 0 ? current > start : current == expected);
+    QTRY_COMPARE(details.count(), 2);
+    QCOMPARE(details.last().at(0).value<TFileInfo *>(), f.Rows.Record(current));
+}
+
+void TViewsTest::HeldKeyShowsOnlyTheRowItStopsOn()
+{
+    TListFixture f;
+    for (int i = 0; i < 100; ++i)
+        f.Add(std::to_string(i));
+    f.View.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&f.View));
+    f.View.SelectFirstRow();
+    QSignalSpy details(&f.View, &TFileListView::DetailsRequested);
+
+    // Key repeats come faster than the rows' details could be shown, one after another: here
+    // they all come before the event loop runs again.
+    for (int i = 0; i < 60; ++i)
+        QTest::keyClick(&f.View, Qt::Key_Down);
+
+    QVERIFY(details.wait());
+    QCOMPARE(details.count(), 1);
+    QCOMPARE(details.at(0).at(0).value<TFileInfo *>(), f.Rows.Record(60));
+}
+
+void TViewsTest::StatusCellSaysTheOutcome_data()
+{
+    QTest::addColumn<int>("status");
+    QTest::addColumn<TStepOutcome>("outcome");
+    QTest::addColumn<TFailure>("failure");
+    QTest::addColumn<QString>("text");
+    const auto failed = [](const char *name, const TFailure &failure, const QString &reason) {
+        QTest::newRow(name) << int(TFileStatus::fsFailed) << TStepOutcome::soFailed << failure
+                            << QStringLiteral("失败：") + reason;
+    };
+    QTest::newRow("pending") << int(TFileStatus::fsPending) << TStepOutcome::soLeftAlone << TFailure() << "待处理";
+    QTest::newRow("renamed") << int(TFileStatus::fsDone) << TStepOutcome::soRenamed << TFailure() << "已改名";
+    QTest::newRow("copied") << int(TFileStatus::fsDone) << TStepOutcome::soCopied << TFailure() << "已复制";
+    QTest::newRow("left alone") << int(TFileStatus::fsDone) << TStepOutcome::soLeftAlone << TFailure() << "未处理";
+    failed("target exists", TFailure::FromErrno(EEXIST), "目标文件已存在");
+    failed("no permission", TFailure::FromErrno(EACCES), "没有权限");
+    failed("not permitted", TFailure::FromErrno(EPERM), "没有权限");
+    failed("read-only file system", TFailure::FromErrno(EROFS), "文件系统是只读的");
+    failed("no space", TFailure::FromErrno(ENOSPC), "磁盘空间不足");
+    failed("over quota", TFailure::FromErrno(EDQUOT), "磁盘空间不足");
+    failed("file missing", TFailure::FromErrno(ENOENT), "文件不存在");
+    failed("name too long", TFailure::FromErrno(ENAMETOOLONG), "文件名太长");
+    failed("other device", TFailure::FromErrno(EXDEV), "不能移动到另一个设备上");
+    failed("changed since the analysis", TFailure::Of(TFailReason::frChangedSinceAnalysis), "文件在分析后已被改动");
+    failed("other error: the system's words", TFailure::FromErrno(EIO), QString::fromLocal8Bit(std::strerror(EIO)));
+}
+
+void TViewsTest::StatusCellSaysTheOutcome()
+{
+    QFETCH(int, status);
+    QFETCH(TStepOutcome, outcome);
+    QFETCH(TFailure, failure);
+    QFETCH(QString, text);
+    TListFixture f;
+    TFileInfo *record = f.Add("1");
+    record->Status = static_cast<TFileStatus>(status);
+    record->Failure = failure;
+    if (record->Status != TFileStatus::fsPending)
+        f.Rows.UpdateRow(record, outcome);
+
+    const QModelIndex cell = f.Rows.index(0, 0);
+    QCOMPARE(f.Rows.data(cell, Qt::AccessibleTextRole).toString(), text);
+    QCOMPARE(f.Rows.data(cell, Qt::ToolTipRole).toString(), text);
+    // What a screen reader is handed for the cell.
+    QAccessibleInterface *table = QAccessible::queryAccessibleInterface(&f.View);
+    QVERIFY(table && table->tableInterface());
+    QAccessibleInterface *reported = table->tableInterface()->cellAt(0, 0);
+    QVERIFY(reported);
+    QCOMPARE(reported->text(QAccessible::Name), text);
+}
+
+void TViewsTest::ContrastRatioMatchesKnownPairs_data()
+{
+    QTest::addColumn<QColor>("first");
+    QTest::addColumn<QColor>("second");
+    QTest::addColumn<double>("ratio");
+    QTest::newRow("black on white") << QColor(Qt::black) << QColor(Qt::white) << 21.0;
+    QTest::newRow("same colour") << QColor(90, 20, 200) << QColor(90, 20, 200) << 1.0;
+    QTest::newRow("#767676 on white, the lightest readable grey") << QColor(0x76, 0x76, 0x76) << QColor(Qt::white) << 4.54;
+    QTest::newRow("#777777 on white, just too light") << QColor(0x77, 0x77, 0x77) << QColor(Qt::white) << 4.48;
+    QTest::newRow("red on white") << QColor(Qt::red) << QColor(Qt::white) << 4.0;
+    QTest::newRow("black on Adwaita dark's base") << QColor(Qt::black) << QColor(45, 45, 45) << 1.52;
+}
+
+void TViewsTest::ContrastRatioMatchesKnownPairs()
+{
+    QFETCH(QColor, first);
+    QFETCH(QColor, second);
+    QFETCH(double, ratio);
+    QCOMPARE(std::round(ContrastRatio(first, second) * 100) / 100, ratio);
+    QCOMPARE(ContrastRatio(second, first), ContrastRatio(first, second));
+}
+
+void TViewsTest::StatusColoursStayReadable_data()
+{
+    QTest::addColumn<QString>("theme");
+    QTest::addColumn<int>("status");
+    for (const char *theme : {"light", "dark"}) {
+        for (const auto &[name, status] : {std::pair{"pending", TFileStatus::fsPending},
+                                           std::pair{"done", TFileStatus::fsDone},
+                                           std::pair{"failed", TFileStatus::fsFailed}})
+            QTest::addRow("%s, %s", name, theme) << QString::fromLatin1(theme) << int(status);
+    }
+}
+
+void TViewsTest::StatusColoursStayReadable()
+{
+    QFETCH(QString, theme);
+    QFETCH(int, status);
+    const TPaletteScope colours(ThemePalette(theme));
+    TListFixture f;
+    TFileInfo *record = f.Add("1");
+    record->Status = static_cast<TFileStatus>(status);
+
+    const QColor shown = f.Rows.data(f.Rows.index(0, 1), Qt::ForegroundRole).value<QColor>();
+    const QColor base = QApplication::palette().color(QPalette::Base);
+    const QColor text = QApplication::palette().color(QPalette::Text);
+    QVERIFY2(ContrastRatio(shown, base) >= 4.5, qPrintable(QString::number(ContrastRatio(shown, base))));
+    // A pending row is plain text; the others keep a colour of their own.
+    QCOMPARE(shown == text, record->Status == TFileStatus::fsPending);
+}
+
+void TViewsTest::LongPathKeepsItsFileNameInView_data()
+{
+    // Room in widths of "x": a whole path, a folder cut in its middle, a name cut in its middle.
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<int>("room");
+    QTest::addColumn<QString>("start");
+    QTest::addColumn<QString>("end");
+    const QString longPath = QStringLiteral("/home/someone/Pictures/2008 holidays in the mountains/day three/IMG_0001.jpg");
+    QTest::newRow("fits: whole") << QStringLiteral("/photos/IMG_0001.jpg") << 40 << QStringLiteral("/photos/IMG_0001.jpg")
+                                 << QString();
+    QTest::newRow("folder cut, name whole") << longPath << 40 << QStringLiteral("/home") << QStringLiteral("/IMG_0001.jpg");
+    QTest::newRow("name alone too wide: its extension stays")
+        << QStringLiteral("/photos/a_very_long_name_from_some_camera_app_0001.jpg") << 20 << QStringLiteral("a_very")
+        << QStringLiteral("0001.jpg");
+}
+
+void TViewsTest::LongPathKeepsItsFileNameInView()
+{
+    QFETCH(QString, path);
+    QFETCH(int, room);
+    QFETCH(QString, start);
+    QFETCH(QString, end);
+    const QFontMetrics metrics(QApplication::font());
+    const int width = room * metrics.horizontalAdvance(QLatin1Char('x'));
+    const QString shown = TPathItemDelegate::ElidedPath(path, metrics, width);
+    QVERIFY2(metrics.horizontalAdvance(shown) <= width, qPrintable(shown));
+    QVERIFY2(shown.startsWith(start), qPrintable(shown));
+    QVERIFY2(shown.endsWith(end), qPrintable(shown));
+    QCOMPARE(shown == path, end.isEmpty());
+
+    // The view draws its path column so, and its tooltip holds the whole path.
+    TListFixture f;
+    TFileInfo *record = MakeRecord("/home/someone/", "IMG_0001", ".jpg");
+    f.List.AddRecord(record);
+    QVERIFY(qobject_cast<TPathItemDelegate *>(f.View.itemDelegateForColumn(1)));
+    QCOMPARE(f.Rows.data(f.Rows.index(0, 1), Qt::ToolTipRole).toString(), QString::fromStdString(record->FullPath()));
+}
+
+void TViewsTest::NameColumnsStartHalvedAndKeepTheUsersSplit()
+{
+    TListFixture f;
+    f.Add("1");
+    f.View.resize(620, 300);
+    f.View.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&f.View));
+    const auto names = [&f] { return f.View.viewport()->width() - f.View.columnWidth(0); };
+    QCOMPARE(f.View.columnWidth(0), 20);
+    QVERIFY(std::abs(f.View.columnWidth(1) - f.View.columnWidth(2)) <= 1);
+    QCOMPARE(f.View.columnWidth(1) + f.View.columnWidth(2), names());
+
+    // The user drags the border between the two name columns to a quarter.
+    QHeaderView *header = f.View.horizontalHeader();
+    const int border = header->sectionViewportPosition(1) + header->sectionSize(1) - 1;
+    const int y = header->height() / 2;
+    QTest::mousePress(header->viewport(), Qt::LeftButton, {}, QPoint(border, y));
+    QTest::mouseMove(header->viewport(), QPoint(border - names() / 4, y));
+    QTest::mouseRelease(header->viewport(), Qt::LeftButton, {}, QPoint(border - names() / 4, y));
+    QVERIFY(std::abs(f.View.columnWidth(1) - names() / 4) <= 2);
+
+    // A wider view keeps the user's split and fills the row.
+    f.View.resize(920, 300);
+    QTRY_COMPARE(f.View.columnWidth(1) + f.View.columnWidth(2), names());
+    QVERIFY(std::abs(f.View.columnWidth(1) - names() / 4) <= 2);
+}
+
+void TViewsTest::HeaderClickShowsTheSortIndicator()
+{
+    TListFixture f;
+    f.Add("b");
+    f.Add("a");
+    f.View.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&f.View));
+    QHeaderView *header = f.View.horizontalHeader();
+    QVERIFY(header->isSortIndicatorShown());
+    QCOMPARE(header->sortIndicatorSection(), -1);
+    const auto click = [header](int column) {
+        const QPoint centre(header->sectionViewportPosition(column) + header->sectionSize(column) / 2, header->height() / 2);
+        QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, centre);
+    };
+
+    click(1);
+    QCOMPARE(f.Column(1), (QStringList{"/photos/b.jpg", "/photos/a.jpg"}));
+    QCOMPARE(header->sortIndicatorSection(), 1);
+    QCOMPARE(header->sortIndicatorOrder(), Qt::DescendingOrder);
+    click(1);
+    QCOMPARE(f.Column(1), (QStringList{"/photos/a.jpg", "/photos/b.jpg"}));
+    QCOMPARE(header->sortIndicatorOrder(), Qt::AscendingOrder);
+    click(2);
+    QCOMPARE(header->sortIndicatorSection(), 2);
+    QCOMPARE(header->sortIndicatorOrder(), Qt::DescendingOrder);
+}
+
+void TViewsTest::FocusFrameStandsOut_data()
+{
+    QTest::addColumn<bool>("selected");
+    QTest::addColumn<int>("frameRole");
+    QTest::addColumn<int>("groundRole");
+    QTest::newRow("plain control") << false << int(QPalette::Highlight) << int(QPalette::Base);
+    QTest::newRow("selected cell") << true << int(QPalette::HighlightedText) << int(QPalette::Highlight);
+}
+
+void TViewsTest::FocusFrameStandsOut()
+{
+    QFETCH(bool, selected);
+    QFETCH(int, frameRole);
+    QFETCH(int, groundRole);
+    TFocusStyle style(QStyleFactory::create(QStringLiteral("Fusion")));
+    const QPalette colours = ThemePalette(QStringLiteral("light"));
+    QImage canvas(30, 20, QImage::Format_RGB32);
+    canvas.fill(colours.color(QPalette::ColorRole(groundRole)));
+    QStyleOptionFocusRect option;
+    option.rect = canvas.rect();
+    option.palette = colours;
+    // Without the keyboard-focus flag: Fusion would draw nothing at all then.
+    option.state = QStyle::State_HasFocus | (selected ? QStyle::State_Selected : QStyle::State_None);
+    {
+        QPainter painter(&canvas);
+        style.drawPrimitive(QStyle::PE_FrameFocusRect, &option, &painter);
+    }
+    const QRgb frame = colours.color(QPalette::ColorRole(frameRole)).rgb();
+    // Solid and two pixels wide on every side, the inside left alone.
+    for (const QPoint &at : {QPoint(0, 10), QPoint(1, 10), QPoint(29, 10), QPoint(28, 10), QPoint(15, 0), QPoint(15, 1),
+                             QPoint(15, 19), QPoint(15, 18)})
+        QCOMPARE(canvas.pixel(at), frame);
+    QCOMPARE(canvas.pixel(QPoint(15, 10)), colours.color(QPalette::ColorRole(groundRole)).rgb());
 }
 
 void TViewsTest::CountsRefreshOnlyWhenARowBecomesSelected()
@@ -481,6 +829,32 @@ void TViewsTest::AboutBoxShowsVersionPhotoAndOpensMailLink()
     QTest::mouseClick(about.lbMailTo, Qt::LeftButton);
     QDesktopServices::unsetUrlHandler(QStringLiteral("mailto"));
     QCOMPARE(catcher.Opened, QList<QUrl>{QUrl(QStringLiteral("mailto:") + QString::fromUtf8(MakerEmail))});
+}
+
+void TViewsTest::AboutBoxTextsStayReadable_data()
+{
+    QTest::addColumn<QString>("theme");
+    QTest::newRow("light") << QStringLiteral("light");
+    QTest::newRow("dark") << QStringLiteral("dark");
+}
+
+void TViewsTest::AboutBoxTextsStayReadable()
+{
+    QFETCH(QString, theme);
+    const TPaletteScope colours(ThemePalette(theme));
+    TAboutForm about;
+    about.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&about));
+    const QColor ground = about.palette().color(QPalette::Window);
+    const auto check = [&ground](const QString &name, const QColor &text) {
+        QVERIFY2(ContrastRatio(text, ground) >= 4.5,
+                 qPrintable(name + QStringLiteral(": ") + QString::number(ContrastRatio(text, ground))));
+    };
+    for (QLabel *label : {about.Label1, about.lbVersion, about.Label3, about.Label4, about.lbMailTo})
+        check(label->text(), label->palette().color(label->foregroundRole()));
+    // The memo draws its text in its Text colour; it is read-only, not greyed out.
+    QVERIFY(about.Memo1->isEnabled());
+    check(QStringLiteral("memo"), about.Memo1->palette().color(QPalette::Text));
 }
 
 QTEST_MAIN(TViewsTest)
