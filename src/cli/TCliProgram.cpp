@@ -102,6 +102,21 @@ const char *TCliProgram::ReasonWord(TFailReason reason)
     return "system-error";
 }
 
+const char *TCliProgram::DateSourceWord(TDateSource source)
+{
+    switch (source) {
+    case TDateSource::dsExif:
+        return "exif";
+    case TDateSource::dsFileName:
+        return "file-name";
+    case TDateSource::dsFileDate:
+        return "file-date";
+    case TDateSource::dsNone:
+        break;
+    }
+    return nullptr;
+}
+
 std::string TCliProgram::FailureText(const TFailure &failure)
 {
     switch (failure.Reason) {
@@ -162,7 +177,7 @@ void TCliProgram::ShowProgress(const char *what, int position, int total)
 }
 
 void TCliProgram::Report(const std::string &oldPath, const std::string &newPath, const char *outcome,
-                         const TFailure &failure, bool json)
+                         const TFailure &failure, bool json, const TNameDate *date)
 {
     if (json) {
         Out << "{\"old\":" << JsonText(oldPath) << ",\"new\":" << (newPath.empty() ? "null" : JsonText(newPath))
@@ -171,6 +186,15 @@ void TCliProgram::Report(const std::string &oldPath, const std::string &newPath,
             Out << ",\"reason\":\"" << ReasonWord(failure.Reason) << "\"";
             if (failure.Error != 0)
                 Out << ",\"message\":" << JsonText(SystemText(failure.Error));
+        }
+        if (date) {
+            const char *source = DateSourceWord(date->Source);
+            Out << ",\"date_source\":" << (source ? JsonText(source) : "null") << ",\"shift\":"
+                << (date->Shift != 0 ? JsonText(TTimeShiftTable::Format(date->Shift)) : "null");
+            if (date->DateOnly)
+                Out << ",\"date_only\":true";
+            if (date->Suspicious)
+                Out << ",\"suspicious\":true";
         }
         Out << "}\n";
         return;
@@ -232,7 +256,8 @@ int TCliProgram::Rename(const TCliOptions &options)
     TFileInfoList &list = batch.List();
     list.SetDatePattern(options.DatePattern);
     list.SetPrefix(options.Prefix);
-    list.SetUseFileDate(options.UseFileDate);
+    list.SetNoExifChoice(options.WithoutDate);
+    list.SetTimeShifts(options.Shifts);
     list.SetSaveDir(saveDir);
 
     std::vector<TRenameBatch::TAnalysis> analysed = TRenameBatch::AnalyseAll(
@@ -255,10 +280,16 @@ int TCliProgram::Rename(const TCliOptions &options)
     }
 
     const TRunPlan plan = batch.MakePlan();
+    // Taken before the run: a date read from a file name is gone from the name once renamed.
+    std::vector<TNameDate> dates;
+    dates.reserve(plan.size());
+    for (const TPlanStep &step : plan)
+        dates.push_back(list.DateOf(*step.Record));
     if (options.DryRun) {
-        for (const TPlanStep &step : plan)
-            Report(step.Source, step.Target,
-                   step.Operation == TPlanOperation::poLeaveAlone ? "ignored" : "planned", {}, options.Json);
+        for (std::size_t i = 0; i < plan.size(); ++i)
+            Report(plan[i].Source, plan[i].Target,
+                   plan[i].Operation == TPlanOperation::poLeaveAlone ? "ignored" : "planned", {}, options.Json,
+                   &dates[i]);
         return unreadable > 0 ? ecSomeFailed : ecSuccess;
     }
 
@@ -268,7 +299,8 @@ int TCliProgram::Rename(const TCliOptions &options)
         plan, {nullptr, nullptr,
                [&](const TPlanStep &step, TStepOutcome outcome, const TFailure &failure, int position, int total) {
                    static const char *const words[] = {"renamed", "copied", "ignored", "failed"};
-                   Report(step.Source, step.Target, words[static_cast<int>(outcome)], failure, options.Json);
+                   Report(step.Source, step.Target, words[static_cast<int>(outcome)], failure, options.Json,
+                          &dates[static_cast<std::size_t>(position - 1)]);
                    ShowProgress(saveDir.empty() ? "renaming" : "copying", position, total);
                }});
     if (result.JournalFailure.Failed())

@@ -4,6 +4,7 @@
 
 #include "core/TRenameRun.h"
 #include "model/TFailure.h"
+#include "model/TNameDate.h"
 
 #include <iosfwd>
 #include <string>
@@ -30,6 +31,8 @@ public:
     // The English words for a failure, and the stable word --json gives its reason.
     static std::string FailureText(const TFailure &failure);
     static const char *ReasonWord(TFailReason reason);
+    // The stable word --json gives where a photo's date came from; nullptr for none.
+    static const char *DateSourceWord(TDateSource source);
 
 private:
     int Rename(const TCliOptions &options);
@@ -37,9 +40,10 @@ private:
     // The full paths to analyse, in the window's order; false (message given) when a PATH
     // cannot be reached.
     bool Gather(const TCliOptions &options, std::vector<std::string> &paths);
-    // One file's line: old and new path (new empty for none), outcome word, failure if any.
+    // One file's line: old and new path (new empty for none), outcome word, failure if any,
+    // and for a listed photo where its date came from (JSON only).
     void Report(const std::string &oldPath, const std::string &newPath, const char *outcome, const TFailure &failure,
-                bool json);
+                bool json, const TNameDate *date = nullptr);
     void ShowProgress(const char *what, int position, int total);
     int UsageError(const std::string &message);
 
