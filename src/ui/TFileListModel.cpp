@@ -1,5 +1,6 @@
 #include "ui/TFileListModel.h"
 
+#include "ui/DateSourceTexts.h"
 #include "ui/FailureTexts.h"
 #include "base/TextCompare.h"
 
@@ -70,15 +71,24 @@ QVariant TFileListModel::data(const QModelIndex &index, int role) const
         }
         return {};
     case Qt::ToolTipRole:
-        // A failed row says why its file was not moved.
-        if (row.Record && row.Record->Status == TFileStatus::fsFailed && row.Record->Failure.Failed())
-            return FailureText(row.Record->Failure);
-        return {};
+        return ToolTip(row.Record);
     case ImageIndexRole:
         return ImageIndexOf(row);
     default:
         return {};
     }
+}
+
+QString TFileListModel::ToolTip(const TFileInfo *record) const
+{
+    // A done record's name is made: its source would be read from its new name.
+    if (!record || record->Status == TFileStatus::fsDone)
+        return {};
+    const QString source = QStringLiteral("日期来源：") + DateSourceText(List.DateOf(*record));
+    // A failed row says first why its file was not moved.
+    if (record->Status == TFileStatus::fsFailed && record->Failure.Failed())
+        return FailureText(record->Failure) + u'\n' + source;
+    return source;
 }
 
 QVariant TFileListModel::headerData(int section, Qt::Orientation orientation, int role) const

@@ -19,7 +19,8 @@
 // that a rename of every row of a long list does not scan the rows.
 //
 // Columns: 0 the status image (20 pixels, no header), 1 "旧文件名称" the current full path,
-// 2 "新文件名称" the new file name. A failed row's tooltip is the reason of the failure.
+// 2 "新文件名称" the new file name. The tooltip of a row not done says where the date of its new
+// name comes from, after the reason of the failure for a failed row.
 class TFileListModel : public QAbstractTableModel, public IFileListObserver {
     Q_OBJECT
 
@@ -82,6 +83,7 @@ private:
     };
 
     int ImageIndexOf(const TRow &row) const;
+    QString ToolTip(const TFileInfo *record) const;
     // Puts the rows in the given order of old row numbers; rows left out are deleted. One
     // layout change for the whole batch keeps selections and persistent indexes right.
     void Rearrange(const std::vector<int> &order, QAbstractItemModel::LayoutChangeHint hint);
