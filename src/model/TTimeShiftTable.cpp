@@ -1,5 +1,6 @@
 #include "model/TTimeShiftTable.h"
 
+#include "base/TTextScanner.h"
 #include "base/TextCompare.h"
 
 #include <algorithm>
@@ -14,19 +15,6 @@ bool NamesCamera(std::string_view camera, std::string_view make, std::string_vie
         return SameTextBlind(camera, make.empty() ? model : make);
     return camera.size() == make.size() + 1 + model.size() && camera[make.size()] == ' '
         && SameTextBlind(camera.substr(0, make.size()), make) && SameTextBlind(camera.substr(make.size() + 1), model);
-}
-
-// Reads minDigits to maxDigits digits at pos into value, moving pos past them.
-bool Number(std::string_view text, std::size_t &pos, int minDigits, int maxDigits, std::int64_t &value)
-{
-    int digits = 0;
-    value = 0;
-    while (digits < maxDigits && pos < text.size() && text[pos] >= '0' && text[pos] <= '9') {
-        value = value * 10 + (text[pos] - '0');
-        ++pos;
-        ++digits;
-    }
-    return digits >= minDigits;
 }
 
 } // namespace
@@ -59,33 +47,29 @@ std::int64_t TTimeShiftTable::For(const TFileInfo &record) const
 
 bool TTimeShiftTable::TryParse(std::string_view text, std::int64_t &seconds)
 {
-    const auto blank = [&text](std::size_t pos) { return pos < text.size() && text[pos] == ' '; };
-    std::size_t pos = 0;
-    while (blank(pos))
-        ++pos;
-    std::int64_t sign = 1;
-    if (pos < text.size() && (text[pos] == '+' || text[pos] == '-'))
-        sign = text[pos++] == '-' ? -1 : 1;
-    // Days come first when the first number is followed by blanks.
-    std::int64_t days = 0, hours = 0, minutes = 0, secs = 0;
-    if (!Number(text, pos, 1, 5, hours))
+    TTextScanner scan(text);
+    scan.SkipSpaces();
+    const bool backward = scan.Take('-');
+    if (!backward)
+        scan.Take('+');
+    // Days come first when the first number is followed by spaces.
+    int days = 0, hours = 0, minutes = 0, secs = 0;
+    if (!scan.Number(1, 5, hours))
         return false;
-    if (blank(pos)) {
+    if (scan.SkipSpaces()) {
         days = hours;
-        while (blank(pos))
-            ++pos;
-        if (!Number(text, pos, 1, 2, hours))
+        if (!scan.Number(1, 2, hours))
             return false;
     }
-    if (pos >= text.size() || text[pos++] != ':' || !Number(text, pos, 2, 2, minutes))
+    if (!scan.Take(':') || !scan.Number(2, 2, minutes))
         return false;
-    if (pos < text.size() && text[pos] == ':' && !Number(text, ++pos, 2, 2, secs))
+    if (scan.Take(':') && !scan.Number(2, 2, secs))
         return false;
-    while (blank(pos))
-        ++pos;
-    if (pos != text.size() || hours > 23 || minutes > 59 || secs > 59)
+    scan.SkipSpaces();
+    if (!scan.AtEnd() || hours > 23 || minutes > 59 || secs > 59)
         return false;
-    seconds = sign * (((days * 24 + hours) * 60 + minutes) * 60 + secs);
+    const std::int64_t total = ((std::int64_t{days} * 24 + hours) * 60 + minutes) * 60 + secs;
+    seconds = backward ? -total : total;
     return true;
 }
 
