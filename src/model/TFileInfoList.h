@@ -11,8 +11,9 @@
 
 // The work list: owns its records in the order they arrived, keeps the naming settings (date
 // pattern, prefix, save folder, the choice for photos without a shooting date and the cameras'
-// time shifts), decides which date names each record and from where, composes its new name, makes new names unique with a "(0002)" counter and tells
-// its observers of every change. Used on the UI thread only.
+// time shifts), decides which date names each record and from where, composes its new name,
+// makes new names unique with a "(0002)" counter and tells its observers of every change.
+// Used on the UI thread only.
 class TFileInfoList {
 public:
     TFileInfoList();

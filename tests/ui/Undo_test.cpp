@@ -161,7 +161,9 @@ private slots:
         QCOMPARE(Messages.value(0).Text, QStringLiteral("操作已经完成，一共是1个，其中成功0个，忽略0个，失败1个。"));
 
         const QModelIndex row = Form->lv->model()->index(0, 1);
-        QCOMPARE(row.data(Qt::ToolTipRole).toString(), reason);
+        // The reason first, then where the date of the name it is to get comes from.
+        QCOMPARE(row.data(Qt::ToolTipRole).toString(),
+                 reason + QStringLiteral("\n日期来源：EXIF 拍摄时间 2008-09-11 14:05:01"));
 
         Form->show();
         QVERIFY(QTest::qWaitForWindowExposed(Form.get()));
