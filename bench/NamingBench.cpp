@@ -1,7 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // RebuildNames over 10,000 and 100,000 pending records, about 5 % of them sharing a shooting
 // second with another, against composing the same names without the counter. The per-record
-// time must stay flat from 10,000 to 100,000: the counter is a hash map, not a scan.
+// time must stay flat from 10,000 to 100,000: the counter is a hash map, not a scan. The same
+// with time shifts (one for all cameras, another of its own for one of the two cameras) must
+// cost no more than 1.2x the rebuild without.
 #include "model/TFileInfoList.h"
 
 #include <benchmark/benchmark.h>
@@ -26,6 +28,8 @@ void Fill(TFileInfoList &list, int count)
         r->ExifDate = start + second * 3.0 / 86400.0;
         r->Dir = "/photos/" + std::to_string(i / 1000) + "/";
         r->BaseName = "DSC" + std::to_string(i);
+        r->Make = i % 2 == 0 ? "Canon" : "NIKON CORPORATION";
+        r->CameraModel = i % 2 == 0 ? "Canon EOS 5D Mark IV" : "NIKON D750";
         r->Ext = ".jpg";
         list.AddRecord(r);
     }
@@ -35,6 +39,19 @@ void BM_RebuildNames(benchmark::State &state)
 {
     TFileInfoList list;
     Fill(list, static_cast<int>(state.range(0)));
+    for (auto _ : state)
+        list.RebuildNames();
+    state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+
+void BM_RebuildNamesShifted(benchmark::State &state)
+{
+    TFileInfoList list;
+    Fill(list, static_cast<int>(state.range(0)));
+    TTimeShiftTable shifts;
+    shifts.SetForAll(-3600);
+    shifts.SetForCamera("NIKON CORPORATION NIKON D750", 86400 + 120);
+    list.SetTimeShifts(shifts);
     for (auto _ : state)
         list.RebuildNames();
     state.SetItemsProcessed(state.iterations() * state.range(0));
@@ -56,4 +73,5 @@ void BM_ComposeNamesBaseline(benchmark::State &state)
 
 BENCHMARK(BM_ComposeNamesBaseline)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RebuildNames)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RebuildNamesShifted)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 BENCHMARK_MAIN();

@@ -2,9 +2,11 @@
 
 #include "base/DateTime.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <ctime>
 
 namespace {
 
@@ -39,6 +41,28 @@ void AppendNumber(std::string &out, int value, int width)
     char buffer[16];
     std::snprintf(buffer, sizeof buffer, "%0*d", width, value);
     out += buffer;
+}
+
+// Milliseconds on one line from the zero day, the inverse of FromLinear. The record's form
+// keeps the time of day as a fraction counted forward from midnight also before the zero
+// day, where the whole part is negative: the two parts are taken apart before any sum.
+std::int64_t ToLinear(TDateTime value)
+{
+    const double whole = std::trunc(value);
+    const std::int64_t ms = std::llround(std::fabs(value - whole) * MSecsPerDay);
+    return static_cast<std::int64_t>(whole) * MSecsPerDay + ms;
+}
+
+TDateTime FromLinear(std::int64_t linear)
+{
+    std::int64_t days = linear / MSecsPerDay;
+    std::int64_t ms = linear % MSecsPerDay;
+    if (ms < 0) {
+        ms += MSecsPerDay;
+        --days;
+    }
+    const double fraction = static_cast<double>(ms) / MSecsPerDay;
+    return days >= 0 ? static_cast<double>(days) + fraction : static_cast<double>(days) - fraction;
 }
 
 char UpperAscii(char c)
@@ -108,6 +132,29 @@ TDateTimeParts DecodeDateTime(TDateTime value)
     p.Minute = static_cast<int>(ms % 60);
     p.Hour = static_cast<int>(ms / 60);
     return p;
+}
+
+TDateTime ShiftDateTime(TDateTime value, std::int64_t seconds)
+{
+    return FromLinear(ToLinear(value) + seconds * 1000);
+}
+
+std::int64_t SecondsBetween(TDateTime from, TDateTime to)
+{
+    const std::int64_t ms = ToLinear(to) - ToLinear(from);
+    return ms >= 0 ? (ms + 500) / 1000 : -((-ms + 500) / 1000);
+}
+
+TDateTime CurrentDateTime()
+{
+    const std::time_t now = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&now, &local);
+    TDateTime value = 0;
+    TryEncodeDateTime({local.tm_year + 1900, local.tm_mon + 1, local.tm_mday, local.tm_hour, local.tm_min,
+                       std::min(local.tm_sec, 59), 0},
+                      value);
+    return value;
 }
 
 std::string FormatDateTime(std::string_view pattern, TDateTime value)

@@ -2,6 +2,7 @@
 
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -31,6 +32,17 @@ bool TryEncodeDateTime(const TDateTimeParts &parts, TDateTime &value);
 
 // Decodes to whole milliseconds, the inverse of TryEncodeDateTime for every valid input.
 TDateTimeParts DecodeDateTime(TDateTime value);
+
+// The value moved by a number of seconds, as wall-clock arithmetic: the value has no time
+// zone, so a move across a daylight-saving change is the plain sum (01:30 plus one hour is
+// 02:30 also on the night the local clocks jumped from 02:00 to 03:00).
+TDateTime ShiftDateTime(TDateTime value, std::int64_t seconds);
+
+// The whole seconds from one value to another, rounded to the nearest: to - from.
+std::int64_t SecondsBetween(TDateTime from, TDateTime to);
+
+// The local date and time now, to the second.
+TDateTime CurrentDateTime();
 
 // Formats with a date pattern such as "YYYYMMDD.HHMMSS". Letters are read without regard to
 // case and each run of one letter is one field: Y year (four digits for a run of four, two

@@ -55,12 +55,23 @@ std::string TCliOptions::HelpText()
            "                           hold '/', control characters or \\ : * ? \" < > |, nor\n"
            "                           end with a dot or a space\n"
            "      --without-date WHAT  photos without a shooting date: keep (their name, the\n"
-           "                           default) or file-date (named after the file's date)\n"
+           "                           default), file-date (named after the file's date) or\n"
+           "                           name (the date in the file name, such as\n"
+           "                           IMG_20190102_030405 or IMG-20190102-WA0003, else the\n"
+           "                           file's date)\n"
+           "      --shift [MAKE MODEL=]+-[D ]HH:MM[:SS]\n"
+           "                           add this to the shooting dates before naming (the files\n"
+           "                           are not changed): of every photo, or of the photos of\n"
+           "                           one camera, named by its EXIF make and model with a\n"
+           "                           space between (case does not matter); a camera's own\n"
+           "                           shift replaces the one for all; repeatable, e.g.\n"
+           "                           --shift -1:00 --shift 'Canon Canon EOS 5D=+1 02:00'\n"
            "  -c, --copy-to FOLDER     copy the photos into FOLDER under their new names\n"
            "                           instead of renaming them in place\n"
            "  -r, --recursive          include the subfolders of folder PATHs\n"
            "  -n, --dry-run            show the new names, change nothing\n"
-           "      --json               one JSON object per file (old, new, outcome) on stdout\n"
+           "      --json               one JSON object per file (old, new, outcome, and for a\n"
+           "                           listed photo date_source and shift) on stdout\n"
            "      --journal FILE       record each rename or copy in FILE (a new file) as it\n"
            "                           happens, for --undo\n"
            "      --undo FILE          undo the renames and copies recorded in FILE\n"
@@ -156,11 +167,29 @@ bool TCliOptions::Parse(const std::vector<std::string> &arguments)
         } else if (name == "--without-date") {
             std::string choice;
             ok = value(choice);
-            if (ok && (choice == "keep" || choice == "file-date")) {
-                UseFileDate = choice == "file-date";
+            if (ok && choice == "keep") {
+                WithoutDate = TNoExifChoice::ncKeepName;
+            } else if (ok && choice == "file-date") {
+                WithoutDate = TNoExifChoice::ncFileDate;
+            } else if (ok && choice == "name") {
+                WithoutDate = TNoExifChoice::ncFileName;
             } else if (ok) {
-                Error = "--without-date takes 'keep' or 'file-date', not '" + choice + "'";
+                Error = "--without-date takes 'keep', 'file-date' or 'name', not '" + choice + "'";
                 ok = false;
+            }
+        } else if (name == "--shift") {
+            std::string shift;
+            ok = value(shift);
+            // The shift itself holds no "=": a camera's name is all before the last one.
+            const std::size_t equals = shift.rfind('=');
+            std::int64_t seconds = 0;
+            if (ok && !TTimeShiftTable::TryParse(equals == std::string::npos ? shift : shift.substr(equals + 1), seconds)) {
+                Error = "--shift takes [MAKE MODEL=]+-[D ]HH:MM[:SS], not '" + shift + "'";
+                ok = false;
+            } else if (ok && equals == std::string::npos) {
+                Shifts.SetForAll(seconds);
+            } else if (ok) {
+                Shifts.SetForCamera(shift.substr(0, equals), seconds);
             }
         } else if (name == "-c" || name == "--copy-to") {
             ok = value(CopyTo);

@@ -2,12 +2,16 @@
 
 #pragma once
 
+#include "model/TNameDate.h"
+#include "model/TTimeShiftTable.h"
+
 #include <string>
 #include <vector>
 
-// The command line of quillmark-cli, parsed. The four naming and saving options mirror the
+// The command line of quillmark-cli, parsed. The naming and saving options mirror the
 // window's: the date pattern (one of the seven, or none), the prefix, what a photo without a
-// shooting date gets (its own name, or its file date), and a folder to copy into.
+// shooting date gets (its own name, its file date, or the date in its file name), the time
+// shifts of the cameras, and a folder to copy into.
 class TCliOptions {
 public:
     enum class TAction { Rename, Undo, Help, Version };
@@ -24,7 +28,8 @@ public:
     TAction Action = TAction::Rename;
     std::string DatePattern = "YYYYMMDD.HHMMSS"; // empty: no pattern
     std::string Prefix;
-    bool UseFileDate = false;
+    TNoExifChoice WithoutDate = TNoExifChoice::ncKeepName;
+    TTimeShiftTable Shifts;
     std::string CopyTo; // empty: rename in place
     bool Recursive = false;
     bool DryRun = false;

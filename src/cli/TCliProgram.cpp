@@ -85,6 +85,21 @@ const char *TCliProgram::ReasonWord(TFailReason reason)
     return "system-error";
 }
 
+const char *TCliProgram::DateSourceWord(TDateSource source)
+{
+    switch (source) {
+    case TDateSource::dsExif:
+        return "exif";
+    case TDateSource::dsFileName:
+        return "file-name";
+    case TDateSource::dsFileDate:
+        return "file-date";
+    case TDateSource::dsNone:
+        break;
+    }
+    return nullptr;
+}
+
 std::string TCliProgram::FailureText(const TFailure &failure)
 {
     switch (failure.Reason) {
@@ -145,7 +160,7 @@ void TCliProgram::ShowProgress(const char *what, int position, int total)
 }
 
 void TCliProgram::Report(const std::string &oldPath, const std::string &newPath, const char *outcome,
-                         const TFailure &failure, bool json, bool placeholder)
+                         const TFailure &failure, bool json, const TNameDate *date, bool placeholder)
 {
     if (json) {
         // A name that is not UTF-8 cannot be given back by a JSON string: its bytes go beside
@@ -163,6 +178,15 @@ void TCliProgram::Report(const std::string &oldPath, const std::string &newPath,
             Out << ",\"reason\":\"" << ReasonWord(failure.Reason) << "\"";
             if (failure.Error != 0)
                 Out << ",\"message\":" << JsonString(SystemText(failure.Error));
+        }
+        if (date) {
+            const char *source = DateSourceWord(date->Source);
+            Out << ",\"date_source\":" << (source ? JsonString(source) : "null") << ",\"shift\":"
+                << (date->Shift != 0 ? JsonString(TTimeShiftTable::Format(date->Shift)) : "null");
+            if (date->DateOnly)
+                Out << ",\"date_only\":true";
+            if (date->Suspicious)
+                Out << ",\"suspicious\":true";
         }
         Out << "}\n";
         return;
@@ -230,7 +254,8 @@ int TCliProgram::Rename(const TCliOptions &options)
     TFileInfoList &list = batch.List();
     list.SetDatePattern(options.DatePattern);
     list.SetPrefix(options.Prefix);
-    list.SetUseFileDate(options.UseFileDate);
+    list.SetNoExifChoice(options.WithoutDate);
+    list.SetTimeShifts(options.Shifts);
     list.SetSaveDir(saveDir);
 
     std::vector<TRenameBatch::TAnalysis> analysed = TRenameBatch::AnalyseAll(
@@ -252,10 +277,16 @@ int TCliProgram::Rename(const TCliOptions &options)
     }
 
     const TRunPlan plan = batch.MakePlan();
+    // Taken before the run: a date read from a file name is gone from the name once renamed.
+    std::vector<TNameDate> dates;
+    dates.reserve(plan.size());
+    for (const TPlanStep &step : plan)
+        dates.push_back(list.DateOf(*step.Record));
     if (options.DryRun) {
-        for (const TPlanStep &step : plan)
-            Report(step.Source, step.Target,
-                   step.Operation == TPlanOperation::poLeaveAlone ? "ignored" : "planned", {}, options.Json);
+        for (std::size_t i = 0; i < plan.size(); ++i)
+            Report(plan[i].Source, plan[i].Target,
+                   plan[i].Operation == TPlanOperation::poLeaveAlone ? "ignored" : "planned", {}, options.Json,
+                   &dates[i]);
         return unreadable > 0 ? ecSomeFailed : ecSuccess;
     }
 
@@ -266,7 +297,7 @@ int TCliProgram::Rename(const TCliOptions &options)
                [&](const TPlanStep &step, const TStepResult &stepResult, int position, int total) {
                    static const char *const words[] = {"renamed", "copied", "ignored", "failed"};
                    Report(step.Source, step.Target, words[static_cast<int>(stepResult.Outcome)], stepResult.Failure,
-                          options.Json, stepResult.Placeholder);
+                          options.Json, &dates[static_cast<std::size_t>(position - 1)], stepResult.Placeholder);
                    ShowProgress(saveDir.empty() ? "renaming" : "copying", position, total);
                }});
     // Where the file system could not rename without replacing, each new name was guarded by a

@@ -6,6 +6,7 @@
 
 #include "core/TRenameRun.h"
 #include "model/TFailure.h"
+#include "model/TNameDate.h"
 
 #include <iosfwd>
 #include <string>
@@ -32,6 +33,8 @@ public:
     // The English words for a failure, and the stable word --json gives its reason.
     static std::string FailureText(const TFailure &failure);
     static const char *ReasonWord(TFailReason reason);
+    // The stable word --json gives where a photo's date came from; nullptr for none.
+    static const char *DateSourceWord(TDateSource source);
 
 private:
     int Rename(const TCliOptions &options);
@@ -41,9 +44,10 @@ private:
     // Folders and files the scan cannot read are reported and counted in unreadable.
     bool Gather(const TCliOptions &options, std::vector<std::string> &paths, int &unreadable);
     // One file's line: old and new path (new empty for none), outcome word, failure if any, and
-    // whether a placeholder had to guard the new name (--json only; the text says it per folder).
+    // (JSON only) for a listed photo where its date came from and whether a placeholder had to
+    // guard the new name (the text output says that once per folder).
     void Report(const std::string &oldPath, const std::string &newPath, const char *outcome, const TFailure &failure,
-                bool json, bool placeholder = false);
+                bool json, const TNameDate *date = nullptr, bool placeholder = false);
     void ShowProgress(const char *what, int position, int total);
     int UsageError(const std::string &message);
 

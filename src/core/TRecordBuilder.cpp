@@ -84,6 +84,7 @@ void TRecordBuilder::TakeExifData(TFileInfo &info) const
     info.OriginalDate = exif.DateTimeOriginal;
     info.ISO = std::to_string(exif.ISOSpeedRatings);
     info.Aperture = exif.ApertureValueText;
+    info.Make = exif.Make;
     info.CameraModel = exif.Model;
     info.DigitizedDate = exif.DateTimeDigitized;
     info.Software = exif.Software;

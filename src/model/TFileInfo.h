@@ -33,6 +33,7 @@ struct TFileInfo {
     TDateTime ExifDate = 0;    // DateTimeOriginal as a local date-time
     std::string ISO;
     std::string Aperture;
+    std::string Make;          // the camera's maker, as EXIF stores it
     std::string CameraModel;
     std::string Software;
     std::string ExposureTime;
@@ -49,4 +50,9 @@ struct TFileInfo {
 
     std::string FullPath() const { return Dir + BaseName + Ext; }
     std::string NewFileName() const { return NewBaseName + Ext; }
+    // "Make Model", or the one of them that is not empty: the camera a time shift is set for.
+    std::string CameraName() const
+    {
+        return Make.empty() || CameraModel.empty() ? Make + CameraModel : Make + ' ' + CameraModel;
+    }
 };

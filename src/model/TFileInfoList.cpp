@@ -3,11 +3,31 @@
 #include "model/TFileInfoList.h"
 
 #include "base/TextCompare.h"
+#include "model/FileNameDate.h"
 
 #include <algorithm>
 #include <cstdio>
 #include <memory>
 #include <unordered_set>
+
+namespace {
+
+// Shooting dates before this come from cameras whose clock was never set (or reset to its
+// first day), not from a real moment.
+const TDateTime EarliestPlausible = [] {
+    TDateTime value = 0;
+    TryEncodeDateTime({1990, 1, 1, 0, 0, 0, 0}, value);
+    return value;
+}();
+
+TDateTime DayAfterNow()
+{
+    return ShiftDateTime(CurrentDateTime(), 24 * 60 * 60);
+}
+
+} // namespace
+
+TFileInfoList::TFileInfoList() : LatestPlausible(DayAfterNow()) {}
 
 TFileInfoList::~TFileInfoList()
 {
@@ -82,15 +102,52 @@ void TFileInfoList::ClearAll()
     }
 }
 
+std::vector<TFileInfoList::TCameraCount> TFileInfoList::Cameras() const
+{
+    std::vector<TCameraCount> cameras;
+    std::unordered_map<std::string, std::size_t> place;
+    for (const TFileInfo *record : Records) {
+        if (!record->HasExifDate)
+            continue;
+        const std::string camera = record->CameraName();
+        const auto [it, added] = place.try_emplace(UpperCaseAscii(camera), cameras.size());
+        if (added)
+            cameras.push_back({camera, 0});
+        ++cameras[it->second].Count;
+    }
+    return cameras;
+}
+
+TNameDate TFileInfoList::DateOf(const TFileInfo &record) const
+{
+    TNameDate date;
+    if (record.HasExifDate) {
+        date.Source = TDateSource::dsExif;
+        date.Shift = TimeShifts.For(record);
+        date.Date = date.Shift == 0 ? record.ExifDate : ShiftDateTime(record.ExifDate, date.Shift);
+        date.Suspicious = date.Date < EarliestPlausible || date.Date > LatestPlausible;
+        return date;
+    }
+    if (NoExifChoice == TNoExifChoice::ncFileName
+        && TryParseFileNameDate(record.BaseName, date.Date, date.DateOnly)) {
+        date.Source = TDateSource::dsFileName;
+        return date;
+    }
+    if (NoExifChoice != TNoExifChoice::ncKeepName) {
+        date.Source = TDateSource::dsFileDate;
+        date.Date = record.FileDate;
+    }
+    return date;
+}
+
 std::string TFileInfoList::ComposeName(const TFileInfo &record) const
 {
     if (DatePattern.empty())
         return Prefix;
-    if (record.HasExifDate)
-        return Prefix + FormatDateTime(DatePattern, record.ExifDate);
-    if (UseFileDate)
-        return Prefix + FormatDateTime(DatePattern, record.FileDate);
-    return record.BaseName;
+    const TNameDate date = DateOf(record);
+    if (date.Source == TDateSource::dsNone)
+        return record.BaseName;
+    return Prefix + FormatDateTime(DatePattern, date.Date);
 }
 
 std::string TFileInfoList::UniqueName(const TFileInfo &record)
@@ -106,6 +163,7 @@ std::string TFileInfoList::UniqueName(const TFileInfo &record)
 
 void TFileInfoList::RebuildNames()
 {
+    LatestPlausible = DayAfterNow();
     NameCounter.clear();
     // One bucket per record up front: no rehashing while the names go in.
     NameCounter.reserve(Records.size());

@@ -158,6 +158,16 @@ void DrawExit(QPainter &p)
     p.drawPolygon(QPolygonF({QPointF(12, 4.5), QPointF(15.8, 8), QPointF(12, 11.5)}));
 }
 
+void DrawClock(QPainter &p)
+{
+    p.setPen(QPen(QColor(40, 60, 110), 1.2));
+    p.setBrush(QColor(250, 250, 240));
+    p.drawEllipse(QPointF(8, 8), 6.5, 6.5);
+    p.setPen(QPen(QColor(40, 40, 40), 1.4, Qt::SolidLine, Qt::RoundCap));
+    p.drawLine(QPointF(8, 8), QPointF(8, 3.8));
+    p.drawLine(QPointF(8, 8), QPointF(11, 9.5));
+}
+
 } // namespace
 
 QList<QIcon> BuildImageList()
@@ -180,6 +190,7 @@ QList<QIcon> BuildImageList()
     pictures[piGreenTick] = Picture(DrawTick);
     pictures[piAbout] = Picture(DrawAbout);
     pictures[piExit] = Picture(DrawExit);
+    pictures[piClock] = Picture(DrawClock);
     return pictures;
 }
 

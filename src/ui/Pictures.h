@@ -7,7 +7,7 @@
 #include <QPixmap>
 
 // The program's own pictures, painted in code so that they scale with the screen and need no
-// image files: the eleven 16 x 16 command and row pictures, the About button's picture and the
+// image files: the twelve 16 x 16 command and row pictures, the About button's picture and the
 // frames of the status window's search animation.
 
 // Indexes into the image list with a fixed meaning: the rows' status marks and the commands.
@@ -23,10 +23,11 @@ enum TPictureIndex : int {
     piGreenTick = 8, // done row
     piAbout = 9,
     piExit = 10,
-    piPictureCount = 11
+    piClock = 11, // the time shift
+    piPictureCount = 12
 };
 
-// The eleven 16 x 16 pictures, indexes 0 to 10.
+// The twelve 16 x 16 pictures, indexes 0 to 11.
 QList<QIcon> BuildImageList();
 
 // The About button's picture.

@@ -2,6 +2,7 @@
 
 #include "ui/TFileListModel.h"
 
+#include "ui/DateSourceTexts.h"
 #include "ui/FailureTexts.h"
 #include "ui/ReadableColours.h"
 #include "base/TextCompare.h"
@@ -76,10 +77,9 @@ QVariant TFileListModel::data(const QModelIndex &index, int role) const
         // The cell may show the path cut in the middle.
         if (index.column() == 1)
             return QString::fromStdString(row.OldText);
-        // A failed row says why its file was not moved.
-        if (row.Record->Status == TFileStatus::fsFailed && row.Record->Failure.Failed())
-            return FailureText(row.Record->Failure);
-        return {};
+        // The new name's cell: why a failed file was not moved, and where the date of a name
+        // still to be given comes from.
+        return ToolTip(row.Record);
     case ImageIndexRole:
         return ImageIndexOf(row);
     default:
@@ -123,6 +123,18 @@ QColor TFileListModel::StatusColour(TFileStatus status)
         return ReadableOn(QColor(Qt::red), base);
     }
     return text;
+}
+
+QString TFileListModel::ToolTip(const TFileInfo *record) const
+{
+    // A done record's name is made: its source would be read from its new name.
+    if (!record || record->Status == TFileStatus::fsDone)
+        return {};
+    const QString source = QStringLiteral("日期来源：") + DateSourceText(List.DateOf(*record));
+    // A failed row says first why its file was not moved.
+    if (record->Status == TFileStatus::fsFailed && record->Failure.Failed())
+        return FailureText(record->Failure) + u'\n' + source;
+    return source;
 }
 
 QVariant TFileListModel::headerData(int section, Qt::Orientation orientation, int role) const

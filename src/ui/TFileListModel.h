@@ -24,7 +24,8 @@
 // Columns: 0 the status image (20 pixels, no header), 1 "旧文件名称" the current full path,
 // 2 "新文件名称" the new file name. The status cell also says the row's outcome in words, for
 // screen readers and in its tooltip, since the picture and the colour reach neither; the path
-// cell's tooltip is the whole path, and a failed row's new name's tooltip the reason.
+// cell's tooltip is the whole path, and the new name's tooltip, for a row not done, the reason of a failure and where the date of its
+// new name comes from.
 // Colours come from the application's palette, so that rows stay readable in dark themes.
 class TFileListModel : public QAbstractTableModel, public IFileListObserver {
     Q_OBJECT
@@ -98,6 +99,7 @@ private:
     // The palette's text colour for a pending record; for a done one a grey and for a failed
     // one a red, each kept at ReadableContrast against the palette's base.
     static QColor StatusColour(TFileStatus status);
+    QString ToolTip(const TFileInfo *record) const;
     // Puts the rows in the given order of old row numbers; rows left out are deleted. One
     // layout change for the whole batch keeps selections and persistent indexes right.
     void Rearrange(const std::vector<int> &order, QAbstractItemModel::LayoutChangeHint hint);

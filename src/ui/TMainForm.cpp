@@ -68,7 +68,6 @@ constexpr std::array<int, 3> StatusPanelWidths{450, 210, 100};
 constexpr int HelpTipIntervalMs = 10000;
 // The date pattern item that means no pattern: every name is the prefix plus the counter.
 constexpr int NoPatternItem = 7;
-constexpr int UseFileDateItem = 1;
 constexpr int OtherFolderItem = 1;
 
 // Paths go to the core as the file system's bytes, and come back for display the same way.
@@ -129,6 +128,7 @@ TMainForm::TMessageBoxPresenter TMainForm::MessageBoxPresenter;
 TMainForm::TOpenFilesPresenter TMainForm::OpenFilesPresenter;
 TMainForm::TFolderPresenter TMainForm::FolderPresenter;
 TMainForm::TSubdirsPresenter TMainForm::SubdirsPresenter;
+TMainForm::TTimeShiftPresenter TMainForm::TimeShiftPresenter;
 
 TMainForm::TMainForm(QWidget *parent)
     : QMainWindow(parent)
@@ -222,6 +222,10 @@ void TMainForm::ComposeCommands()
     acUndo = MakeAction(QStringLiteral("撤销上次改名"), QStringLiteral("把上次改名处理过的文件恢复为原来的名称"), -1,
                         &TMainForm::acUndoExecute);
     addAction(acUndo);
+    acTimeShift = MakeAction(QStringLiteral("时间校正…"), QStringLiteral("按相机校正拍摄时间，再生成新文件名称"), piClock,
+                             &TMainForm::acTimeShiftExecute);
+    // The tool bar's button has room for four characters.
+    acTimeShift->setIconText(QStringLiteral("时间校正"));
 
     // A key for every command the keyboard cannot reach otherwise, the desktop's usual ones
     // where there are such; the tool bar carries the actions, so each works in the whole window.
@@ -237,6 +241,8 @@ void TMainForm::ComposeCommands()
     PopupMenu1->addActions({acJoinFile, acJoinDir});
     PopupMenu1->addSeparator();
     PopupMenu1->addActions({acRemove, acRemoveAll});
+    PopupMenu1->addSeparator();
+    PopupMenu1->addAction(acTimeShift);
     PopupMenu1->addSeparator();
     PopupMenu1->addActions({acRun, acUndo});
     PopupMenu1->addSeparator();
@@ -288,6 +294,7 @@ void TMainForm::ComposeCommandBar()
     ToolBar1->addSeparator();
     addButton(acRemove);
     addButton(acRefresh);
+    addButton(acTimeShift);
     ToolBar1->addSeparator();
     addButton(acRun);
     ToolBar1->addSeparator();
@@ -366,7 +373,9 @@ void TMainForm::ComposeOptions()
     // platform a list's own name is its current item.
     SetHint(edtPrefix, QStringLiteral("设置文件头，例如设置为“ABC”，那么文件名将会成“ABCxxxxxx.Jpg”的名称"));
     Label3 = new QLabel(QStringLiteral("无EXIF时处理："), Panel2);
-    cbNoneExif = MakeDropDownList(Panel2, 94, {QStringLiteral("忽略不处理"), QStringLiteral("使用文件日期")},
+    cbNoneExif = MakeDropDownList(Panel2, 94,
+                                  {QStringLiteral("忽略不处理"), QStringLiteral("使用文件日期"),
+                                   QStringLiteral("使用文件名中的日期")},
                                   QStringLiteral("选择如果JPEG文件没有包含EXIF信息时候的处理方式"));
     Label4 = new QLabel(QStringLiteral("文件保存："), Panel2);
     cbSave = MakeDropDownList(Panel2, 88, {QStringLiteral("替换原文件"), QStringLiteral("另存到其他目录")},
@@ -467,6 +476,7 @@ void TMainForm::FormCreate()
     lvModel = new TFileListModel(*FileList, this);
     lvModel->SetImageList(ImageList1);
     lv->SetRows(lvModel);
+    Panel1->SetFileList(FileList);
     FileList->SetDatePattern(cbExpress->currentText().toStdString());
     UiThreadCaller = std::make_unique<TQtUiThreadCaller>();
     ParseThread = std::make_unique<TParseFileThread>(*FileQueue, *Batch, *UiThreadCaller);
@@ -489,6 +499,7 @@ void TMainForm::FormDestroy()
     // The rows go before the records they point at: the list tells of every record it
     // releases, and nothing may draw or look up a row whose record is gone.
     lv->SetRows(nullptr);
+    Panel1->SetFileList(nullptr);
     delete lvModel;
     lvModel = nullptr;
     FileList = nullptr;
@@ -512,6 +523,7 @@ void TMainForm::ActionList1Update()
     acRun->setEnabled(hasRecords);
     acRemoveAll->setEnabled(hasRecords);
     acRefresh->setEnabled(hasRecords);
+    acTimeShift->setEnabled(hasRecords);
     acRemove->setEnabled(hasSelection);
     cbExpress->setEnabled(hasRecords);
     edtPrefix->setEnabled(hasRecords);
@@ -691,6 +703,8 @@ void TMainForm::CancelParsing()
 
 void TMainForm::ItemChanged(TFileInfo *record, TListChange change)
 {
+    if (change == TListChange::lcRemoved)
+        Panel1->ForgetRecord(record);
     if (lvModel)
         lvModel->ItemChanged(record, change);
 }
@@ -929,6 +943,9 @@ void TMainForm::ApplyNamingSetting(const std::function<void()> &apply)
     if (apply)
         apply();
     FileList->RebuildNames();
+    // The EXIF panel says where the shown record's date comes from, which the setting may
+    // have changed.
+    Panel1->RefreshExifInfo();
 }
 
 void TMainForm::acAboutExecute()
@@ -1004,7 +1021,22 @@ void TMainForm::edtPrefixExit()
 
 void TMainForm::cbNoneExifChange()
 {
-    ApplyNamingSetting([this] { FileList->SetUseFileDate(cbNoneExif->currentIndex() == UseFileDateItem); });
+    // The items stand in the order of the choice's values.
+    ApplyNamingSetting(
+        [this] { FileList->SetNoExifChoice(static_cast<TNoExifChoice>(cbNoneExif->currentIndex())); });
+}
+
+void TMainForm::acTimeShiftExecute()
+{
+    // The photo the shift can be computed from: the first selected one, if it has a shooting date.
+    const std::vector<int> selected = lv->SelectedRows();
+    const TFileInfo *reference = selected.empty() ? nullptr : lvModel->Record(selected.front());
+    if (reference && !reference->HasExifDate)
+        reference = nullptr;
+    TTimeShiftForm form(*FileList, reference, this);
+    const bool accepted = TimeShiftPresenter ? TimeShiftPresenter(form) : form.exec() == QDialog::Accepted;
+    if (accepted)
+        ApplyNamingSetting([this, &form] { FileList->SetTimeShifts(form.Shifts()); });
 }
 
 void TMainForm::cbSaveChange()

@@ -10,6 +10,7 @@
 #include "ui/THelpTips.h"
 #include "ui/TPreviewPanel.h"
 #include "ui/TProgressForm.h"
+#include "ui/TTimeShiftForm.h"
 #include "ui/TWaitingForm.h"
 #include "worker/IParseObserver.h"
 #include "worker/TFileQueue.h"
@@ -94,6 +95,10 @@ public:
     static TFolderPresenter FolderPresenter;
     using TSubdirsPresenter = std::function<int(bool &includeSubdirs)>;
     static TSubdirsPresenter SubdirsPresenter;
+    // The time shift dialog: the presenter answers the dialog (sets its rows, accepts or
+    // rejects it) and returns whether it was accepted.
+    using TTimeShiftPresenter = std::function<bool(TTimeShiftForm &form)>;
+    static TTimeShiftPresenter TimeShiftPresenter;
 
     // The folder picker: folder is the initial folder and receives the chosen one (no trailing
     // "/" except for the root). A folder text that does not name an existing folder is emptied
@@ -171,6 +176,7 @@ public:
     QAction *acRemoveAll;
     QAction *acRefresh;
     QAction *acUndo;
+    QAction *acTimeShift;
 
     QFrame *CoolBar1;
     QToolBar *ToolBar1;
@@ -213,6 +219,7 @@ public slots:
     void acRemoveAllExecute();
     void acRefreshExecute();
     void acUndoExecute();
+    void acTimeShiftExecute();
 
     void cbExpressChange();
     void edtPrefixChange();

@@ -2,6 +2,7 @@
 
 #include "ui/TPreviewPanel.h"
 
+#include "ui/DateSourceTexts.h"
 #include "ui/FailureTexts.h"
 #include "base/DateTime.h"
 
@@ -74,7 +75,8 @@ TPreviewPanel::TPreviewPanel(QWidget *parent) : QWidget(parent)
 
 void TPreviewPanel::ShowItemDetails(const TFileInfo *record)
 {
-    if (record && record->IsValid) {
+    ShownRecord = record && record->IsValid ? record : nullptr;
+    if (ShownRecord) {
         emit StatusText(0, QString::fromStdString(record->FullPath()));
         // The size rows of the EXIF panel read the picture this load leaves behind.
         ShowPreview(record);
@@ -85,6 +87,18 @@ void TPreviewPanel::ShowItemDetails(const TFileInfo *record)
         ShowPreview(nullptr);
         ShowExifInfo(nullptr);
     }
+}
+
+void TPreviewPanel::RefreshExifInfo()
+{
+    if (ShownRecord)
+        ShowExifInfo(ShownRecord);
+}
+
+void TPreviewPanel::ForgetRecord(const TFileInfo *record)
+{
+    if (record == ShownRecord)
+        ShownRecord = nullptr;
 }
 
 QSize TPreviewPanel::DevicePixels(QSize size) const
@@ -185,6 +199,9 @@ void TPreviewPanel::ShowExifInfo(const TFileInfo *record)
         const TDateTimeParts date = DecodeDateTime(record->FileDate);
         AddExifRow(QStringLiteral("文件日期"),
                    QLocale::system().toString(QDate(date.Year, date.Month, date.Day), QLocale::ShortFormat));
+        // A done record's name is made: its source would be read from its new name.
+        if (FileList && record->Status != TFileStatus::fsDone)
+            AddExifRow(QStringLiteral("日期来源"), DateSourceText(FileList->DateOf(*record)));
         AddExifRow(QStringLiteral("高度"), QString::number(Picture.Height()));
         AddExifRow(QStringLiteral("宽"), QString::number(Picture.Width()));
         if (record->Status == TFileStatus::fsFailed && record->Failure.Failed())

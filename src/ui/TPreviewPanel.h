@@ -3,6 +3,7 @@
 #pragma once
 
 #include "model/TFileInfo.h"
+#include "model/TFileInfoList.h"
 #include "ui/TPicture.h"
 
 #include <QPointer>
@@ -27,9 +28,17 @@ public:
     // The file list view, hidden and shown again by TogglePreviewMaximized.
     void SetFileListView(QWidget *view) { FileListView = view; }
 
+    // The work list whose records the panel shows: it says where each date comes from.
+    // Without one the panel has no "日期来源" row.
+    void SetFileList(const TFileInfoList *list) { FileList = list; }
+
     // Shows the record's path, preview and EXIF rows; with no record, or one that is not
     // valid, clears status panels 0 and 1, the preview and the EXIF rows.
     void ShowItemDetails(const TFileInfo *record);
+    // Fills the EXIF rows again for the record shown, after a setting changed its date.
+    void RefreshExifInfo();
+    // A record leaving the list: when it is the one shown, the panel stops referring to it.
+    void ForgetRecord(const TFileInfo *record);
     // Loads the record's file into Picture and fits it; with none, clears the preview (the
     // picture itself stays). A failed load is reported through LoadFailed and changes nothing.
     void ShowPreview(const TFileInfo *record);
@@ -38,8 +47,9 @@ public:
     // Hides the file list view and the EXIF panel, or shows them again, then fits the picture.
     void TogglePreviewMaximized();
     // Fills the EXIF panel: nine EXIF rows for a record with a shooting date, then the file
-    // date and the picture's height and width for every record, and for a failed record the
-    // reason its last rename or copy failed; empty for none.
+    // date, for a record not done yet where its new name's date comes from ("日期来源"), the
+    // picture's height and width for every record, and for a failed record the reason its
+    // last rename or copy failed; empty for none.
     void ShowExifInfo(const TFileInfo *record);
     // The tip of an EXIF row: its name immediately followed by its value; empty when the row
     // does not hold both.
@@ -74,6 +84,8 @@ private:
     QSize DevicePixels(QSize size) const;
 
     QPointer<QWidget> FileListView;
+    const TFileInfoList *FileList = nullptr;
+    const TFileInfo *ShownRecord = nullptr;
     int Shown = 0;
     int Layout = 0;
     qint64 ShownImageKey = 0;

@@ -16,12 +16,16 @@ TEST(CliOptions, ReadsEveryOptionInBothSpellings)
 {
     TCliOptions options;
     ASSERT_TRUE(options.Parse({"-p", "yyyymmdd_hh", "--prefix", "照片", "--without-date=file-date", "-c", "out", "-r",
-                               "-n", "--json", "a.jpg", "--", "-b.jpg"}))
+                               "-n", "--json", "--shift", "+1:00", "--shift=Canon Canon EOS 5D=-1 00:00:30",
+                               "--shift", "-00:30", "a.jpg", "--", "-b.jpg"}))
         << options.Error;
     EXPECT_EQ(options.Action, TCliOptions::TAction::Rename);
     EXPECT_EQ(options.DatePattern, "YYYYMMDD_HH");
     EXPECT_EQ(options.Prefix, "照片");
-    EXPECT_TRUE(options.UseFileDate);
+    EXPECT_EQ(options.WithoutDate, TNoExifChoice::ncFileDate);
+    // A later shift for all replaces an earlier one; a camera's own stands beside it.
+    EXPECT_EQ(options.Shifts.ForAll(), -1800);
+    EXPECT_EQ(options.Shifts.OwnShift("Canon Canon EOS 5D"), -86430);
     EXPECT_EQ(options.CopyTo, "out");
     EXPECT_TRUE(options.Recursive && options.DryRun && options.Json);
     EXPECT_EQ(options.Paths, (std::vector<std::string>{"a.jpg", "-b.jpg"}));
@@ -29,7 +33,12 @@ TEST(CliOptions, ReadsEveryOptionInBothSpellings)
     TCliOptions defaults;
     ASSERT_TRUE(defaults.Parse({"--pattern=none", "--prefix=P", "x"}));
     EXPECT_EQ(defaults.DatePattern, "");
-    EXPECT_FALSE(defaults.UseFileDate);
+    EXPECT_EQ(defaults.WithoutDate, TNoExifChoice::ncKeepName);
+    EXPECT_EQ(defaults.Shifts.ForAll(), 0);
+
+    TCliOptions byName;
+    ASSERT_TRUE(byName.Parse({"--without-date", "name", "x"}));
+    EXPECT_EQ(byName.WithoutDate, TNoExifChoice::ncFileName);
     EXPECT_EQ(defaults.CopyTo, "");
 }
 
@@ -69,7 +78,10 @@ const TUsageCase UsageCases[] = {
     {{"--bogus", "TEMP"}, 2, "unknown option '--bogus'"},
     {{"TEMP", "-p"}, 2, "option '-p' needs a value"},
     {{"-p", "YYYYMMDDHH", "TEMP"}, 2, "unknown date pattern 'YYYYMMDDHH'"},
-    {{"--without-date", "skip", "TEMP"}, 2, "--without-date takes 'keep' or 'file-date'"},
+    {{"--without-date", "skip", "TEMP"}, 2, "--without-date takes 'keep', 'file-date' or 'name'"},
+    {{"--shift", "1 hour", "TEMP"}, 2, "--shift takes [MAKE MODEL=]+-[D ]HH:MM[:SS], not '1 hour'"},
+    {{"--shift", "Canon=+25:00", "TEMP"}, 2, "--shift takes"},
+    {{"TEMP", "--shift"}, 2, "option '--shift' needs a value"},
     {{"--json=yes", "TEMP"}, 2, "option '--json' takes no value"},
     {{"/no/such/folder"}, 2, "cannot access '/no/such/folder': No such file or directory"},
     {{"TEMP", "/no/such/photo.jpg"}, 2, "cannot access '/no/such/photo.jpg'"},

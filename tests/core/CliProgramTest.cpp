@@ -201,6 +201,52 @@ TEST_F(CliProgram, JournalsTheFolderTheFileSystemResolved)
     EXPECT_FALSE(Exists(Temp.Dir() + "IMG_0009.jpg"));
 }
 
+// Dates from three sources and two cameras, one of them with its clock an hour behind: each
+// line says where its date came from, also after the run took the date out of the file name.
+TEST_F(CliProgram, NamesByShiftedAndFileNameDatesAndSaysWhereEachCameFrom)
+{
+    const auto camera = [](const char *make, const char *model, const char *shot) {
+        return JpegBuilder().Ifd0(ExifTag::Make, TiffValue::Ascii(make)).Model(model).DateTimeOriginal(shot).Bytes();
+    };
+    const std::string dir = Temp.Dir() + "trip/";
+    Temp.Write("trip/a_canon.jpg", camera("Canon", "Canon EOS 5D", "2008:09:11 14:05:09"));
+    Temp.Write("trip/b_nikon.jpg", camera("NIKON", "D750", "2008:09:11 15:05:09"));
+    Temp.Write("trip/c_clock.jpg", camera("NIKON", "D750", "2100:01:01 00:00:00"));
+    Temp.Write("trip/IMG-20190102-WA0003.jpg", JpegBuilder().WithoutExif().Bytes());
+    Temp.Write("trip/Screenshot_20200101-101010.jpg", JpegBuilder().WithoutExif().Bytes());
+
+    const TCliOutcome outcome =
+        RunCli({"--json", "--without-date", "name", "--shift", "canon canon eos 5d=+1:00", dir});
+
+    EXPECT_EQ(outcome.Code, 0) << outcome.Err;
+    std::map<std::string, QJsonObject> byOld;
+    for (const QJsonObject &line : JsonLines(outcome.Out))
+        byOld[line["old"].toString().toStdString().substr(dir.size())] = line;
+    ASSERT_EQ(byOld.size(), 5u);
+    const auto newName = [&](const char *old) { return byOld[old]["new"].toString().toStdString().substr(dir.size()); };
+    EXPECT_EQ(newName("a_canon.jpg"), "20080911.150509.jpg");
+    EXPECT_EQ(byOld["a_canon.jpg"]["date_source"].toString(), "exif");
+    EXPECT_EQ(byOld["a_canon.jpg"]["shift"].toString(), "+01:00:00");
+    EXPECT_EQ(newName("b_nikon.jpg"), "20080911.150509(0002).jpg");
+    EXPECT_TRUE(byOld["b_nikon.jpg"]["shift"].isNull());
+    EXPECT_FALSE(byOld["b_nikon.jpg"].contains("suspicious"));
+    EXPECT_EQ(newName("c_clock.jpg"), "21000101.000000.jpg");
+    EXPECT_EQ(byOld["c_clock.jpg"]["suspicious"].toBool(), true);
+    EXPECT_EQ(newName("IMG-20190102-WA0003.jpg"), "20190102.000000.jpg");
+    EXPECT_EQ(byOld["IMG-20190102-WA0003.jpg"]["date_source"].toString(), "file-name");
+    EXPECT_EQ(byOld["IMG-20190102-WA0003.jpg"]["date_only"].toBool(), true);
+    EXPECT_EQ(newName("Screenshot_20200101-101010.jpg"), "20200101.101010.jpg");
+    EXPECT_FALSE(byOld["Screenshot_20200101-101010.jpg"].contains("date_only"));
+    EXPECT_TRUE(Exists(dir + "20190102.000000.jpg"));
+
+    // Without the choice, the messenger copy keeps its name and has no date.
+    const TCliOutcome kept = RunCli({"-n", "--json", Temp.Dir() + "card/sub.jpg/scan.jpg"});
+    const std::vector<QJsonObject> lines = JsonLines(kept.Out);
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_TRUE(lines[0]["date_source"].isNull());
+    EXPECT_TRUE(lines[0].contains("date_source"));
+}
+
 // The command line speaks English throughout: with ASCII names, every byte it writes in any
 // mode, failures and usage errors included, is ASCII.
 TEST_F(CliProgram, SaysEverythingInEnglish)

@@ -121,7 +121,7 @@ TEST_F(FileInfoList, UndatedRecordsKeepTheirNameOrTakeTheFileDate)
     List.RebuildNames();
     EXPECT_EQ(NewNames(), (std::vector<std::string>{"IMG_0001.jpg", "IMG_0001(0002).JPG"}));
 
-    List.SetUseFileDate(true);
+    List.SetNoExifChoice(TNoExifChoice::ncFileDate);
     List.RebuildNames();
     EXPECT_EQ(NewNames(), (std::vector<std::string>{"ABC20100102_030406.jpg", "ABC20100102_030406(0002).JPG"}));
 }
@@ -198,4 +198,150 @@ TEST_F(FileInfoList, RemoveRecordsTellsEachInTheGivenOrderAndKeepsTheRestInOrder
     EXPECT_EQ(List.Item(1)->BaseName, "C");
     EXPECT_EQ(List.Item(2)->BaseName, "E");
     EXPECT_EQ(List.RemoveRecords({}), 0);
+}
+
+namespace {
+
+TFileInfo *Photo(const std::string &baseName, const std::string &make, const std::string &model, TDateTime shot)
+{
+    TFileInfo *r = Record(baseName);
+    r->Make = make;
+    r->CameraModel = model;
+    r->ExifDate = shot;
+    return r;
+}
+
+} // namespace
+
+// Two cameras in one list: the second's clock was an hour behind. Its shift moves its photo
+// onto the first camera's second, and the counters follow at once.
+TEST_F(FileInfoList, ShiftsEachCameraByItsOwnAndNumbersTheNamesAgain)
+{
+    List.SetDatePattern("YYYYMMDD.HHMMSS");
+    List.AddRecord(Photo("A1", "Canon", "Canon EOS 5D", Shot));
+    List.AddRecord(Photo("B1", "NIKON CORPORATION", "NIKON D750", At(2008, 9, 11, 13, 5, 9)));
+    List.AddRecord(Photo("A2", "Canon", "Canon EOS 5D", At(2008, 9, 11, 23, 30, 0)));
+    List.AddRecord(Record("scan", false));
+    List.RebuildNames();
+    EXPECT_EQ(NewNames(), (std::vector<std::string>{"20080911.140509.jpg", "20080911.130509.jpg",
+                                                    "20080911.233000.jpg", "scan.jpg"}));
+
+    TTimeShiftTable shifts;
+    shifts.SetForCamera("nikon corporation nikon d750", 3600);
+    List.SetTimeShifts(shifts);
+    List.RebuildNames();
+    EXPECT_EQ(NewNames(), (std::vector<std::string>{"20080911.140509.jpg", "20080911.140509(0002).jpg",
+                                                    "20080911.233000.jpg", "scan.jpg"}));
+
+    // A shift for all cameras moves the Canon's late photo past midnight; the Nikon keeps its
+    // own shift, and the collision is gone.
+    shifts.SetForAll(45 * 60);
+    List.SetTimeShifts(shifts);
+    List.RebuildNames();
+    EXPECT_EQ(NewNames(), (std::vector<std::string>{"20080911.145009.jpg", "20080911.140509.jpg",
+                                                    "20080912.001500.jpg", "scan.jpg"}));
+    EXPECT_EQ(List.DateOf(*List.Item(1)).Shift, 3600);
+    EXPECT_EQ(List.DateOf(*List.Item(2)).Shift, 45 * 60);
+    // The records keep the dates their cameras recorded.
+    EXPECT_EQ(List.Item(2)->ExifDate, At(2008, 9, 11, 23, 30, 0));
+}
+
+TEST_F(FileInfoList, ListsTheCamerasOfDatedPhotosWithTheirCounts)
+{
+    List.AddRecord(Photo("A1", "Canon", "Canon EOS 5D", Shot));
+    List.AddRecord(Photo("P1", "", "", Shot));
+    List.AddRecord(Photo("A2", "CANON", "CANON EOS 5D", Shot));
+    List.AddRecord(Record("scan", false));
+    List.AddRecord(Photo("B1", "Apple", "iPhone 8", Shot));
+    List.AddRecord(Photo("A3", "Canon", "Canon EOS 5D", Shot));
+
+    const std::vector<TFileInfoList::TCameraCount> cameras = List.Cameras();
+    ASSERT_EQ(cameras.size(), 3u);
+    EXPECT_EQ(cameras[0].Camera, "Canon Canon EOS 5D");
+    EXPECT_EQ(cameras[0].Count, 3);
+    EXPECT_EQ(cameras[1].Camera, "");
+    EXPECT_EQ(cameras[1].Count, 1);
+    EXPECT_EQ(cameras[2].Camera, "Apple iPhone 8");
+    EXPECT_EQ(cameras[2].Count, 1);
+}
+
+// Which date names a record, and from where, for each choice for photos without a shooting
+// date.
+struct DateOfCase {
+    const char *Name;
+    const char *BaseName;
+    bool Dated;            // with the shooting date Shot
+    TNoExifChoice Choice;
+    TDateSource Source;
+    TDateTimeParts Date;   // for a source other than none
+    bool DateOnly;
+    const char *NewName;
+};
+
+class FileInfoListDateOf : public testing::TestWithParam<DateOfCase> {};
+
+TEST_P(FileInfoListDateOf, AnswersWhichDateFromWhere)
+{
+    const DateOfCase &c = GetParam();
+    TFileInfoList list;
+    list.SetDatePattern("YYYYMMDD_HHMMSS");
+    list.SetNoExifChoice(c.Choice);
+    list.AddRecord(Record(c.BaseName, c.Dated));
+
+    const TNameDate date = list.DateOf(*list.Item(0));
+
+    EXPECT_EQ(date.Source, c.Source);
+    if (c.Source != TDateSource::dsNone)
+        EXPECT_EQ(DecodeDateTime(date.Date), c.Date);
+    EXPECT_EQ(date.DateOnly, c.DateOnly);
+    EXPECT_EQ(date.Shift, 0);
+    EXPECT_FALSE(date.Suspicious);
+    EXPECT_EQ(list.Item(0)->NewBaseName, c.NewName);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, FileInfoListDateOf,
+    testing::Values(
+        DateOfCase{"ExifBeatsTheName", "IMG_20190102_030405", true, TNoExifChoice::ncFileName, TDateSource::dsExif,
+                   {2008, 9, 11, 14, 5, 9}, false, "20080911_140509"},
+        DateOfCase{"NameBeatsTheFileDate", "IMG_20190102_030405", false, TNoExifChoice::ncFileName,
+                   TDateSource::dsFileName, {2019, 1, 2, 3, 4, 5}, false, "20190102_030405"},
+        DateOfCase{"MessengerNameGivesMidnight", "IMG-20190102-WA0003", false, TNoExifChoice::ncFileName,
+                   TDateSource::dsFileName, {2019, 1, 2, 0, 0, 0}, true, "20190102_000000"},
+        DateOfCase{"NoDateInTheNameTakesTheFileDate", "DSC_0001", false, TNoExifChoice::ncFileName,
+                   TDateSource::dsFileDate, {2010, 1, 2, 3, 4, 6}, false, "20100102_030406"},
+        DateOfCase{"ImpossibleNameDateTakesTheFileDate", "IMG_20190230_030405", false, TNoExifChoice::ncFileName,
+                   TDateSource::dsFileDate, {2010, 1, 2, 3, 4, 6}, false, "20100102_030406"},
+        DateOfCase{"FileDateChoiceReadsNoName", "IMG_20190102_030405", false, TNoExifChoice::ncFileDate,
+                   TDateSource::dsFileDate, {2010, 1, 2, 3, 4, 6}, false, "20100102_030406"},
+        DateOfCase{"KeepChoiceHasNoDate", "IMG_20190102_030405", false, TNoExifChoice::ncKeepName,
+                   TDateSource::dsNone, {}, false, "IMG_20190102_030405"}),
+    [](const testing::TestParamInfo<DateOfCase> &info) { return std::string(info.param.Name); });
+
+// A shooting date before 1990 or more than a day ahead of now still names the photo, and is
+// marked suspicious; the check is on the date after the camera's shift.
+TEST_F(FileInfoList, MarksShootingDatesOutsideTheirTimeSuspicious)
+{
+    const TDateTime now = CurrentDateTime();
+    List.SetDatePattern("YYYY");
+    List.AddRecord(Photo("early", "", "", At(1989, 12, 31, 23, 59, 59)));
+    List.AddRecord(Photo("first", "", "", At(1990, 1, 1, 0, 0, 0)));
+    List.AddRecord(Photo("now", "", "", now));
+    List.AddRecord(Photo("ahead", "", "", ShiftDateTime(now, 2 * 86400)));
+    List.AddRecord(Photo("reset", "Old", "Cam", At(1980, 1, 1, 0, 0, 0)));
+    const auto suspicious = [this] {
+        std::vector<bool> marks;
+        for (int i = 0; i < List.Count(); ++i)
+            marks.push_back(List.DateOf(*List.Item(i)).Suspicious);
+        return marks;
+    };
+    EXPECT_EQ(suspicious(), (std::vector<bool>{true, false, false, true, true}));
+    EXPECT_EQ(List.Item(0)->NewBaseName, "1989");
+
+    TTimeShiftTable shifts;
+    shifts.SetForCamera("Old Cam", SecondsBetween(At(1980, 1, 1, 0, 0, 0), At(2015, 6, 1, 0, 0, 0)));
+    List.SetTimeShifts(shifts);
+    List.RebuildNames();
+    EXPECT_EQ(suspicious(), (std::vector<bool>{true, false, false, true, false}));
+    EXPECT_EQ(List.Item(4)->NewBaseName, "2015");
 }

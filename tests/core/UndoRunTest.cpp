@@ -267,7 +267,7 @@ TEST_F(UndoRun, ACancelKeepsTheStepsNotReachedInTheRunsOrder)
     AddPhoto("IMG_0001.jpg", Sept2008);
     AddPhoto("IMG_0002.jpg", NewYear2009);
     AddPhoto("IMG_0003.jpg", std::nullopt);
-    List.SetUseFileDate(true);
+    List.SetNoExifChoice(TNoExifChoice::ncFileDate);
     const std::vector<TRunJournalEntry> journal = Run();
     ASSERT_EQ(journal.size(), 3u);
     int asked = 0;

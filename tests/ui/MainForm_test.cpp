@@ -104,7 +104,7 @@ private slots:
         QCOMPARE(Form->FileList->GetDatePattern(), std::string("YYYYMMDD.HHMMSS"));
         QVERIFY(Form->FileList->GetPrefix().empty());
         QVERIFY(Form->FileList->GetSaveDir().empty());
-        QVERIFY(!Form->FileList->GetUseFileDate());
+        QCOMPARE(Form->FileList->GetNoExifChoice(), TNoExifChoice::ncKeepName);
         QVERIFY(!Form->PrefixChanged);
 
         QCOMPARE(Form->StatusText(2), TMainForm::GetVersionText());
@@ -232,17 +232,19 @@ private slots:
         QCOMPARE(Form->acRun->text(), QStringLiteral("开始"));
         QCOMPARE(Form->acRun->statusTip(), QStringLiteral("准备好了，开始改名处理（Ctrl+Return）"));
         QCOMPARE(Form->acRemoveAll->statusTip(), QString());
-        QCOMPARE(Form->ImageList1.size(), 11);
+        QCOMPARE(Form->ImageList1.size(), 12);
         // Index 0 (the red cross) is shared by both remove commands and the failed rows.
         QCOMPARE(Form->acRemove->icon().cacheKey(), Form->ImageList1[0].cacheKey());
         QCOMPARE(Form->acRemoveAll->icon().cacheKey(), Form->ImageList1[0].cacheKey());
         QCOMPARE(Form->acJoinDir->icon().cacheKey(), Form->ImageList1[3].cacheKey());
 
         const QList<QAction *> menu = Form->PopupMenu1->actions();
-        QCOMPARE(menu.size(), 10);
+        QCOMPARE(menu.size(), 12);
         QCOMPARE(menu[0], Form->acJoinFile);
         QCOMPARE(menu[4], Form->acRemoveAll);
-        QCOMPARE(menu[9]->text(), QStringLiteral("关于"));
+        QCOMPARE(menu[6], Form->acTimeShift);
+        QCOMPARE(menu[11]->text(), QStringLiteral("关于"));
+        QCOMPARE(Form->acTimeShift->text(), QStringLiteral("时间校正…"));
 
         // The tool bar holds the commands in order, separators between, then the tip strip.
         QList<QAction *> buttons;
@@ -250,7 +252,7 @@ private slots:
             if (!action->isSeparator() && Form->ToolBar1->widgetForAction(action) != Form->pnlInfo)
                 buttons.append(action);
         QCOMPARE(buttons, (QList<QAction *>{Form->acJoinFile, Form->acJoinDir, Form->acRemove, Form->acRefresh,
-                                            Form->acRun, Form->acExit}));
+                                            Form->acTimeShift, Form->acRun, Form->acExit}));
         QCOMPARE(Form->ToolBar1->widgetForAction(Form->acRun)->size(), QSize(55, 36));
     }
 
@@ -276,7 +278,7 @@ private slots:
             SelectRow(1);
         Form->ActionList1Update();
 
-        for (QAction *action : {Form->acRun, Form->acRemoveAll, Form->acRefresh})
+        for (QAction *action : {Form->acRun, Form->acRemoveAll, Form->acRefresh, Form->acTimeShift})
             QCOMPARE(action->isEnabled(), listCommands);
         for (QWidget *option : std::initializer_list<QWidget *>{Form->cbExpress, Form->edtPrefix, Form->cbNoneExif, Form->cbSave})
             QCOMPARE(option->isEnabled(), listCommands);

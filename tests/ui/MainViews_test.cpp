@@ -47,7 +47,8 @@ private slots:
         QCOMPARE(Form->StatusText(0), QString::fromStdString(b));
         QCOMPARE(Form->StatusText(1), QStringLiteral("文件总数：2个，选定：1个"));
         QCOMPARE(Form->Panel1->Picture.Width(), 64);
-        QCOMPARE(Form->lvExif->rowCount(), 12);
+        // Nine EXIF rows, the file date, where the name's date comes from, height and width.
+        QCOMPARE(Form->lvExif->rowCount(), 13);
         QCOMPARE(Form->lvExif->item(1, 2)->text(), QStringLiteral("100"));
         QVERIFY(Messages.isEmpty());
     }

@@ -1,14 +1,18 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The naming and saving options of the window: the date pattern with its "<无>" choice, the
-// prefix box, the choice for photos without a shooting date, the save folder and refresh.
-// Folder pickers and message boxes are answered through the window's seams.
+// prefix box, the choice for photos without a shooting date, the save folder, refresh and the
+// time shift dialog. Folder pickers, the time shift dialog and message boxes are answered
+// through the window's seams.
 #include "JpegBuilder.h"
 #include "WindowTestKit.h"
 
 #include <QAction>
 #include <QComboBox>
+#include <QLabel>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QSignalSpy>
+#include <QTableWidget>
 #include <QToolBar>
 #include <QtTest>
 
@@ -92,6 +96,28 @@ private:
 
     int RowsCreated(QSignalSpy &spy) const { return int(spy.count()); }
 
+    QString ToolTip(int row) const { return Form->lv->model()->index(row, 2).data(Qt::ToolTipRole).toString(); }
+
+    // The value of the EXIF panel's row of that name, empty when there is none.
+    QString ExifRow(const QString &name) const
+    {
+        for (int row = 0; row < Form->lvExif->rowCount(); ++row)
+            if (Form->lvExif->item(row, 1)->text() == name)
+                return Form->lvExif->item(row, 2)->text();
+        return {};
+    }
+
+    // The time shift dialog's rows as "camera/count/shift".
+    static QStringList ShiftRows(const TTimeShiftForm &form)
+    {
+        QStringList rows;
+        for (int row = 0; row < form.tbCameras->rowCount(); ++row)
+            rows << form.tbCameras->item(row, TTimeShiftForm::CameraColumn)->text() + u'/'
+                        + form.tbCameras->item(row, TTimeShiftForm::CountColumn)->text() + u'/'
+                        + form.tbCameras->item(row, TTimeShiftForm::ShiftColumn)->text();
+        return rows;
+    }
+
 private slots:
     void init()
     {
@@ -116,6 +142,8 @@ private slots:
     {
         Close();
         TMainForm::FolderPresenter = nullptr;
+        TMainForm::TimeShiftPresenter = nullptr;
+        TTimeShiftForm::TrueTimePresenter = nullptr;
     }
 
     // The names are rebuilt with the options locked; the focus comes back to where the
@@ -270,12 +298,130 @@ private slots:
     {
         Form->FileList->SetPrefix("P");
         Pick(Form->cbNoneExif, 1);
-        QVERIFY(Form->FileList->GetUseFileDate());
+        QCOMPARE(Form->FileList->GetNoExifChoice(), TNoExifChoice::ncFileDate);
         QCOMPARE(NewNames(), (QStringList{"P20080911.140509", "P20080911.140509(0002)", "P20100102.030406"}));
         Pick(Form->cbNoneExif, 0);
-        QVERIFY(!Form->FileList->GetUseFileDate());
+        QCOMPARE(Form->FileList->GetNoExifChoice(), TNoExifChoice::ncKeepName);
         QCOMPARE(NewNames().last(), QStringLiteral("scan01"));
         QVERIFY(Form->cbNoneExif->isEnabled());
+    }
+
+    void fileNameDateChoice()
+    {
+        Form->FileList->AddRecord(Record(Folder->Dir(), "IMG-20190102-WA0003", false));
+        QCOMPARE(Form->cbNoneExif->count(), 3);
+        QCOMPARE(Form->cbNoneExif->itemText(2), QStringLiteral("使用文件名中的日期"));
+
+        Pick(Form->cbNoneExif, 2);
+
+        QCOMPARE(Form->FileList->GetNoExifChoice(), TNoExifChoice::ncFileName);
+        // The messenger copy takes the day in its name, the scan (no date in its name) its file date.
+        QCOMPARE(NewNames(),
+                 (QStringList{"20080911.140509", "20080911.140509(0002)", "20100102.030406", "20190102.000000"}));
+        QCOMPARE(ToolTip(3), QStringLiteral("日期来源：文件名 2019-01-02（只有日期，时间按 00:00:00）"));
+        QCOMPARE(ToolTip(2), QStringLiteral("日期来源：文件日期 2010-01-02 03:04:06"));
+        QCOMPARE(ToolTip(0), QStringLiteral("日期来源：EXIF 拍摄时间 2008-09-11 14:05:09"));
+    }
+
+    // Two cameras: the one that wrote no make or model, and a Nikon. Each row takes its shift,
+    // the names follow at once, and the EXIF panel and the tooltip say what was applied.
+    void timeShiftDialogShiftsEachCamera()
+    {
+        Form->FileList->Item(1)->Make = "NIKON";
+        Form->FileList->Item(1)->CameraModel = "D750";
+        PressOnRow(1);
+        QCOMPARE(ExifRow(QStringLiteral("日期来源")), QStringLiteral("EXIF 拍摄时间 2008-09-11 14:05:09"));
+        QStringList rows;
+        bool referenceEnabled = true;
+        TMainForm::TimeShiftPresenter = [&](TTimeShiftForm &form) {
+            rows = ShiftRows(form);
+            referenceEnabled = form.btnReference->isEnabled();
+            form.tbCameras->item(form.CameraRow("nikon d750"), TTimeShiftForm::ShiftColumn)->setText("-1 00:00");
+            form.tbCameras->item(0, TTimeShiftForm::ShiftColumn)->setText(" +00:00:01 ");
+            form.accept();
+            return form.result() == QDialog::Accepted;
+        };
+
+        QVERIFY(Form->acTimeShift->isEnabled());
+        Form->acTimeShift->trigger();
+
+        QCOMPARE(rows, (QStringList{"所有相机/2/+00:00:00", "（未记录相机）/1/", "NIKON D750/1/"}));
+        QVERIFY(referenceEnabled); // the pressed row is the Nikon's photo
+        QCOMPARE(NewNames(), (QStringList{"20080911.140510", "20080910.140509", "scan01"}));
+        const QString shifted = QStringLiteral("EXIF 拍摄时间，校正 -1 00:00:00 后 2008-09-10 14:05:09");
+        QCOMPARE(ExifRow(QStringLiteral("日期来源")), shifted);
+        QCOMPARE(ToolTip(1), QStringLiteral("日期来源：") + shifted);
+        QCOMPARE(ToolTip(2), QStringLiteral("日期来源：无（保留原文件名）"));
+
+        // Opened again, the dialog shows the shifts in force; a cancel changes nothing.
+        TMainForm::TimeShiftPresenter = [&](TTimeShiftForm &form) {
+            rows = ShiftRows(form);
+            form.tbCameras->item(0, TTimeShiftForm::ShiftColumn)->setText("+05:00");
+            form.reject();
+            return form.result() == QDialog::Accepted;
+        };
+        Form->acTimeShift->trigger();
+        QCOMPARE(rows, (QStringList{"所有相机/2/+00:00:01", "（未记录相机）/1/", "NIKON D750/1/-1 00:00:00"}));
+        QCOMPARE(NewNames(), (QStringList{"20080911.140510", "20080910.140509", "scan01"}));
+        QVERIFY(Messages.isEmpty());
+    }
+
+    // A photo of a clock: the camera recorded 14:05:09, the clock showed 16:07:10. The
+    // selected photo's camera gets the difference, and every photo of that camera moves.
+    void timeShiftFromAReferencePhoto()
+    {
+        Form->lv->selectRow(1);
+        TDateTime truth = 0;
+        QVERIFY(TryEncodeDateTime({2008, 9, 11, 16, 7, 10, 0}, truth));
+        std::string askedFor;
+        TTimeShiftForm::TrueTimePresenter = [&](const TFileInfo &photo, TDateTime &answer) {
+            askedFor = photo.BaseName;
+            answer = truth;
+            return true;
+        };
+        QStringList rows;
+        TMainForm::TimeShiftPresenter = [&](TTimeShiftForm &form) {
+            form.btnReference->click();
+            rows = ShiftRows(form);
+            form.accept();
+            return form.result() == QDialog::Accepted;
+        };
+
+        Form->acTimeShift->trigger();
+
+        QCOMPARE(askedFor, std::string("IMG_2"));
+        QCOMPARE(rows, (QStringList{"所有相机/2/+00:00:00", "（未记录相机）/2/+02:02:01"}));
+        QCOMPARE(NewNames(), (QStringList{"20080911.160710", "20080911.160710(0002)", "scan01"}));
+
+        // A photo without a shooting date is no reference.
+        Form->lv->clearSelection();
+        Form->lv->selectRow(2);
+        bool referenceEnabled = true;
+        TMainForm::TimeShiftPresenter = [&](TTimeShiftForm &form) {
+            referenceEnabled = form.btnReference->isEnabled();
+            return false;
+        };
+        Form->acTimeShift->trigger();
+        QVERIFY(!referenceEnabled);
+    }
+
+    void timeShiftThatIsNoShiftKeepsTheDialogOpen()
+    {
+        int result = -1;
+        QString error;
+        TMainForm::TimeShiftPresenter = [&](TTimeShiftForm &form) {
+            form.tbCameras->item(0, TTimeShiftForm::ShiftColumn)->setText("one hour");
+            form.accept();
+            result = form.result();
+            error = form.lbError->isHidden() ? QString() : form.lbError->text();
+            return false;
+        };
+
+        Form->acTimeShift->trigger();
+
+        QCOMPARE(result, int(QDialog::Rejected));
+        QCOMPARE(error, QStringLiteral("“所有相机”的时间校正“one hour”无法识别，格式为 ±[天 ]时:分[:秒]。"));
+        QCOMPARE(NewNames(), (QStringList{"20080911.140509", "20080911.140509", "scan01"}));
     }
 
     void saveFolderChosenTwice_data()

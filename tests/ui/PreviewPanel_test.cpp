@@ -3,6 +3,7 @@
 #include "base/DateTime.h"
 #include "ui/TPicture.h"
 #include "ui/TPreviewPanel.h"
+#include "model/TFileInfoList.h"
 
 #include "JpegFixture.h"
 #include "TempFolder.h"
@@ -56,6 +57,7 @@ private slots:
     void ToggleHidesAndShowsTheListViews();
     void ExifRowsDependOnTheShootingDate();
     void InfoTipIsNameThenValue();
+    void DateSourceRowFollowsTheListsSettings();
 };
 
 void TPreviewPanelTest::FitRectMatchesTheWorkedExamples_data()
@@ -267,6 +269,36 @@ void TPreviewPanelTest::InfoTipIsNameThenValue()
     QCOMPARE(panel.lvExifInfoTip(1), QStringLiteral("ISO100"));
     QCOMPARE(panel.lvExifInfoTip(-1), QString());
     QCOMPARE(panel.lvExifInfoTip(panel.lvExif->rowCount()), QString());
+}
+
+// The row says where the date of a record not done comes from, and is made again when a
+// setting of the list changes it. A done record's name is made: it has no such row.
+void TPreviewPanelTest::DateSourceRowFollowsTheListsSettings()
+{
+    TempFolder folder;
+    TFileInfoList list;
+    TFileInfo *record = new TFileInfo(MakeRecord(folder.Write("a.jpg", EncodeGradientJpeg(100, 50))));
+    record->Status = TFileStatus::fsPending;
+    record->HasExifDate = true;
+    TryEncodeDateTime({1985, 6, 1, 12, 0, 0, 0}, record->ExifDate);
+    list.AddRecord(record);
+    TPreviewPanel panel;
+    panel.SetFileList(&list);
+
+    panel.ShowItemDetails(record);
+    QCOMPARE(Column(panel.lvExif, 1).mid(9), (QStringList{"文件日期", "日期来源", "高度", "宽"}));
+    QCOMPARE(panel.lvExif->item(10, 2)->text(), QStringLiteral("日期可疑：EXIF 拍摄时间 1985-06-01 12:00:00"));
+
+    TTimeShiftTable shifts;
+    shifts.SetForAll(-(24 * 3600 + 30));
+    list.SetTimeShifts(shifts);
+    panel.RefreshExifInfo();
+    QCOMPARE(panel.lvExif->item(10, 2)->text(),
+             QStringLiteral("日期可疑：EXIF 拍摄时间，校正 -1 00:00:30 后 1985-05-31 11:59:30"));
+
+    record->Status = TFileStatus::fsDone;
+    panel.RefreshExifInfo();
+    QVERIFY(!Column(panel.lvExif, 1).contains(QStringLiteral("日期来源")));
 }
 
 QTEST_MAIN(TPreviewPanelTest)

@@ -186,9 +186,11 @@ private slots:
         QVERIFY(Pick(Form->acRun));
         QCOMPARE(Messages.value(0).Text, QStringLiteral("操作已经完成，一共是1个，其中成功0个，忽略0个，失败1个。"));
 
-        // The new name's tooltip gives the reason; the status cell says the outcome with it.
+        // The new name's tooltip gives the reason, then where the date of the name it is to get
+        // comes from; the status cell says the outcome with the reason.
         const QModelIndex row = Form->lv->model()->index(0, 2);
-        QCOMPARE(row.data(Qt::ToolTipRole).toString(), reason);
+        QCOMPARE(row.data(Qt::ToolTipRole).toString(),
+                 reason + QStringLiteral("\n日期来源：EXIF 拍摄时间 2008-09-11 14:05:01"));
         QCOMPARE(row.siblingAtColumn(0).data(Qt::ToolTipRole).toString(), QStringLiteral("失败：") + reason);
 
         Form->show();
