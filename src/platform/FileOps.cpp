@@ -321,6 +321,10 @@ TFileOpResult TFileOps::RenameNoReplace(const std::string &from, const std::stri
     TNoReplaceWay way{};
     if (const int error = Claim(from, to, way))
         return Failure(error);
+    // A rename keeps the file's device, inode, size and time: the file checked is the file
+    // moved, with no call to read it back.
+    if (expected)
+        return Success(*expected, way);
     // The file has its new name now, whatever lstat says: report the move, with an unknown
     // identity if it cannot be read.
     struct stat st {};
