@@ -381,8 +381,10 @@ std::optional<std::string> TExif::ReadString(std::uint32_t position, std::uint32
         return std::nullopt;
     std::string text;
     if (count > 0) {
-        // count - 1 bytes leave room for the terminating zero; a count of 1 still reads one.
-        const std::size_t limit = count <= 2 ? 1 : std::min<std::size_t>(count - 1, kMaxTextLength);
+        // The count normally includes a terminating zero, but a text that fills its count
+        // without one is legal too ("2005:08:13 09:47:23" in 19 bytes): all counted bytes are
+        // the text's, up to the first zero.
+        const std::size_t limit = std::min<std::size_t>(count, kMaxTextLength);
         const std::string_view bytes = ImageFile.Peek(limit);
         const std::size_t zero = bytes.find('\0');
         if (zero != std::string_view::npos)

@@ -84,8 +84,8 @@ public:
     // The 12-byte directory entry at the current position; the position moves past it.
     // No value when the file ends first.
     std::optional<TIfdEntry> ReadEntry();
-    // A text of at most count - 1 bytes (one byte for a count of 1, none for 0) that ends at
-    // a zero byte; trailing bytes of 32 or less are cut. Empty if it runs past the file's end.
+    // A text of at most count bytes that ends at the first zero byte; trailing bytes of 32 or
+    // less are cut. Empty if it runs past the file's end.
     std::optional<std::string> ReadString(std::uint32_t position, std::uint32_t count);
     // A 32-bit unsigned number in the file's byte order; 0 if unreadable.
     std::optional<std::uint32_t> ReadLong(std::uint32_t position);

@@ -146,8 +146,12 @@ const ValueCase kCases[] = {
     {"TextOfFourBytesAtItsOffset", Ifd0(ExifTag::Software, TiffValue::Ascii("abcd")), Get<&TExif::Software>, "abcd"},
     {"EmptyTextOfCountOne", Ifd0(ExifTag::Software, TiffValue::Ascii("")), Get<&TExif::Software>, ""},
     {"TextOfCountZeroIsEmpty", Ifd0(ExifTag::Software, TiffValue::AsciiBytes("abc", 0)), Get<&TExif::Software>, ""},
-    {"TextOfCountTwoReadsOneByte", Ifd0(ExifTag::Software, TiffValue::AsciiBytes("ab", 2)), Get<&TExif::Software>, "a"},
-    {"TextWithoutZeroStopsAtCountMinusOne", Ifd0(ExifTag::Make, TiffValue::AsciiBytes("NIKON CORPORATION", 10)), Get<&TExif::Make>, "NIKON COR"},
+    // A count with no room for a terminating zero is legal: every counted byte belongs to the text.
+    {"TextOfCountTwoWithoutZeroReadsBothBytes", Ifd0(ExifTag::Software, TiffValue::AsciiBytes("ab", 2)), Get<&TExif::Software>, "ab"},
+    {"TextOfFourBytesWithoutZeroInTheValueField", Ifd0(ExifTag::Software, TiffValue::AsciiBytes("abcd", 4)), Get<&TExif::Software>, "abcd"},
+    {"TextWithoutZeroStopsAtItsCount", Ifd0(ExifTag::Make, TiffValue::AsciiBytes("NIKON CORPORATION", 10)), Get<&TExif::Make>, "NIKON CORP"},
+    // Regression: a 19-byte shooting date lost its last digit, and the photo was named after the wrong second.
+    {"DateTimeOriginalOf19BytesKeepsItsLastDigit", Exif(ExifTag::DateTimeOriginal, TiffValue::AsciiBytes("2005:08:13 09:47:23", 19)), Get<&TExif::DateTimeOriginal>, "2005:08:13 09:47:23"},
     {"TrailingSpacesAndControlsCut", Ifd0(ExifTag::Model, TiffValue::Ascii("Canon EOS 40D  \t\r\n")), Get<&TExif::Model>, "Canon EOS 40D"},
     {"ZeroByteInsideEndsText", Ifd0(ExifTag::Artist, TiffValue::AsciiBytes(std::string("ab\0cdef\0", 8), 8)), Get<&TExif::Artist>, "ab"},
     {"LeadingSpacesKept", Ifd0(ExifTag::Copyright, TiffValue::Ascii("  (c) me")), Get<&TExif::Copyright>, "  (c) me"},
