@@ -270,9 +270,9 @@ private slots:
 
     void refreshNumbersTheRemainingDuplicatesAgain()
     {
-        // Records arrive with their names composed without a counter.
+        // Records arrive numbered as a refresh numbers them.
         Form->FileList->AddRecord(Record(Folder->Dir(), "IMG_3", true));
-        QCOMPARE(NewNames(), (QStringList{"20080911.140509", "20080911.140509", "scan01", "20080911.140509"}));
+        QCOMPARE(NewNames(), (QStringList{"20080911.140509", "20080911.140509(0002)", "scan01", "20080911.140509(0003)"}));
         Form->acRefresh->trigger();
         QCOMPARE(NewNames(), (QStringList{"20080911.140509", "20080911.140509(0002)", "scan01", "20080911.140509(0003)"}));
 
