@@ -141,9 +141,14 @@ std::string TFileInfoList::ComposeName(const TFileInfo &record) const
         return Prefix;
     if (record.HasExifDate)
         return Prefix + FormatDateTime(DatePattern, record.ExifDate);
-    if (UseFileDate)
+    if (UseFileDate && record.HasFileDate)
         return Prefix + FormatDateTime(DatePattern, record.FileDate);
     return record.BaseName;
+}
+
+bool TFileInfoList::LacksFileDateForName(const TFileInfo &record) const
+{
+    return !DatePattern.empty() && !record.HasExifDate && UseFileDate && !record.HasFileDate;
 }
 
 std::string TFileInfoList::NextName(std::string composed)

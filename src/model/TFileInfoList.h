@@ -56,6 +56,10 @@ public:
     bool GetUseFileDate() const { return UseFileDate; }
 
     std::string ComposeName(const TFileInfo &record) const;
+    // True when the naming rule takes the record's file date (a pattern is set, the record has
+    // no shooting date and the file date is chosen for such records) and the record has none.
+    // Its name is then its current one, and the run fails it instead of keeping it.
+    bool LacksFileDateForName(const TFileInfo &record) const;
     // Gives every pending or failed record, in list order, a fresh unique new name: its
     // current name when it keeps it, otherwise the next by counter around every kept name.
     void RebuildNames();

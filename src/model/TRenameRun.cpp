@@ -53,7 +53,11 @@ TRunResult TRenameRun::Execute()
         const std::string targetDir = saveDir.empty() ? record->Dir : saveDir;
         const std::string newPath = targetDir + record->NewBaseName + record->Ext;
 
-        if (SameTextBlind(oldPath, newPath)) {
+        if (List.LacksFileDateForName(*record)) {
+            record->Status = TFileStatus::fsFailed;
+            record->FailReason = NoFileDateReason;
+            ++result.Failed;
+        } else if (SameTextBlind(oldPath, newPath)) {
             record->Status = TFileStatus::fsDone;
             ++result.Ignored;
         } else {

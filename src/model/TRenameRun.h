@@ -42,7 +42,7 @@ struct TRunResult {
 // The renaming run: gives every record of the list, in list order, its new name, either by
 // renaming the file in place or, when the list has a save folder, by copying it there. A
 // record whose new path equals its old one without regard to ASCII case is left alone and
-// counts as ignored. No existing file is ever replaced. The window drives it through the
+// counts as ignored; one that is to be named after a file date it has not fails. No existing file is ever replaced. The window drives it through the
 // callbacks, once per record, so it stays live and can cancel.
 class TRenameRun {
 public:
@@ -75,6 +75,9 @@ public:
     // Why a rename or copy failed, in words a person reads: "目标文件已存在" when the name
     // is taken, otherwise the system's text for the error.
     static std::string FailureText(int error);
+    // Why a record was not renamed at all: it is to be named after its file date, and that
+    // date lies outside the years a file date is kept for.
+    static constexpr const char *NoFileDateReason = "没有拍摄日期，文件日期也不在1980年至2107年之间";
 
 private:
     TFileInfoList &List;

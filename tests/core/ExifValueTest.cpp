@@ -45,6 +45,13 @@ std::string Get(const TExif &exif)
         return std::to_string(value);
 }
 
+template <auto Member>
+std::string Number(const TExif &exif)
+{
+    const std::optional<double> &value = exif.*Member;
+    return value ? std::to_string(*value) : "none";
+}
+
 TiffValue Rational(std::uint32_t numerator, std::uint32_t denominator)
 {
     return TiffValue::Rational(numerator, denominator);
@@ -102,6 +109,15 @@ const ValueCase kCases[] = {
     {"ShutterNegativeStoredAsUnsignedType", Exif(ExifTag::ShutterSpeedValue, Rational(4294967294u, 1)), Get<&TExif::ShutterSpeedValueText>, "4 seconds"},
     {"ShutterMinus64WritesThePower", Exif(ExifTag::ShutterSpeedValue, SRational(-64, 1)), Get<&TExif::ShutterSpeedValueText>, "2^64 seconds"},
     {"ShutterMinus16384Overflows", Exif(ExifTag::ShutterSpeedValue, SRational(-16384, 1)), Get<&TExif::ShutterSpeedValueText>, ""},
+
+    // The same values as numbers.
+    {"FNumberAsNumber", Exif(ExifTag::FNumber, Rational(71, 10)), Number<&TExif::FNumber>, "7.100000"},
+    {"ExposureTimeAsNumber", Exif(ExifTag::ExposureTime, Rational(1, 8)), Number<&TExif::ExposureTime>, "0.125000"},
+    {"ExposureTimeZeroDenominatorHasNoNumber", Exif(ExifTag::ExposureTime, Rational(5, 0)), Number<&TExif::ExposureTime>, "none"},
+    {"ApertureValueAsNumber", Exif(ExifTag::ApertureValue, Rational(563, 100)), Number<&TExif::ApertureValue>, "5.630000"},
+    {"ShutterSpeedValueIsSigned", Exif(ExifTag::ShutterSpeedValue, SRational(-3, 2)), Number<&TExif::ShutterSpeedValue>, "-1.500000"},
+    {"ShutterSpeedValueBothHalvesSigned", Exif(ExifTag::ShutterSpeedValue, SRational(15, -2)), Number<&TExif::ShutterSpeedValue>, "-7.500000"},
+    {"AbsentValueHasNoNumber", Exif(ExifTag::FNumber, Rational(71, 10)), Number<&TExif::ApertureValue>, "none"},
 
     // Whole numbers.
     {"IsoShort", Exif(ExifTag::ISOSpeedRatings, TiffValue::Short(400)), Get<&TExif::ISOSpeedRatings>, "400"},

@@ -26,6 +26,7 @@ TFileInfo *Record(const std::string &baseName, bool dated = true, const std::str
     r->BaseName = baseName;
     r->Ext = ext;
     r->FileDate = At(2010, 1, 2, 3, 4, 6);
+    r->HasFileDate = true;
     r->HasExifDate = dated;
     r->ExifDate = dated ? Shot : 0;
     return r;

@@ -27,7 +27,7 @@ TFileInfo *Record(const std::string &dir, const std::string &baseName, bool date
     record->HasExifDate = dated;
     if (dated)
         TryEncodeDateTime({2008, 9, 11, 14, 5, 9, 0}, record->ExifDate);
-    TryEncodeDateTime({2010, 1, 2, 3, 4, 6, 0}, record->FileDate);
+    record->HasFileDate = TryEncodeDateTime({2010, 1, 2, 3, 4, 6, 0}, record->FileDate);
     return record;
 }
 
