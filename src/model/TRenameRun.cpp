@@ -5,6 +5,7 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <utility>
 
 std::string TRunResult::SummaryText() const
 {
@@ -67,12 +68,12 @@ TRunResult TRenameRun::Execute()
                                               : FileOps.CopyNoReplace(oldPath, newPath);
             if (outcome.Ok()) {
                 const TFileStatus previousStatus = record->Status;
+                std::string previousReason = std::exchange(record->FailReason, std::string());
                 record->Status = TFileStatus::fsDone;
                 record->Dir = targetDir;
                 record->BaseName = record->NewBaseName;
-                record->FailReason.clear();
                 result.Journal.push_back({operation, oldPath, newPath, outcome.Size, outcome.MTimeNs,
-                                          previousStatus});
+                                          previousStatus, std::move(previousReason)});
                 if (JournalWriter)
                     JournalWriter(result.Journal.back());
                 ++result.Succeeded;

@@ -17,7 +17,7 @@ enum class TRunOperation : std::uint8_t {
 
 // What one successful rename or copy did, enough to undo it later: the file's old and new
 // path, the new file's size and modification time right after the operation, and the
-// record's status before it, which an undo gives back.
+// record's status and failure reason before it, which an undo gives back.
 struct TRunJournalEntry {
     TRunOperation Operation = TRunOperation::roRename;
     std::string OldPath;
@@ -25,6 +25,7 @@ struct TRunJournalEntry {
     std::uint64_t Size = 0;
     std::int64_t MTimeNs = 0; // nanoseconds since the Unix epoch
     TFileStatus PreviousStatus = TFileStatus::fsPending;
+    std::string PreviousFailReason; // not kept in a journal file: only a listed record has one
 };
 
 struct TRunResult {

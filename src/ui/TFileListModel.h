@@ -51,6 +51,10 @@ public:
     int FindRow(const TFileInfo *record) const;
     // Sets the row's texts from the record again; -1 and nothing changed when it has no row.
     int UpdateRow(const TFileInfo *record);
+    // As UpdateRow, for a record an undo gave back its status from before a run: the row
+    // drops the picture of its done status and takes the one of the status it returned to,
+    // none for a pending record, as a new row has.
+    int RestoreRow(const TFileInfo *record);
     TFileInfo *Record(int row) const;
     QString OldName(int row) const;
     QString NewName(int row) const;

@@ -722,7 +722,8 @@ void TMainForm::acUndoExecute()
                            record->Dir = UndoTargets[index].Dir;
                            record->BaseName = UndoTargets[index].BaseName;
                            record->Status = entry.PreviousStatus;
-                           lvModel->UpdateRow(record);
+                           record->FailReason = entry.PreviousFailReason;
+                           lvModel->RestoreRow(record);
                            FilePathIndex->RecordMoved(record);
                        },
                        [this](const std::string &message, int position, int total) {
