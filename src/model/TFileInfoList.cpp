@@ -127,7 +127,7 @@ void TFileInfoList::ClearAll()
     NameCounter.clear();
     KeptNames.clear();
     CountedNames.clear();
-    CountedNamesCurrent = true;
+    CountedNamesCurrent = false;
     while (!Records.empty()) {
         std::unique_ptr<TFileInfo> released(Records.back());
         Records.pop_back();

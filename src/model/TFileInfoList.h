@@ -86,12 +86,13 @@ private:
     std::vector<TFileInfo *> Records;
     // Names compared without regard to ASCII case: keyed by the upper-cased name.
     std::unordered_map<std::string, int> NameCounter;
-    // The names records keep, and the names the counter gave, each with its record. Only an
-    // append of a record that keeps its name asks who holds a name, so a rebuild leaves
-    // CountedNames empty and not current, and the first such append fills it.
+    // The names records keep, and the names the counter gave, each with its record. Only a
+    // name kept after the counter gave it out needs to know who holds it, which few lists ever
+    // see: CountedNames is filled from the list the first time, and kept current from then
+    // until the next rebuild or clear.
     std::unordered_set<std::string> KeptNames;
     std::unordered_map<std::string, TFileInfo *> CountedNames;
-    bool CountedNamesCurrent = true;
+    bool CountedNamesCurrent = false;
     std::vector<IFileListObserver *> Observers;
     bool UseFileDate = false;
     std::string Prefix;
