@@ -67,6 +67,8 @@ const char *TCliProgram::ReasonWord(TFailReason reason)
         return "source-missing";
     case TFailReason::frUnreadable:
         return "unreadable";
+    case TFailReason::frNoFileDate:
+        return "no-file-date";
     case TFailReason::frPermissionDenied:
         return "permission-denied";
     case TFailReason::frReadOnlyFileSystem:
@@ -113,6 +115,8 @@ std::string TCliProgram::FailureText(const TFailure &failure)
         return "its source is gone or changed; the copy is kept";
     case TFailReason::frUnreadable:
         return "cannot read this photo";
+    case TFailReason::frNoFileDate:
+        return "no shooting date, and its file date lies outside 1980-2107";
     default:
         return failure.Error != 0 ? SystemText(failure.Error) : std::string(ReasonWord(failure.Reason));
     }

@@ -9,6 +9,8 @@
 #include "core/ExifDateTime.h"
 
 #include <algorithm>
+#include <charconv>
+#include <cmath>
 #include <initializer_list>
 #include <string_view>
 
@@ -27,6 +29,50 @@ TExtensionClass Classify(std::string_view ext)
     if (any({".tee", ".bmp", ".ico", ".emf", ".wmf"}))
         return TExtensionClass::OtherPicture;
     return TExtensionClass::Unsupported;
+}
+
+// value with the given number of decimals, whatever the C locale says a decimal point is.
+std::string FixedText(double value, int decimals)
+{
+    char text[400]; // the digits of the largest double and its decimals
+    const std::to_chars_result end = std::to_chars(text, text + sizeof text, value, std::chars_format::fixed, decimals);
+    return std::string(text, end.ptr);
+}
+
+// The lens opening as an f-number, "F7.1": FNumber when the photo has one, otherwise from the
+// APEX aperture value (f = 2^(Av/2)), which a camera writes rounded and exiftool does not show
+// in its place; empty when neither gives one.
+std::string ApertureText(const TExif &exif)
+{
+    double f = 0;
+    if (exif.FNumber && *exif.FNumber > 0)
+        f = *exif.FNumber;
+    else if (exif.ApertureValue)
+        f = std::exp2(*exif.ApertureValue / 2);
+    if (!(f > 0) || !std::isfinite(f))
+        return {};
+    return "F" + FixedText(f, 1);
+}
+
+// How long the shutter was open, as photographers and exiftool write it: "1/166 seconds" up to
+// a quarter second (the reciprocal rounded half up), "0.5 seconds" and "2 seconds" beyond.
+// ExposureTime when the photo has one, otherwise 2^-v from the APEX shutter speed, not rounded
+// to a power of two first; empty when neither gives a time.
+std::string ShutterText(const TExif &exif)
+{
+    double seconds = 0;
+    if (exif.ExposureTime && *exif.ExposureTime > 0)
+        seconds = *exif.ExposureTime;
+    else if (exif.ShutterSpeedValue)
+        seconds = std::exp2(-*exif.ShutterSpeedValue);
+    if (!(seconds > 0) || !std::isfinite(seconds) || !std::isfinite(1 / seconds))
+        return {};
+    if (seconds <= 0.25)
+        return "1/" + FixedText(std::floor(1 / seconds + 0.5), 0) + " seconds";
+    std::string text = FixedText(seconds, 1);
+    if (text.size() > 2 && text.compare(text.size() - 2, 2, ".0") == 0)
+        text.resize(text.size() - 2);
+    return text + " seconds";
 }
 
 } // namespace
@@ -52,10 +98,13 @@ int TRecordBuilder::Build(const std::string &path, std::unique_ptr<TFileInfo> &r
     info->Dir = path.substr(0, nameStart);
     info->BaseName = path.substr(nameStart, extStart - nameStart);
     info->Ext = std::string(ext);
-    // A file that vanished since it was queued, or whose date an MS-DOS date cannot hold, is
-    // not listed: a record with a made-up date could be renamed after it.
-    if (!TryGetFileDate(path, info->FileDate))
+    // A file that vanished since it was queued is not listed. One whose date an MS-DOS date
+    // cannot hold is listed without a file date, which only a name after the file date needs:
+    // the run fails such a name rather than make up a date.
+    std::time_t modified = 0;
+    if (!TryGetModificationTime(path, modified))
         return -1;
+    info->HasFileDate = TryDosFileDate(modified, info->FileDate);
     // The file itself, as a rename would find it: a run moves only this file.
     TFileOps fileOps;
     if (fileOps.Identify(path, info->Identity) != 0)
@@ -83,13 +132,13 @@ void TRecordBuilder::TakeExifData(TFileInfo &info) const
     info.ExifDate = shot;
     info.OriginalDate = exif.DateTimeOriginal;
     info.ISO = std::to_string(exif.ISOSpeedRatings);
-    info.Aperture = exif.ApertureValueText;
+    info.Aperture = ApertureText(exif);
     info.Make = exif.Make;
     info.CameraModel = exif.Model;
     info.DigitizedDate = exif.DateTimeDigitized;
     info.Software = exif.Software;
     info.ExposureTime = exif.ExposureTimeText;
-    info.ShutterSpeed = exif.ShutterSpeedValueText;
+    info.ShutterSpeed = ShutterText(exif);
     info.Flash = exif.Flash;
     info.HasExifDate = true;
 }

@@ -74,6 +74,12 @@ TRunPlan TRenameBatch::MakePlan()
         step.Operation = SameTextBlind(step.Source, step.Target) ? TPlanOperation::poLeaveAlone
                          : saveDir.empty()                     ? TPlanOperation::poRename
                                                                : TPlanOperation::poCopy;
+        // A photo to be named after a file date it does not have (outside 1980-2107) keeps its
+        // name in the list; the run fails it rather than move it under that name.
+        if (FileList.LacksFileDateForName(*record)) {
+            step.Operation = TPlanOperation::poRefuse;
+            step.Refusal = TFailure::Of(TFailReason::frNoFileDate);
+        }
         plan.push_back(std::move(step));
     }
     return plan;
@@ -153,6 +159,7 @@ TFileInfo *TRenameBatch::RecordUndone(const TRunJournalEntry &entry)
     record->Dir = entry.OldPath.substr(0, slash + 1);
     record->BaseName = oldName.substr(0, oldName.size() - std::min(oldName.size(), record->Ext.size()));
     record->Status = entry.PreviousStatus;
+    record->Failure = entry.PreviousFailure;
     // A renamed file is the same file back under its old name; a removed copy leaves the
     // record to describe its source again.
     record->Identity = entry.Operation == TRunOperation::roRename ? entry.Result : entry.Source;

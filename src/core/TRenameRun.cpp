@@ -38,6 +38,11 @@ TRunResult TRenameRun::Execute(const TRunPlan &plan)
         if (step.Operation == TPlanOperation::poLeaveAlone) {
             record.Status = TFileStatus::fsDone;
             ++result.Ignored;
+        } else if (step.Operation == TPlanOperation::poRefuse) {
+            record.Status = TFileStatus::fsFailed;
+            record.Failure = failure = step.Refusal;
+            stepResult.Outcome = TStepOutcome::soFailed;
+            ++result.Failed;
         } else {
             const bool copy = step.Operation == TPlanOperation::poCopy;
             TRunJournalEntry entry;
@@ -47,6 +52,7 @@ TRunResult TRenameRun::Execute(const TRunPlan &plan)
             entry.NewPath = Resolver.Resolve(step.Target);
             entry.Source = record.Identity;
             entry.PreviousStatus = record.Status;
+            entry.PreviousFailure = record.Failure;
             if (Callbacks.Announce && !Callbacks.Announce(entry)) {
                 result.Cancelled = true;
                 break;

@@ -28,5 +28,6 @@ struct TRunJournalEntry {
     TFileIdentity Result; // the file at NewPath right after the operation
     TFileIdentity Source; // the file at OldPath when the operation began
     TFileStatus PreviousStatus = TFileStatus::fsPending;
+    TFailure PreviousFailure; // why it had failed before, when it had (kept in memory only)
     bool Uncertain = false;
 };

@@ -13,6 +13,7 @@ enum class TPlanOperation : std::uint8_t {
     poRename = 0,     // rename in place
     poCopy = 1,       // copy into the save folder; the source stays
     poLeaveAlone = 2, // the file already bears its new name (letters a-z compared case-blind)
+    poRefuse = 3,     // the record cannot be named (Refusal says why): it fails, nothing moves
 };
 
 // One record's step of a run: the file it names now, the path it will have, and how.
@@ -21,6 +22,7 @@ struct TPlanStep {
     std::string Source;
     std::string Target;
     TPlanOperation Operation = TPlanOperation::poRename;
+    TFailure Refusal; // poRefuse only
 };
 
 // The run's plan: every listed record in list order, with the names of the last rebuild. The

@@ -145,6 +145,10 @@ void TExif::Clear()
     Software.clear();
     Artist.clear();
     CompressedBitsPerPixelText.clear();
+    ExposureTime.reset();
+    FNumber.reset();
+    ShutterSpeedValue.reset();
+    ApertureValue.reset();
     ExifIFDPointer = 0;
 }
 
@@ -319,13 +323,16 @@ bool TExif::HandleExifEntry(const TIfdEntry &entry)
     const std::uint32_t code = entry.ValueOffset;
     switch (entry.Tag) {
     case 0x829A: {
+        ExposureTime = RationalNumber(valuePosition, false);
         const std::optional<std::string> text = ReadRationalText(valuePosition, false);
         if (!text)
             return false;
         ExposureTimeText = std::move(*text) + " seconds";
         return true;
     }
-    case 0x829D: return decimal(FNumberText);
+    case 0x829D:
+        FNumber = RationalNumber(valuePosition, false);
+        return decimal(FNumberText);
     case 0x8822:
         ExposureProgram = std::uint8_t(code);
         ExposureProgramText = ExposureProgramTexts[code <= 8 ? code : 0];
@@ -337,9 +344,12 @@ bool TExif::HandleExifEntry(const TIfdEntry &entry)
     case 0x9004: return ReadTextTag(entry, DateTimeDigitized);
     case 0x9102: return decimal(CompressedBitsPerPixelText);
     case 0x9201:
+        ShutterSpeedValue = RationalNumber(valuePosition, true);
         ShutterSpeedValueText = ShutterSpeedText(valuePosition);
         return true;
-    case 0x9202: return decimal(ApertureValueText);
+    case 0x9202:
+        ApertureValue = RationalNumber(valuePosition, false);
+        return decimal(ApertureValueText);
     case 0x9205: return decimal(MaxApertureValueText);
     case 0x9207:
         MeteringMode = std::uint8_t(code);
@@ -383,8 +393,10 @@ std::optional<std::string> TExif::ReadString(std::uint32_t position, std::uint32
         return std::nullopt;
     std::string text;
     if (count > 0) {
-        // count - 1 bytes leave room for the terminating zero; a count of 1 still reads one.
-        const std::size_t limit = count <= 2 ? 1 : std::min<std::size_t>(count - 1, kMaxTextLength);
+        // The count normally includes a terminating zero, but a text that fills its count
+        // without one is legal too ("2005:08:13 09:47:23" in 19 bytes): all counted bytes are
+        // the text's, up to the first zero.
+        const std::size_t limit = std::min<std::size_t>(count, kMaxTextLength);
         const std::string_view bytes = ImageFile.Peek(limit);
         const std::size_t zero = bytes.find('\0');
         if (zero != std::string_view::npos)
@@ -441,6 +453,23 @@ std::optional<float> TExif::ReadRationalFloat(std::uint32_t position)
         const auto denominator = std::int32_t(Order32(bytes + 4));
         if (denominator != 0)
             value = float((long double)numerator / denominator);
+    }
+    ImageFile.Seek(back);
+    return value;
+}
+
+std::optional<double> TExif::RationalNumber(std::uint32_t position, bool isSigned)
+{
+    const std::uint32_t back = ImageFile.Position();
+    std::uint8_t bytes[8];
+    std::optional<double> value;
+    if (ImageFile.Seek(position) && ImageFile.Read(bytes, sizeof bytes)) {
+        const std::uint32_t numerator = Order32(bytes);
+        const std::uint32_t denominator = Order32(bytes + 4);
+        if (denominator != 0 && isSigned)
+            value = double(std::int32_t(numerator)) / double(std::int32_t(denominator));
+        else if (denominator != 0)
+            value = double(numerator) / double(denominator);
     }
     ImageFile.Seek(back);
     return value;

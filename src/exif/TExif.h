@@ -59,6 +59,12 @@ public:
     std::string Software;                   // 0x0131
     std::string Artist;                     // 0x013B
     std::string CompressedBitsPerPixelText; // 0x9102, "4.0"
+    // Four of the values above as numbers, for a caller that computes with them; no value when
+    // the tag is absent or unreadable or its denominator is 0.
+    std::optional<double> ExposureTime;      // 0x829A, in seconds
+    std::optional<double> FNumber;           // 0x829D
+    std::optional<double> ShutterSpeedValue; // 0x9201, APEX: the shutter is open 2^-v seconds
+    std::optional<double> ApertureValue;     // 0x9202, APEX: the f-number is 2^(v/2)
     TImageFile ImageFile;                   // the file being read; open only inside ReadFromFile
     std::uint32_t ExifIFDPointer = 0;       // 0x8769, offset of the EXIF sub-directory; 0 = none seen
     bool BigEndian = false;                 // the TIFF data of the last file walked is big-endian
@@ -86,8 +92,8 @@ public:
     // The 12-byte directory entry at the current position; the position moves past it.
     // No value when the file ends first.
     std::optional<TIfdEntry> ReadEntry();
-    // A text of at most count - 1 bytes (one byte for a count of 1, none for 0) that ends at
-    // a zero byte; trailing bytes of 32 or less are cut. Empty if it runs past the file's end.
+    // A text of at most count bytes that ends at the first zero byte; trailing bytes of 32 or
+    // less are cut. Empty if it runs past the file's end.
     std::optional<std::string> ReadString(std::uint32_t position, std::uint32_t count);
     // A 32-bit unsigned number in the file's byte order; 0 if unreadable.
     std::optional<std::uint32_t> ReadLong(std::uint32_t position);
@@ -107,6 +113,9 @@ private:
     bool HandleExifEntry(const TIfdEntry &entry);
     bool ReadTextTag(const TIfdEntry &entry, std::string &field);
     std::string ShutterSpeedText(std::uint32_t position);
+    // The rational at position as a number, its two halves read as signed or unsigned; no value
+    // when its bytes are missing or its denominator is 0. The position is left as found.
+    std::optional<double> RationalNumber(std::uint32_t position, bool isSigned);
     std::uint16_t Order16(const std::uint8_t *bytes) const;
     std::uint32_t Order32(const std::uint8_t *bytes) const;
 

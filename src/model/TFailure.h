@@ -14,6 +14,7 @@ enum class TFailReason : std::uint8_t {
     frCopyChanged,          // copy-changed: undo keeps a copy that changed after the run
     frSourceMissing,        // source-missing: undo keeps a copy whose source is gone or changed
     frUnreadable,           // unreadable: a photo that cannot be read
+    frNoFileDate,           // no-file-date: to be named after a file date it does not have
     frPermissionDenied,     // permission-denied (EACCES, EPERM)
     frReadOnlyFileSystem,   // read-only-file-system (EROFS)
     frNoSpace,              // no-space (ENOSPC, EDQUOT)

@@ -28,17 +28,18 @@ enum class TListChange : std::uint8_t {
 struct TFileInfo {
     bool IsValid = false;
     TDateTime FileDate = 0;    // last-write time, local, two-second resolution
+    bool HasFileDate = false;  // FileDate holds it: false when its year lies outside 1980-2107
     bool HasExifDate = false;  // ExifDate holds the shooting date
     TFileStatus Status = TFileStatus::fsDone;
     TDateTime ExifDate = 0;    // DateTimeOriginal as a local date-time
     std::string ISO;
-    std::string Aperture;
+    std::string Aperture;      // the f-number, "F7.1"
     std::string Make;          // the camera's maker, as EXIF stores it
     std::string CameraModel;
     std::string Software;
-    std::string ExposureTime;
-    std::string ShutterSpeed;
-    std::uint8_t Flash = 0;    // low byte of the flash code; non-zero means fired
+    std::string ExposureTime;  // ExposureTime as stored, "1/166 seconds"
+    std::string ShutterSpeed;  // how long the shutter was open, "1/166 seconds", "2 seconds"
+    std::uint8_t Flash = 0;    // low byte of the flash code; bit 0 set means it fired
     std::string DigitizedDate; // DateTimeDigitized as stored
     std::string OriginalDate;  // DateTimeOriginal as stored
     std::string Dir;           // the folder, ending in "/"

@@ -8,7 +8,49 @@
 #include <algorithm>
 #include <cstdio>
 #include <memory>
-#include <unordered_set>
+#include <string_view>
+#include <utility>
+
+namespace {
+
+bool IsOpen(const TFileInfo &record)
+{
+    return record.Status == TFileStatus::fsPending || record.Status == TFileStatus::fsFailed;
+}
+
+// The name of the n-th record to compose name: the name itself, then name(0002), name(0010),
+// name(10000).
+std::string Numbered(const std::string &name, int n)
+{
+    if (n == 1)
+        return name;
+    char suffix[24];
+    std::snprintf(suffix, sizeof suffix, "(%04d)", n);
+    return name + suffix;
+}
+
+// Which of the names the counter gives after composed the text is: 1 for composed itself, n
+// for composed with the suffix Numbered writes for n; 0 when it is none of them.
+int CounterOf(std::string_view name, const std::string &composed)
+{
+    if (name.size() < composed.size() || name.compare(0, composed.size(), composed) != 0)
+        return 0;
+    const std::string_view suffix = name.substr(composed.size());
+    if (suffix.empty())
+        return 1;
+    // "(", four to nine digits, ")": nine digits outrun any list and keep n within an int.
+    if (suffix.size() < 6 || suffix.size() > 11 || suffix.front() != '(' || suffix.back() != ')')
+        return 0;
+    int n = 0;
+    for (const char digit : suffix.substr(1, suffix.size() - 2)) {
+        if (digit < '0' || digit > '9')
+            return 0;
+        n = n * 10 + (digit - '0');
+    }
+    return n >= 2 && Numbered(composed, n) == name ? n : 0;
+}
+
+} // namespace
 
 namespace {
 
@@ -49,8 +91,14 @@ void TFileInfoList::Notify(TFileInfo *record, TListChange change)
 void TFileInfoList::AddRecord(TFileInfo *record)
 {
     Records.push_back(record);
-    record->NewBaseName = ComposeName(*record);
+    std::vector<std::string> retaken;
+    if (IsOpen(*record))
+        NameRecord(record, retaken);
+    else
+        record->NewBaseName = ComposeName(*record);
     Notify(record, TListChange::lcAdded);
+    for (const std::string &composed : retaken)
+        Recount(composed);
 }
 
 int TFileInfoList::RemoveRecord(TFileInfo *record)
@@ -62,6 +110,7 @@ int TFileInfoList::RemoveRecord(TFileInfo *record)
     // Owned from here until every observer has seen it.
     std::unique_ptr<TFileInfo> released(record);
     Records.erase(it);
+    Uncount(record);
     Notify(record, TListChange::lcRemoved);
     return position;
 }
@@ -87,6 +136,7 @@ int TFileInfoList::RemoveRecords(const std::vector<TFileInfo *> &records)
         if (taken.erase(record) == 0)
             continue;
         std::unique_ptr<TFileInfo> released(record);
+        Uncount(record);
         Notify(record, TListChange::lcRemoved);
         ++removed;
     }
@@ -95,6 +145,11 @@ int TFileInfoList::RemoveRecords(const std::vector<TFileInfo *> &records)
 
 void TFileInfoList::ClearAll()
 {
+    // Nothing is left to number: the next record starts afresh, as after a rebuild.
+    NameCounter.clear();
+    KeptNames.clear();
+    CountedNames.clear();
+    CountedNamesCurrent = false;
     while (!Records.empty()) {
         std::unique_ptr<TFileInfo> released(Records.back());
         Records.pop_back();
@@ -133,7 +188,9 @@ TNameDate TFileInfoList::DateOf(const TFileInfo &record) const
         date.Source = TDateSource::dsFileName;
         return date;
     }
-    if (NoExifChoice != TNoExifChoice::ncKeepName) {
+    // A file date outside what the records keep (1980 to 2107) names nothing: such a photo
+    // keeps its name in the list, and the run fails it (LacksFileDateForName).
+    if (NoExifChoice != TNoExifChoice::ncKeepName && record.HasFileDate) {
         date.Source = TDateSource::dsFileDate;
         date.Date = record.FileDate;
     }
@@ -150,27 +207,138 @@ std::string TFileInfoList::ComposeName(const TFileInfo &record) const
     return Prefix + FormatDateTime(DatePattern, date.Date);
 }
 
-std::string TFileInfoList::UniqueName(const TFileInfo &record)
+bool TFileInfoList::LacksFileDateForName(const TFileInfo &record) const
 {
-    const std::string name = ComposeName(record);
-    const int n = ++NameCounter[UpperCaseAscii(name)];
-    if (n == 1)
-        return name;
-    char suffix[24];
-    std::snprintf(suffix, sizeof suffix, "(%04d)", n);
-    return name + suffix;
+    return !DatePattern.empty() && !record.HasFileDate && NoExifChoice != TNoExifChoice::ncKeepName
+           && DateOf(record).Source == TDateSource::dsNone;
+}
+
+std::string TFileInfoList::NextName(std::string composed)
+{
+    // The composed name goes out as it is for the first record, without a copy: a rebuild
+    // gives out one name per record.
+    std::string key = UpperCaseAscii(composed);
+    const bool plainKept = !KeptNames.empty() && KeptNames.count(key) != 0;
+    int &count = NameCounter[std::move(key)];
+    int n = ++count;
+    while (n == 1 ? plainKept : !KeptNames.empty() && KeptNames.count(UpperCaseAscii(Numbered(composed, n))) != 0)
+        n = ++count;
+    return n == 1 ? std::move(composed) : Numbered(composed, n);
+}
+
+void TFileInfoList::NameRecord(TFileInfo *record, std::vector<std::string> &retaken)
+{
+    std::string composed = ComposeName(*record);
+    if (CounterOf(record->BaseName, composed) > 0 && KeptNames.insert(UpperCaseAscii(record->BaseName)).second) {
+        record->NewBaseName = record->BaseName;
+        for (std::string &giver : GiversOf(record->BaseName))
+            retaken.push_back(std::move(giver));
+    } else {
+        Count(record, std::move(composed));
+    }
+}
+
+std::vector<std::string> TFileInfoList::GiversOf(const std::string &name) const
+{
+    // The counter gives its numbers in order and skips only names kept at that moment, which
+    // this one was not: it gave the name out if it has counted as far as its number. The
+    // name is the first of a composed name, or a composed name with a counter suffix.
+    const auto issued = [this](const std::string &composed) {
+        const auto it = NameCounter.find(UpperCaseAscii(composed));
+        return it == NameCounter.end() ? 0 : it->second;
+    };
+    std::vector<std::string> givers;
+    if (issued(name) >= 1)
+        givers.push_back(name);
+    const std::size_t open = name.rfind('(');
+    if (open != std::string::npos) {
+        std::string composed = name.substr(0, open);
+        const int n = CounterOf(name, composed);
+        if (n >= 2 && issued(composed) >= n)
+            givers.push_back(std::move(composed));
+    }
+    return givers;
+}
+
+void TFileInfoList::Count(TFileInfo *record, std::string composed)
+{
+    record->NewBaseName = NextName(std::move(composed));
+    if (CountedNamesCurrent)
+        CountedNames[UpperCaseAscii(record->NewBaseName)] = record;
+}
+
+void TFileInfoList::IndexCountedNames()
+{
+    if (CountedNamesCurrent)
+        return;
+    CountedNamesCurrent = true;
+    CountedNames.reserve(Records.size());
+    // An open record bears a counted name exactly when its new name is not its own name: the
+    // counter never gives a record the name it keeps.
+    for (TFileInfo *record : Records) {
+        if (IsOpen(*record) && record->NewBaseName != record->BaseName)
+            CountedNames[UpperCaseAscii(record->NewBaseName)] = record;
+    }
+}
+
+void TFileInfoList::Recount(const std::string &composed)
+{
+    IndexCountedNames();
+    // The counter gave its names in list order, so walking them in counter order finds the
+    // records in list order, each still open record of this composed name once.
+    const std::string key = UpperCaseAscii(composed);
+    const int issued = NameCounter[key];
+    std::vector<std::pair<TFileInfo *, std::string>> counted;
+    for (int n = 1; n <= issued; ++n) {
+        const auto it = CountedNames.find(UpperCaseAscii(Numbered(composed, n)));
+        if (it == CountedNames.end() || !IsOpen(*it->second))
+            continue;
+        std::string own = ComposeName(*it->second);
+        if (UpperCaseAscii(own) != key)
+            continue;
+        counted.emplace_back(it->second, std::move(own));
+        CountedNames.erase(it);
+    }
+    NameCounter[key] = 0;
+    for (auto &[record, own] : counted) {
+        const std::string before = record->NewBaseName;
+        Count(record, std::move(own));
+        if (record->NewBaseName != before)
+            Notify(record, TListChange::lcRenamed);
+    }
+}
+
+void TFileInfoList::Uncount(const TFileInfo *record)
+{
+    // A name kept by a removed record stays in KeptNames: counters then skip a name that no
+    // record bears until the next rebuild, which makes no two names equal.
+    if (CountedNames.empty())
+        return;
+    const auto it = CountedNames.find(UpperCaseAscii(record->NewBaseName));
+    if (it != CountedNames.end() && it->second == record)
+        CountedNames.erase(it);
 }
 
 void TFileInfoList::RebuildNames()
 {
     LatestPlausible = DayAfterNow();
     NameCounter.clear();
+    KeptNames.clear();
+    CountedNames.clear();
+    CountedNamesCurrent = false;
     // One bucket per record up front: no rehashing while the names go in.
     NameCounter.reserve(Records.size());
+    std::vector<std::string> retaken;
     for (TFileInfo *record : Records) {
-        if (record->Status == TFileStatus::fsPending || record->Status == TFileStatus::fsFailed) {
-            record->NewBaseName = UniqueName(*record);
-            Notify(record, TListChange::lcRenamed);
-        }
+        if (!IsOpen(*record))
+            continue;
+        NameRecord(record, retaken);
+        Notify(record, TListChange::lcRenamed);
     }
+    // A name that a record further down kept after the counter had given it out: the records
+    // of that composed name are numbered again around every name kept, as if all kept names
+    // had been known from the start. One pass over the list in the usual case, where no
+    // record keeps a name the counter reached first.
+    for (const std::string &composed : retaken)
+        Recount(composed);
 }

@@ -9,6 +9,7 @@
 
 #include <string>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 // The work list: owns its records in the order they arrived, keeps the naming settings (date
@@ -16,6 +17,11 @@
 // time shifts), decides which date names each record and from where, composes its new name,
 // makes new names unique with a "(0002)" counter and tells its observers of every change.
 // Used on the UI thread only.
+//
+// A pending or failed record whose current name already is one its date gives it (the
+// composed name, or that name with a counter suffix) keeps it, so that a second run over
+// renamed photos leaves them where they are instead of swapping their numbers; the counters
+// of the other records skip the names so kept.
 class TFileInfoList {
 public:
     TFileInfoList();
@@ -28,7 +34,11 @@ public:
 
     void AddObserver(IFileListObserver *observer);
 
-    // Takes ownership, appends, composes the first new name (no counter) and tells lcAdded.
+    // Takes ownership, appends and tells lcAdded. A pending or failed record gets the name a
+    // rebuild of the whole list would give it, so the list shows the names the run will use;
+    // should it keep a name the counter had given to an earlier record, the records of that
+    // composed name are numbered again and those whose name changed told lcRenamed. A done
+    // record gets its composed name, without counter.
     void AddRecord(TFileInfo *record);
     // Takes the record out, tells lcRemoved, then releases it; -1 if it is not listed.
     int RemoveRecord(TFileInfo *record);
@@ -67,16 +77,43 @@ public:
     // ends show it as it is.
     TNameDate DateOf(const TFileInfo &record) const;
     std::string ComposeName(const TFileInfo &record) const;
-    std::string UniqueName(const TFileInfo &record);
-    // Gives every pending or failed record, in list order, a fresh unique new name.
+    // True when the naming rule takes the record's file date (a pattern is set, the record has
+    // no shooting date and the file date is chosen for such records) and the record has none.
+    // Its name is then its current one, and the run fails it instead of keeping it.
+    bool LacksFileDateForName(const TFileInfo &record) const;
+    // Gives every pending or failed record, in list order, a fresh unique new name: its
+    // current name when it keeps it, otherwise the next by counter around every kept name.
     void RebuildNames();
 
 private:
     void Notify(TFileInfo *record, TListChange change);
+    // Names an open record as the rebuild does at its place in the list: it keeps its current
+    // name when that is one of its own and no record before it keeps it, otherwise it gets
+    // the next by counter. When it keeps a name the counter had given out already, the
+    // composed names that gave it are added to retaken.
+    void NameRecord(TFileInfo *record, std::vector<std::string> &retaken);
+    std::vector<std::string> GiversOf(const std::string &name) const;
+    // The composed name with the next counter suffix that no kept name has.
+    std::string NextName(std::string composed);
+    // Names the record by counter and files the name under it.
+    void Count(TFileInfo *record, std::string composed);
+    // Numbers again, in list order, the records that the counter named after composed.
+    void Recount(const std::string &composed);
+    // Forgets the name the counter gave the record, which leaves the list.
+    void Uncount(const TFileInfo *record);
+    // Fills CountedNames from the list when a rebuild has left it empty.
+    void IndexCountedNames();
 
     std::vector<TFileInfo *> Records;
     // Names compared without regard to ASCII case: keyed by the upper-cased name.
     std::unordered_map<std::string, int> NameCounter;
+    // The names records keep, and the names the counter gave, each with its record. Only a
+    // name kept after the counter gave it out needs to know who holds it, which few lists ever
+    // see: CountedNames is filled from the list the first time, and kept current from then
+    // until the next rebuild or clear.
+    std::unordered_set<std::string> KeptNames;
+    std::unordered_map<std::string, TFileInfo *> CountedNames;
+    bool CountedNamesCurrent = false;
     std::vector<IFileListObserver *> Observers;
     TNoExifChoice NoExifChoice = TNoExifChoice::ncKeepName;
     TTimeShiftTable TimeShifts;

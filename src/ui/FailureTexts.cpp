@@ -17,6 +17,8 @@ QString FailureText(const TFailure &failure)
         return QStringLiteral("文件在改名后已被修改");
     case TFailReason::frSourceMissing:
         return QStringLiteral("原文件已不在或已被改动，保留副本");
+    case TFailReason::frNoFileDate:
+        return QStringLiteral("没有拍摄日期，文件日期也不在1980年至2107年之间");
     case TFailReason::frUnreadable:
         return QStringLiteral("无法读取文件");
     case TFailReason::frPermissionDenied:

@@ -199,6 +199,16 @@ int TFileListModel::UpdateRow(const TFileInfo *record, TStepOutcome outcome)
     return row;
 }
 
+int TFileListModel::RestoreRow(const TFileInfo *record)
+{
+    const int row = UpdateRow(record);
+    if (row < 0)
+        return -1;
+    Rows[static_cast<std::size_t>(row)].ImageIndex = -1;
+    emit dataChanged(index(row, 0), index(row, ColumnCount - 1));
+    return row;
+}
+
 TFileInfo *TFileListModel::Record(int row) const
 {
     return row >= 0 && row < rowCount() ? Rows[static_cast<std::size_t>(row)].Record : nullptr;

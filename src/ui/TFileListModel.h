@@ -61,6 +61,10 @@ public:
     // The same after a run's step for the record, keeping how the step ended for the row's
     // outcome text (a done record may have been renamed, copied or left alone).
     int UpdateRow(const TFileInfo *record, TStepOutcome outcome);
+    // As UpdateRow, for a record an undo gave back its status from before a run: the row
+    // drops the picture of its done status and takes the one of the status it returned to,
+    // none for a pending record, as a new row has.
+    int RestoreRow(const TFileInfo *record);
     TFileInfo *Record(int row) const;
     QString OldName(int row) const;
     QString NewName(int row) const;

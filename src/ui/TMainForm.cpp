@@ -664,6 +664,14 @@ bool TMainForm::event(QEvent *event)
 
 bool TMainForm::eventFilter(QObject *watched, QEvent *event)
 {
+    // Files dragged over the prefix box are for the window, which adds them; the box would take
+    // their paths as its text. Left unaccepted, the drag goes on up to the window.
+    const bool dragging = event->type() == QEvent::DragEnter || event->type() == QEvent::DragMove
+                          || event->type() == QEvent::Drop;
+    if (watched == edtPrefix && dragging && static_cast<QDropEvent *>(event)->mimeData()->hasUrls()) {
+        event->ignore();
+        return true;
+    }
     if (watched == edtPrefix && event->type() == QEvent::FocusOut) {
         // Only a move to another control of the window counts as leaving the box; the window
         // losing the activation (a message box, another program) or a menu opening does not.
@@ -778,7 +786,7 @@ void TMainForm::acUndoExecute()
                               [this](const TRunJournalEntry &entry, TFileInfo *record, const TFailure &, int position,
                                      int total) {
                                   if (record)
-                                      lvModel->UpdateRow(record);
+                                      lvModel->RestoreRow(record);
                                   const std::string oldName = entry.OldPath.substr(entry.OldPath.rfind('/') + 1);
                                   ProgressForm->ShowProgress(QStringLiteral("正在撤销改名，请稍候......")
                                                                  + DisplayPath(oldName),

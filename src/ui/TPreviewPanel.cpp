@@ -191,14 +191,18 @@ void TPreviewPanel::ShowExifInfo(const TFileInfo *record)
             AddExifRow(QStringLiteral("光圈值"), text(record->Aperture));
             AddExifRow(QStringLiteral("曝光时间"), text(record->ExposureTime));
             AddExifRow(QStringLiteral("快门速度"), text(record->ShutterSpeed));
-            AddExifRow(QStringLiteral("闪光灯"), record->Flash != 0 ? QStringLiteral("闪光") : QStringLiteral("未闪光"));
+            // Bit 0 says whether the flash fired; the other bits say how it was set (16: off,
+            // 24: automatic), which is not firing.
+            AddExifRow(QStringLiteral("闪光灯"), (record->Flash & 1) != 0 ? QStringLiteral("闪光") : QStringLiteral("未闪光"));
             AddExifRow(QStringLiteral("原始日期"), text(record->OriginalDate));
             AddExifRow(QStringLiteral("拍摄日期"), text(record->DigitizedDate));
             AddExifRow(QStringLiteral("软件版本"), text(record->Software));
         }
         const TDateTimeParts date = DecodeDateTime(record->FileDate);
         AddExifRow(QStringLiteral("文件日期"),
-                   QLocale::system().toString(QDate(date.Year, date.Month, date.Day), QLocale::ShortFormat));
+                   record->HasFileDate
+                       ? QLocale::system().toString(QDate(date.Year, date.Month, date.Day), QLocale::ShortFormat)
+                       : QString());
         // A done record's name is made: its source would be read from its new name.
         if (FileList && record->Status != TFileStatus::fsDone)
             AddExifRow(QStringLiteral("日期来源"), DateSourceText(FileList->DateOf(*record)));

@@ -81,6 +81,11 @@ void TProgressForm::FormCreate()
 
 void TProgressForm::ShowProgress(const QString &message, int total, int position, TCancelCallback cancelCallback)
 {
+    // The title bar's close button is the cancel button, there exactly while the cancel button
+    // is. A new flag hides the window, which the show below undoes.
+    const bool cancellable = static_cast<bool>(cancelCallback);
+    if (windowFlags().testFlag(Qt::WindowCloseButtonHint) != cancellable)
+        setWindowFlag(Qt::WindowCloseButtonHint, cancellable);
     if (isHidden())
         show();
     if (!IsBlankMessage(message)) {

@@ -12,8 +12,9 @@ class QProgressBar;
 class QPushButton;
 
 // The renaming run's progress: a bar, the total and the position, and a cancel button shown
-// only while someone can be called back. Not modal; it stays on top and shows itself on the
-// first report.
+// only while someone can be called back, with the title bar's close button beside it (and no
+// minimise or maximise button ever). Not modal; it stays on top and shows itself on the first
+// report.
 class TProgressForm : public QDialog {
     Q_OBJECT
 

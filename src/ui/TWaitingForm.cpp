@@ -17,8 +17,10 @@ constexpr int AnimationIntervalMs = 60;
 
 } // namespace
 
+// The title bar has only a close button, which presses the cancel button (through reject).
 TWaitingForm::TWaitingForm(QWidget *owner)
-    : QDialog(owner, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowStaysOnTopHint)
+    : QDialog(owner, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint
+                         | Qt::WindowStaysOnTopHint)
     , AnimationTimer(new QTimer(this))
     , AnimationFrame(SearchAnimationFirstFrame)
 {

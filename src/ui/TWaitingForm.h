@@ -12,8 +12,9 @@ class QPushButton;
 class QTimer;
 
 // The status window of the folder scan and the analysis: two lines of text beside a looping
-// search animation, and a cancel button. Not modal, stays on top; shown and hidden by its
-// callers only (and hidden by its cancel button).
+// search animation, and a cancel button, which the title bar's only button, close, presses
+// too. Not modal, stays on top; shown and hidden by its callers only (and hidden by its cancel
+// button).
 class TWaitingForm : public QDialog {
     Q_OBJECT
 

@@ -30,6 +30,12 @@ void TParseFileThread::AddObserver(IParseObserver *observer)
         Observers.push_back(observer);
 }
 
+void TParseFileThread::SetActive(bool value)
+{
+    const std::lock_guard<std::mutex> guard(TakeLock);
+    Active.store(value);
+}
+
 void TParseFileThread::Shutdown()
 {
     SetActive(false);
@@ -43,13 +49,20 @@ void TParseFileThread::run()
     while (!isInterruptionRequested()) {
         CurrentFile.clear();
         CurrentStatus = TParseStatus::psIdle;
-        std::unique_ptr<TFileNameObject> item = FileQueue.Take();
+        std::unique_ptr<TFileNameObject> item;
+        bool active = false;
+        {
+            // A path taken while active is finished even if the worker is switched off the
+            // moment after: the queue shows it gone, and a caller counts on its report.
+            const std::lock_guard<std::mutex> guard(TakeLock);
+            item = FileQueue.Take();
+            active = Active.load();
+        }
         const bool idle = item == nullptr;
         if (!idle) {
             std::string path = std::move(item->FileName);
             item.reset();
-            // Read once per cycle, before the analysis: a file once begun is finished.
-            if (Active.load()) {
+            if (active) {
                 CurrentStatus = StatusOf(ParseFile(path, CurrentRecord));
                 CurrentFile = std::move(path);
             }

@@ -14,6 +14,7 @@
 
 #include <atomic>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -43,8 +44,8 @@ public:
     void AddObserver(IParseObserver *observer);
 
     // Any time, any thread. While inactive the worker drops the paths it takes unanalysed; a
-    // file already under analysis is always finished.
-    void SetActive(bool value) { Active.store(value); }
+    // path it took while active is analysed to the end, however soon it is switched off.
+    void SetActive(bool value);
     bool IsActive() const { return Active.load(); }
 
     // Switches the worker off, asks its thread to stop, wakes it if it waits on the empty
@@ -71,6 +72,10 @@ private:
     std::vector<IParseObserver *> Observers;
     TRecordBuilder Builder; // worker thread only, reused for every file
     std::atomic<bool> Active{false};
+    // Held by SetActive, and by the worker for a take together with its look at Active: a
+    // switch-off comes either before the take, which then drops the path, or after the look,
+    // when the file is the worker's to finish. Never held while waiting for anything.
+    std::mutex TakeLock;
     TFileQueue &FileQueue;
     TRenameBatch &Batch;
     std::string CurrentFile;              // empty in a cycle that analysed nothing

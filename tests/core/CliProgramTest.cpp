@@ -153,6 +153,25 @@ TEST_F(CliProgram, CopiesIntoAFolderAndReportsEachFailureWithItsReason)
     EXPECT_NE(outcome.Err.find("2 files: 1 copied, 0 left alone, 1 failed."), std::string::npos);
 }
 
+// The folder's order puts "(0002)" before the plain name: a second run that gave the names out
+// again in that order would swap the files and fail on every name taken.
+TEST_F(CliProgram, ASecondRunOverRenamedPhotosLeavesThemAlone)
+{
+    for (const char *name : {"IMG_0001.jpg", "IMG_0002.jpg", "IMG_0003.jpg"})
+        Temp.Write(std::string("again/") + name, Photo("2008:09:11 14:05:09"));
+    Temp.Write("again/IMG_0004.jpg", Photo("2008:09:11 14:05:10"));
+    const std::string folder = Temp.Dir() + "again";
+    ASSERT_EQ(RunCli({folder}).Code, 0);
+    const auto renamed = TreeOf(folder);
+    EXPECT_EQ(renamed.count("20080911.140509(0003).jpg"), 1u);
+
+    const TCliOutcome again = RunCli({folder});
+
+    EXPECT_EQ(again.Code, 0) << again.Out;
+    EXPECT_EQ(TreeOf(folder), renamed);
+    EXPECT_NE(again.Out.find("4 files: 0 renamed, 4 left alone, 0 failed."), std::string::npos) << again.Out;
+}
+
 TEST_F(CliProgram, ListsAPhotoNamedTwiceOnce)
 {
     const TCliOutcome outcome = RunCli({"-n", Card + "/IMG_0001.jpg", Card + "//./IMG_0001.jpg", Card + "/"});

@@ -46,6 +46,13 @@ std::string Get(const TExif &exif)
         return std::to_string(value);
 }
 
+template <auto Member>
+std::string Number(const TExif &exif)
+{
+    const std::optional<double> &value = exif.*Member;
+    return value ? std::to_string(*value) : "none";
+}
+
 TiffValue Rational(std::uint32_t numerator, std::uint32_t denominator)
 {
     return TiffValue::Rational(numerator, denominator);
@@ -104,6 +111,15 @@ const ValueCase kCases[] = {
     {"ShutterMinus64WritesThePower", Exif(ExifTag::ShutterSpeedValue, SRational(-64, 1)), Get<&TExif::ShutterSpeedValueText>, "2^64 seconds"},
     {"ShutterMinus16384Overflows", Exif(ExifTag::ShutterSpeedValue, SRational(-16384, 1)), Get<&TExif::ShutterSpeedValueText>, ""},
 
+    // The same values as numbers.
+    {"FNumberAsNumber", Exif(ExifTag::FNumber, Rational(71, 10)), Number<&TExif::FNumber>, "7.100000"},
+    {"ExposureTimeAsNumber", Exif(ExifTag::ExposureTime, Rational(1, 8)), Number<&TExif::ExposureTime>, "0.125000"},
+    {"ExposureTimeZeroDenominatorHasNoNumber", Exif(ExifTag::ExposureTime, Rational(5, 0)), Number<&TExif::ExposureTime>, "none"},
+    {"ApertureValueAsNumber", Exif(ExifTag::ApertureValue, Rational(563, 100)), Number<&TExif::ApertureValue>, "5.630000"},
+    {"ShutterSpeedValueIsSigned", Exif(ExifTag::ShutterSpeedValue, SRational(-3, 2)), Number<&TExif::ShutterSpeedValue>, "-1.500000"},
+    {"ShutterSpeedValueBothHalvesSigned", Exif(ExifTag::ShutterSpeedValue, SRational(15, -2)), Number<&TExif::ShutterSpeedValue>, "-7.500000"},
+    {"AbsentValueHasNoNumber", Exif(ExifTag::FNumber, Rational(71, 10)), Number<&TExif::ApertureValue>, "none"},
+
     // Whole numbers.
     {"IsoShort", Exif(ExifTag::ISOSpeedRatings, TiffValue::Short(400)), Get<&TExif::ISOSpeedRatings>, "400"},
     {"IsoLongKeepsLow16Bits", Exif(ExifTag::ISOSpeedRatings, TiffValue::Long(70000)), Get<&TExif::ISOSpeedRatings>, "4464"},
@@ -147,8 +163,12 @@ const ValueCase kCases[] = {
     {"TextOfFourBytesAtItsOffset", Ifd0(ExifTag::Software, TiffValue::Ascii("abcd")), Get<&TExif::Software>, "abcd"},
     {"EmptyTextOfCountOne", Ifd0(ExifTag::Software, TiffValue::Ascii("")), Get<&TExif::Software>, ""},
     {"TextOfCountZeroIsEmpty", Ifd0(ExifTag::Software, TiffValue::AsciiBytes("abc", 0)), Get<&TExif::Software>, ""},
-    {"TextOfCountTwoReadsOneByte", Ifd0(ExifTag::Software, TiffValue::AsciiBytes("ab", 2)), Get<&TExif::Software>, "a"},
-    {"TextWithoutZeroStopsAtCountMinusOne", Ifd0(ExifTag::Make, TiffValue::AsciiBytes("NIKON CORPORATION", 10)), Get<&TExif::Make>, "NIKON COR"},
+    // A count with no room for a terminating zero is legal: every counted byte belongs to the text.
+    {"TextOfCountTwoWithoutZeroReadsBothBytes", Ifd0(ExifTag::Software, TiffValue::AsciiBytes("ab", 2)), Get<&TExif::Software>, "ab"},
+    {"TextOfFourBytesWithoutZeroInTheValueField", Ifd0(ExifTag::Software, TiffValue::AsciiBytes("abcd", 4)), Get<&TExif::Software>, "abcd"},
+    {"TextWithoutZeroStopsAtItsCount", Ifd0(ExifTag::Make, TiffValue::AsciiBytes("NIKON CORPORATION", 10)), Get<&TExif::Make>, "NIKON CORP"},
+    // Regression: a 19-byte shooting date lost its last digit, and the photo was named after the wrong second.
+    {"DateTimeOriginalOf19BytesKeepsItsLastDigit", Exif(ExifTag::DateTimeOriginal, TiffValue::AsciiBytes("2005:08:13 09:47:23", 19)), Get<&TExif::DateTimeOriginal>, "2005:08:13 09:47:23"},
     {"TrailingSpacesAndControlsCut", Ifd0(ExifTag::Model, TiffValue::Ascii("Canon EOS 40D  \t\r\n")), Get<&TExif::Model>, "Canon EOS 40D"},
     {"ZeroByteInsideEndsText", Ifd0(ExifTag::Artist, TiffValue::AsciiBytes(std::string("ab\0cdef\0", 8), 8)), Get<&TExif::Artist>, "ab"},
     {"LeadingSpacesKept", Ifd0(ExifTag::Copyright, TiffValue::Ascii("  (c) me")), Get<&TExif::Copyright>, "  (c) me"},

@@ -28,6 +28,7 @@ TFileInfo *Record(const std::string &baseName, bool dated = true, const std::str
     r->BaseName = baseName;
     r->Ext = ext;
     r->FileDate = At(2010, 1, 2, 3, 4, 6);
+    r->HasFileDate = true;
     r->HasExifDate = dated;
     r->ExifDate = dated ? Shot : 0;
     return r;
@@ -104,8 +105,8 @@ TEST_F(FileInfoList, WithoutPatternNamesEveryRecordAfterThePrefixAlone)
     List.AddRecord(Record("A", true));
     List.AddRecord(Record("B", false, ".JPG"));
     List.AddRecord(Record("C", true));
-    // Appended records carry the prefix alone until the next rebuild numbers them.
-    EXPECT_EQ(List.Item(1)->NewBaseName, "照片");
+    // Appended records are numbered as they come.
+    EXPECT_EQ(List.Item(1)->NewBaseName, "照片(0002)");
     List.RebuildNames();
     EXPECT_EQ(NewNames(), (std::vector<std::string>{"照片.jpg", "照片(0002).JPG", "照片(0003).jpg"}));
 }
@@ -176,7 +177,7 @@ TEST_F(FileInfoList, RemovedRecordIsReadableDuringNotificationAndClearAllGoesFro
     Log.clear();
     List.ClearAll();
     EXPECT_EQ(List.Count(), 0);
-    EXPECT_EQ(Log, (std::vector<std::string>{"1:removed:D->", "1:removed:C->", "1:removed:A->"}));
+    EXPECT_EQ(Log, (std::vector<std::string>{"1:removed:D->(0004)", "1:removed:C->(0003)", "1:removed:A->"}));
 }
 
 TEST_F(FileInfoList, RemoveRecordsTellsEachInTheGivenOrderAndKeepsTheRestInOrder)
@@ -192,7 +193,7 @@ TEST_F(FileInfoList, RemoveRecordsTellsEachInTheGivenOrderAndKeepsTheRestInOrder
     Log.clear();
     // A record given twice and one never listed are passed over.
     EXPECT_EQ(List.RemoveRecords({d, &stranger, b, d}), 2);
-    EXPECT_EQ(Log, (std::vector<std::string>{"1:removed:D->", "1:removed:B->"}));
+    EXPECT_EQ(Log, (std::vector<std::string>{"1:removed:D->(0004)", "1:removed:B->(0002)"}));
     ASSERT_EQ(List.Count(), 3);
     EXPECT_EQ(List.Item(0)->BaseName, "A");
     EXPECT_EQ(List.Item(1)->BaseName, "C");
@@ -344,4 +345,107 @@ TEST_F(FileInfoList, MarksShootingDatesOutsideTheirTimeSuspicious)
     List.RebuildNames();
     EXPECT_EQ(suspicious(), (std::vector<bool>{true, false, false, true, false}));
     EXPECT_EQ(List.Item(4)->NewBaseName, "2015");
+}
+
+namespace {
+
+struct NamingCase {
+    const char *Name;
+    const char *Prefix;
+    struct Listed {
+        const char *BaseName;
+        bool Dated = true; // shot at 2008-09-11 14:05:09, 20080911.140509 with the pattern
+        const char *Dir = "/photos/";
+    };
+    std::vector<Listed> Records; // in list order
+    std::vector<std::string> Expected;
+};
+
+void PrintTo(const NamingCase &row, std::ostream *out)
+{
+    *out << row.Name;
+}
+
+const NamingCase kNamingCases[] = {
+    {"ThreePhotosOfOneSecondAreNumberedInListOrder", "", {{"IMG_1"}, {"IMG_2"}, {"IMG_3"}},
+     {"20080911.140509", "20080911.140509(0002)", "20080911.140509(0003)"}},
+    // A folder renamed once, listed again: its order puts "(0002)" before the plain name.
+    {"RenamedPhotosKeepTheirNames", "", {{"20080911.140509(0002)"}, {"20080911.140509"}, {"20080911.140509(0003)"}},
+     {"20080911.140509(0002)", "20080911.140509", "20080911.140509(0003)"}},
+    {"CountersSkipTheNamesKept", "", {{"IMG_1"}, {"20080911.140509(0002)"}, {"IMG_2"}},
+     {"20080911.140509", "20080911.140509(0002)", "20080911.140509(0003)"}},
+    // The counter had given the plain name away when the photo bearing it came.
+    {"ANameKeptTakesItBackFromTheCounter", "", {{"IMG_1"}, {"IMG_2"}, {"20080911.140509"}, {"IMG_3"}},
+     {"20080911.140509(0002)", "20080911.140509(0003)", "20080911.140509", "20080911.140509(0004)"}},
+    {"ANameIsKeptOnceAcrossFolders", "", {{"20080911.140509", true, "/a/"}, {"20080911.140509", true, "/b/"}},
+     {"20080911.140509", "20080911.140509(0002)"}},
+    {"OnlyTheCountersOwnSpellingIsKept", "",
+     {{"20080911.140509(2)"}, {"20080911.140509(0001)"}, {"20080911.140509 (0002)"}, {"20080911.140509(0002)x"}},
+     {"20080911.140509", "20080911.140509(0002)", "20080911.140509(0003)", "20080911.140509(0004)"}},
+    {"ANameOfAnotherSecondIsNotKept", "", {{"20080911.140510"}}, {"20080911.140509"}},
+    {"ANameWithoutTheNewPrefixIsNotKept", "ABC", {{"20080911.140509"}, {"ABC20080911.140509(0002)"}},
+     {"ABC20080911.140509", "ABC20080911.140509(0002)"}},
+    {"ThePrefixIsComparedLetterForLetter", "ABC", {{"abc20080911.140509"}}, {"ABC20080911.140509"}},
+    {"UndatedNamesAreKeptAndSkipped", "",
+     {{"IMG_0001(0002)", false}, {"IMG_0001", false, "/a/"}, {"IMG_0001", false, "/b/"}},
+     {"IMG_0001(0002)", "IMG_0001", "IMG_0001(0003)"}},
+    // The counter of one name reached the name that another, undated record keeps as its own.
+    {"AnUndatedNameKeptTakesItBackFromAnotherNamesCounter", "",
+     {{"IMG_0001", false, "/a/"}, {"IMG_0001", false, "/b/"}, {"IMG_0001(0002)", false, "/c/"}},
+     {"IMG_0001", "IMG_0001(0003)", "IMG_0001(0002)"}},
+};
+
+class FileInfoListNaming : public FileInfoList, public testing::WithParamInterface<NamingCase> {
+protected:
+    std::vector<std::string> NewBaseNames()
+    {
+        std::vector<std::string> names;
+        for (int i = 0; i < List.Count(); ++i)
+            names.push_back(List.Item(i)->NewBaseName);
+        return names;
+    }
+};
+
+} // namespace
+
+// The names a record gets as it is appended are the ones a rebuild of the whole list gives:
+// a photo already bearing one of the names its date gives it keeps that name, and the
+// counters of the others go round the names so kept.
+TEST_P(FileInfoListNaming, GivesOnAppendTheNamesARebuildGives)
+{
+    const NamingCase &row = GetParam();
+    List.SetDatePattern("YYYYMMDD.HHMMSS");
+    List.SetPrefix(row.Prefix);
+    for (const NamingCase::Listed &listed : row.Records) {
+        TFileInfo *record = Record(listed.BaseName, listed.Dated);
+        record->Dir = listed.Dir;
+        List.AddRecord(record);
+    }
+    EXPECT_EQ(NewBaseNames(), row.Expected) << "as appended";
+    List.RebuildNames();
+    EXPECT_EQ(NewBaseNames(), row.Expected) << "after a rebuild";
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, FileInfoListNaming, testing::ValuesIn(kNamingCases),
+                         [](const testing::TestParamInfo<NamingCase> &info) { return std::string(info.param.Name); });
+
+TEST_F(FileInfoList, ARecordWhoseNameIsTakenBackIsToldOfItsNewName)
+{
+    List.SetDatePattern("YYYYMMDD.HHMMSS");
+    List.AddObserver(&First);
+    List.AddRecord(Record("IMG_1"));
+    List.AddRecord(Record("20080911.140509"));
+    EXPECT_EQ(Log, (std::vector<std::string>{"1:added:IMG_1->20080911.140509",
+                                             "1:added:20080911.140509->20080911.140509",
+                                             "1:renamed:IMG_1->20080911.140509(0002)"}));
+}
+
+TEST_F(FileInfoList, AppendsAfterARemovalWithoutReachingTheRemovedRecord)
+{
+    List.SetDatePattern("YYYYMMDD.HHMMSS");
+    List.AddRecord(Record("IMG_1"));
+    List.AddRecord(Record("IMG_2"));
+    List.RemoveRecord(List.Item(0));
+    List.AddRecord(Record("20080911.140509"));
+    EXPECT_EQ(NewNames(), (std::vector<std::string>{"20080911.140509(0002).jpg", "20080911.140509.jpg"}));
 }

@@ -181,6 +181,51 @@ TEST_P(RenameRunInPlaceOrCopy, ASecondRunWithTheSameSettingsIgnoresEveryRecord)
 INSTANTIATE_TEST_SUITE_P(, RenameRunInPlaceOrCopy, testing::Bool(),
                          [](const auto &info) { return std::string(info.param ? "IntoSaveFolder" : "InPlace"); });
 
+struct NoFileDateCase {
+    const char *Name;
+    bool Dated;
+    bool UseFileDate;
+    const char *Expected; // the file's name after the run
+    TFileStatus Status;
+    TFailReason Reason;
+};
+
+void PrintTo(const NoFileDateCase &row, std::ostream *out)
+{
+    *out << row.Name;
+}
+
+class RenameRunWithoutFileDate : public RenameRunFixture, public testing::TestWithParam<NoFileDateCase> {};
+
+// A photo listed without a file date (its modification time lies outside 1980-2107) is named
+// as any other, unless the naming rule asks for the file date it does not have.
+TEST_P(RenameRunWithoutFileDate, FailsOnlyWhenTheNameNeedsTheFileDate)
+{
+    const NoFileDateCase &row = GetParam();
+    TFileInfo *record = AddPhoto("IMG_0001.jpg", row.Dated ? std::optional(Sept2008) : std::nullopt);
+    record->HasFileDate = false;
+    record->FileDate = 0;
+    List.SetNoExifChoice(row.UseFileDate ? TNoExifChoice::ncFileDate : TNoExifChoice::ncKeepName);
+
+    const TRunResult result = RunAll();
+
+    EXPECT_EQ(FolderEntries(Temp.Path()), std::vector<std::string>{row.Expected});
+    EXPECT_EQ(record->Status, row.Status);
+    EXPECT_EQ(record->Failure.Reason, row.Reason);
+    EXPECT_EQ(result.Failed, row.Status == TFileStatus::fsFailed ? 1 : 0);
+    EXPECT_EQ(record->FullPath(), Temp.Dir() + row.Expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rows, RenameRunWithoutFileDate,
+    testing::Values(
+        NoFileDateCase{"ShootingDateNamesIt", true, false, "20080911.140509.jpg", TFileStatus::fsDone, TFailReason::frNone},
+        NoFileDateCase{"ShootingDateNamesItWhenTheFileDateIsChosen", true, true, "20080911.140509.jpg", TFileStatus::fsDone, TFailReason::frNone},
+        NoFileDateCase{"NoShootingDateKeepsItsName", false, false, "IMG_0001.jpg", TFileStatus::fsDone, TFailReason::frNone},
+        NoFileDateCase{"NoShootingDateFailsWhenTheFileDateIsChosen", false, true, "IMG_0001.jpg", TFileStatus::fsFailed,
+                       TFailReason::frNoFileDate}),
+    [](const testing::TestParamInfo<NoFileDateCase> &info) { return std::string(info.param.Name); });
+
 // Under "忽略不处理" a photo without a shooting date keeps its name: nothing to do in place,
 // a plain copy with a save folder.
 TEST_F(RenameRun, APhotoWithoutDateKeepsItsNameInPlaceAndIsCopiedUnderItIntoTheSaveFolder)

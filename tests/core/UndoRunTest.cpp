@@ -248,18 +248,16 @@ TEST_F(UndoRun, AFileThatTookAnOldNameBlocksOnlyItsOwnStep)
 // both names back.
 TEST_F(UndoRun, GoesBackFromTheLastOperationSoANameFreedAndRetakenComesBack)
 {
-    List.SetDatePattern("");
-    List.SetPrefix("p");
-    AddPhoto("p(0002).jpg", std::nullopt); // becomes p
-    AddPhoto("q.jpg", std::nullopt);       // becomes p(0002), the name just freed
+    AddPhoto("20090101.000703.jpg", Sept2008); // becomes 20080911.140509
+    AddPhoto("IMG_0001.jpg", NewYear2009);     // becomes 20090101.000703, the name just freed
     const std::vector<TRunJournalEntry> journal = Run();
     ASSERT_EQ(journal.size(), 2u);
-    ASSERT_EQ(ReadWholeFile(Temp.Dir() + "p(0002).jpg"), "photo q.jpg");
+    ASSERT_EQ(ReadWholeFile(Temp.Dir() + "20090101.000703.jpg"), "photo IMG_0001.jpg");
 
     ExpectCounts(Undo(journal), 2, 2, 0);
 
-    EXPECT_EQ(ReadWholeFile(Temp.Dir() + "p(0002).jpg"), "photo p(0002).jpg");
-    EXPECT_EQ(ReadWholeFile(Temp.Dir() + "q.jpg"), "photo q.jpg");
+    EXPECT_EQ(ReadWholeFile(Temp.Dir() + "20090101.000703.jpg"), "photo 20090101.000703.jpg");
+    EXPECT_EQ(ReadWholeFile(Temp.Dir() + "IMG_0001.jpg"), "photo IMG_0001.jpg");
 }
 
 TEST_F(UndoRun, ACancelKeepsTheStepsNotReachedInTheRunsOrder)

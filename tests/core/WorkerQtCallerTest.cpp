@@ -121,8 +121,10 @@ TEST_F(WorkerQtCallerTest, ReleasingTheWorkerServesTheCallItIsBlockedIn)
 {
     const std::string photo = Folder.Write("photo.bmp", "BM");
     Add(photo);
-    // Once the worker has taken the path it asks the UI thread about it, and this thread
-    // handles no events until it releases the worker.
+    // Once the path has left the queue the worker is bound to finish it, asking the UI thread
+    // about it on the way, and this thread handles no events until it releases the worker.
+    // Regression: a release between the take and the worker's look at its switch dropped the
+    // file, about once in a thousand runs.
     const QDeadlineTimer deadline(20000);
     while (Queue.Count() != 0 && !deadline.hasExpired())
         std::this_thread::yield();

@@ -370,12 +370,11 @@ TEST_F(WorkerTest, CopiesTheReadersSummaryWithTheShootingDate)
     EXPECT_EQ(record.Software, "Ver 1.0");
     EXPECT_EQ(record.DigitizedDate, "2008:06:01 14:31:00");
     EXPECT_EQ(record.Flash, 0x19);
-    EXPECT_EQ(record.Aperture, exif.ApertureValueText);
     EXPECT_EQ(record.ExposureTime, exif.ExposureTimeText);
-    EXPECT_EQ(record.ShutterSpeed, exif.ShutterSpeedValueText);
-    EXPECT_NE(record.Aperture, "");
     EXPECT_NE(record.ExposureTime, "");
-    EXPECT_NE(record.ShutterSpeed, "");
+    // The f-number from the APEX aperture 2.97, the shutter from the exposure time.
+    EXPECT_EQ(record.Aperture, "F2.8");
+    EXPECT_EQ(record.ShutterSpeed, "1/60 seconds");
 }
 
 TEST_F(WorkerTest, KeepsNoDataOfAPreviousPhotoForTheNextOne)
@@ -400,19 +399,39 @@ TEST_F(WorkerTest, TakesTheFileDateAtEvenSeconds)
     ASSERT_TRUE(TryDosFileDate(odd - 1, expected));
     const std::vector<TFileInfo> listed = Listed();
     ASSERT_EQ(listed.size(), 1u);
+    EXPECT_TRUE(listed[0].HasFileDate);
     EXPECT_EQ(listed[0].FileDate, expected);
 }
 
-TEST_F(WorkerTest, ReportsAnErrorAndGoesOnWhenTheFileDateCannotBeRead)
+TEST_F(WorkerTest, ReportsAnErrorAndGoesOnWhenTheFileIsGone)
 {
     const std::string gone = Folder.Dir() + "gone.bmp";
-    const std::string tooOld = MakeFile("old.bmp", "BM", 0); // 1970: no MS-DOS date
     const std::string photo = MakeFile("photo.bmp");
-    EXPECT_EQ(Analyse({gone, tooOld, photo}),
-              (std::vector<Report>{{gone, TParseStatus::psError},
-                                   {tooOld, TParseStatus::psError},
-                                   {photo, TParseStatus::psIgnored}}));
+    EXPECT_EQ(Analyse({gone, photo}),
+              (std::vector<Report>{{gone, TParseStatus::psError}, {photo, TParseStatus::psIgnored}}));
     EXPECT_EQ(ListedPaths(), std::vector<std::string>{photo});
+}
+
+// A file date is needed only when a photo without shooting date is to be named after it: a
+// 1970 modification time, which no MS-DOS date holds, leaves the photo listed without one.
+TEST_F(WorkerTest, ListsAPhotoWhoseFileDateLiesOutsideTheMsDosYears)
+{
+    const std::string dated = MakeFile("dated.jpg", JpegBuilder().DateTimeOriginal("2008:06:01 14:30:00").Bytes(), 0);
+    const std::string undated = MakeFile("undated.jpg", JpegBuilder().WithoutExif().Bytes(), 0);
+    const std::string picture = MakeFile("old.bmp", "BM", 0);
+    EXPECT_EQ(Analyse({dated, undated, picture}),
+              (std::vector<Report>{{dated, TParseStatus::psDone},
+                                   {undated, TParseStatus::psDone},
+                                   {picture, TParseStatus::psIgnored}}));
+    const std::vector<TFileInfo> listed = Listed();
+    ASSERT_EQ(listed.size(), 3u);
+    EXPECT_TRUE(listed[0].HasExifDate);
+    EXPECT_EQ(listed[0].ExifDate, LocalDate(2008, 6, 1, 14, 30, 0));
+    EXPECT_FALSE(listed[1].HasExifDate);
+    for (const TFileInfo &record : listed) {
+        EXPECT_FALSE(record.HasFileDate);
+        EXPECT_EQ(record.FileDate, 0);
+    }
 }
 
 TEST_F(WorkerTest, DropsThePathsQueuedWhenCancelledButFinishesTheCurrentFile)

@@ -13,6 +13,7 @@ bool ReadExifFromBytes(TExif &exif, const std::string &bytes)
 std::vector<std::pair<std::string, std::string>> ExifFields(const TExif &exif)
 {
     const auto number = [](auto value) { return std::to_string(value); };
+    const auto optional = [](const std::optional<double> &value) { return value ? std::to_string(*value) : "none"; };
     return {
         {"ImageDescription", exif.ImageDescription},
         {"Make", exif.Make},
@@ -46,6 +47,10 @@ std::vector<std::pair<std::string, std::string>> ExifFields(const TExif &exif)
         {"Software", exif.Software},
         {"Artist", exif.Artist},
         {"CompressedBitsPerPixelText", exif.CompressedBitsPerPixelText},
+        {"ExposureTime", optional(exif.ExposureTime)},
+        {"FNumber", optional(exif.FNumber)},
+        {"ShutterSpeedValue", optional(exif.ShutterSpeedValue)},
+        {"ApertureValue", optional(exif.ApertureValue)},
         {"ExifIFDPointer", number(exif.ExifIFDPointer)},
         {"BigEndian", number(exif.BigEndian)},
     };

@@ -15,6 +15,7 @@ TFileInfo *NewPendingRecord(const std::string &dir, const std::string &name, std
     record->Ext = name.substr(dot);
     if (date)
         record->HasExifDate = TryEncodeDateTime(*date, record->ExifDate);
+    record->HasFileDate = TryEncodeDateTime({2010, 1, 2, 3, 4, 6, 0}, record->FileDate);
     // The file it names, where it exists already; a run moves only that file.
     TFileOps().Identify(dir + name, record->Identity);
     return record;

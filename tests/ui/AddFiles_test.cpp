@@ -3,19 +3,26 @@
 // and its cancel, files dropped from a file manager, and the folder picker's initial folder.
 // The dialogs are answered through the window's seams; the worker is stopped first, so that
 // what the window queued stays in the queue to be read back in order.
+#include "PendingRecord.h"
 #include "WindowTestKit.h"
 #include "ui/TSelectOptionForm.h"
 
 #include <QAction>
+#include <QComboBox>
 #include <QFileDialog>
+#include <QFrame>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMimeData>
+#include <QPlainTextEdit>
 #include <QPushButton>
+#include <QTableWidget>
 #include <QTimer>
 #include <QUrl>
 #include <QtTest>
 
 #include <filesystem>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -72,6 +79,27 @@ private:
         QVERIFY(enter.isAccepted());
         QDropEvent drop(QPointF(10, 10), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
         QCoreApplication::sendEvent(Form.get(), &drop);
+    }
+
+    // Drops the files at a point of the shown window as the window system's drop reaches it:
+    // the widget under the point, or the nearest one above it that takes drops, gets the
+    // enter and then the drop.
+    void DropAt(const QPoint &point, const QList<QUrl> &urls)
+    {
+        QWidget *target = Form->childAt(point);
+        while (target && target != Form.get() && !target->acceptDrops())
+            target = target->parentWidget();
+        QVERIFY(target && target->acceptDrops());
+        const QPoint local = target->mapFrom(Form.get(), point);
+        QMimeData data;
+        data.setUrls(urls);
+        // A file manager offers the paths as text too, which a text box would take.
+        data.setText(urls.value(0).toLocalFile());
+        QDragEnterEvent enter(local, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(target, &enter);
+        QVERIFY(enter.isAccepted());
+        QDropEvent drop(QPointF(local), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(target, &drop);
     }
 
     static QList<QUrl> FileUrls(const TPaths &paths)
@@ -327,6 +355,42 @@ private slots:
         QCOMPARE(Messages.size(), 1);
         QCOMPARE(Messages[0].Text, QStringLiteral("本软件只处理JPEG文件，你拖放的%1个非Jpeg文件已经被忽略！").arg(ignored));
         QCOMPARE(Messages[0].Icon, QMessageBox::Information);
+    }
+
+    void dropOnAnyPartOfTheWindowAddsTheFiles_data()
+    {
+        QTest::addColumn<QString>("part");
+        for (const char *part : {"edtPrefix", "mmHelp", "lv", "lvExif", "pnThumb", "cbExpress"})
+            QTest::newRow(part) << QString::fromLatin1(part);
+    }
+
+    void dropOnAnyPartOfTheWindowAddsTheFiles()
+    {
+        QFETCH(QString, part);
+        std::map<QString, QWidget *> parts;
+        parts["edtPrefix"] = Form->edtPrefix;
+        parts["mmHelp"] = Form->mmHelp;
+        parts["lv"] = Form->lv;
+        parts["lvExif"] = Form->lvExif;
+        parts["pnThumb"] = Form->pnThumb;
+        parts["cbExpress"] = Form->cbExpress;
+        QWidget *widget = parts.at(part);
+        // A listed record enables the naming options, the prefix box among them.
+        Form->FileList->AddRecord(NewPendingRecord(Folder->Dir(), "listed.jpg", std::nullopt));
+        Form->ActionList1Update();
+        QVERIFY(widget->isEnabled());
+        Form->show();
+        QVERIFY(QTest::qWaitForWindowExposed(Form.get()));
+        const QString tip = Form->mmHelp->toPlainText();
+        TempFolder temp;
+        const std::string photo = temp.Write("photo.jpg", "");
+
+        DropAt(widget->mapTo(Form.get(), widget->rect().center()), FileUrls({photo}));
+
+        QCOMPARE(QueuedPaths(), TPaths{photo});
+        QVERIFY(Messages.isEmpty());
+        QCOMPARE(Form->edtPrefix->text(), QString());
+        QCOMPARE(Form->mmHelp->toPlainText(), tip);
     }
 
     void droppedLongPathIsTakenWhole()

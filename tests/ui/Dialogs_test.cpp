@@ -177,6 +177,46 @@ private slots:
             QVERIFY(!visibleDuringCallback);
     }
 
+    // The title bar has no minimise or maximise button, and a close button exactly where there
+    // is something to cancel; closing then is the cancel button's press.
+    void titleBarCloseIsTheCancelButton_data()
+    {
+        QTest::addColumn<bool>("status");
+        QTest::addColumn<bool>("withCallback");
+        QTest::newRow("progress with nothing to cancel") << false << false;
+        QTest::newRow("progress of a run") << false << true;
+        QTest::newRow("status window") << true << true;
+    }
+
+    void titleBarCloseIsTheCancelButton()
+    {
+        QFETCH(bool, status);
+        QFETCH(bool, withCallback);
+        int calls = 0;
+        const TCancelCallback cancel = withCallback ? TCancelCallback([&] { ++calls; }) : TCancelCallback();
+        std::unique_ptr<QDialog> form;
+        if (status) {
+            auto waiting = std::make_unique<TWaitingForm>(nullptr);
+            waiting->ShowStatus(QStringLiteral("a"), QStringLiteral("b"), cancel);
+            waiting->show();
+            form = std::move(waiting);
+        } else {
+            auto progress = std::make_unique<TProgressForm>(nullptr);
+            progress->ShowProgress(QStringLiteral("a"), 10, 1, cancel);
+            form = std::move(progress);
+        }
+        QVERIFY(form->isVisible());
+        const Qt::WindowFlags flags = form->windowFlags();
+        QVERIFY(!(flags & Qt::WindowMinimizeButtonHint));
+        QVERIFY(!(flags & Qt::WindowMaximizeButtonHint));
+        QCOMPARE(bool(flags & Qt::WindowCloseButtonHint), withCallback);
+
+        form->close();
+
+        QCOMPARE(form->isHidden(), withCallback);
+        QCOMPARE(calls, withCallback ? 1 : 0);
+    }
+
     void statusAnimationLoopsThroughItsFrames()
     {
         TWaitingForm form(nullptr);

@@ -35,7 +35,8 @@ private slots:
 
         QCOMPARE(Form->lv->model()->rowCount(), 2);
         QCOMPARE(Form->lv->Rows()->OldName(1), QString::fromStdString(b));
-        QCOMPARE(Form->lv->Rows()->NewName(1), QStringLiteral("20080911.140509.jpg"));
+        // Numbered as it is listed: the row shows the name the run will use.
+        QCOMPARE(Form->lv->Rows()->NewName(1), QStringLiteral("20080911.140509(0002).jpg"));
         QCOMPARE(Form->StatusText(1), QStringLiteral("文件总数：2个，选定：0个"));
 
         // A rename of the names reaches the rows through the window.

@@ -32,7 +32,7 @@ TFileInfo *Record(const std::string &dir, const std::string &baseName, bool date
     record->HasExifDate = dated;
     if (dated)
         TryEncodeDateTime({2008, 9, 11, 14, 5, 9, 0}, record->ExifDate);
-    TryEncodeDateTime({2010, 1, 2, 3, 4, 6, 0}, record->FileDate);
+    record->HasFileDate = TryEncodeDateTime({2010, 1, 2, 3, 4, 6, 0}, record->FileDate);
     return record;
 }
 
@@ -421,7 +421,8 @@ private slots:
 
         QCOMPARE(result, int(QDialog::Rejected));
         QCOMPARE(error, QStringLiteral("“所有相机”的时间校正“one hour”无法识别，格式为 ±[天 ]时:分[:秒]。"));
-        QCOMPARE(NewNames(), (QStringList{"20080911.140509", "20080911.140509", "scan01"}));
+        // The names the records were listed with, unshifted.
+        QCOMPARE(NewNames(), (QStringList{"20080911.140509", "20080911.140509(0002)", "scan01"}));
     }
 
     void saveFolderChosenTwice_data()
@@ -505,9 +506,9 @@ private slots:
 
     void refreshNumbersTheRemainingDuplicatesAgain()
     {
-        // Records arrive with their names composed without a counter.
+        // Records arrive numbered as a refresh numbers them.
         Form->FileList->AddRecord(Record(Folder->Dir(), "IMG_3", true));
-        QCOMPARE(NewNames(), (QStringList{"20080911.140509", "20080911.140509", "scan01", "20080911.140509"}));
+        QCOMPARE(NewNames(), (QStringList{"20080911.140509", "20080911.140509(0002)", "scan01", "20080911.140509(0003)"}));
         Form->acRefresh->trigger();
         QCOMPARE(NewNames(), (QStringList{"20080911.140509", "20080911.140509(0002)", "scan01", "20080911.140509(0003)"}));
 

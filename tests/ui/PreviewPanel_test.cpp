@@ -5,6 +5,9 @@
 #include "ui/TPreviewPanel.h"
 #include "model/TFileInfoList.h"
 
+#include "core/TRecordBuilder.h"
+
+#include "JpegBuilder.h"
 #include "JpegFixture.h"
 #include "TempFolder.h"
 
@@ -40,6 +43,18 @@ QStringList Column(const QTableWidget *table, int column)
     return texts;
 }
 
+// The value beside the EXIF row of that name; a null text when there is none.
+QString ExifValue(const QTableWidget *table, const QString &name)
+{
+    const qsizetype row = Column(table, 1).indexOf(name);
+    return row < 0 ? QString() : table->item(static_cast<int>(row), 2)->text();
+}
+
+QByteArray DatedPhoto(JpegBuilder builder)
+{
+    return QByteArray::fromStdString(builder.DateTimeOriginal("2008:09:11 13:45:30").Bytes());
+}
+
 } // namespace
 
 class TPreviewPanelTest : public QObject {
@@ -56,6 +71,8 @@ private slots:
     void ClearedPreviewIgnoresResizesUntilTheNextLoad();
     void ToggleHidesAndShowsTheListViews();
     void ExifRowsDependOnTheShootingDate();
+    void ExposureRowsSayWhatTheCameraDid_data();
+    void ExposureRowsSayWhatTheCameraDid();
     void InfoTipIsNameThenValue();
     void DateSourceRowFollowsTheListsSettings();
 };
@@ -226,7 +243,7 @@ void TPreviewPanelTest::ExifRowsDependOnTheShootingDate()
 {
     TempFolder folder;
     TFileInfo record = MakeRecord(folder.Write("a.jpg", EncodeGradientJpeg(100, 50)));
-    TryEncodeDateTime({2008, 9, 11, 13, 45, 30, 0}, record.FileDate);
+    record.HasFileDate = TryEncodeDateTime({2008, 9, 11, 13, 45, 30, 0}, record.FileDate);
     TPreviewPanel panel;
     panel.pnThumb->resize(240, 141);
     const QString fileDate = QLocale::system().toString(QDate(2008, 9, 11), QLocale::ShortFormat);
@@ -242,7 +259,7 @@ void TPreviewPanelTest::ExifRowsDependOnTheShootingDate()
     record.Aperture = "F5.6";
     record.ExposureTime = "1/125";
     record.ShutterSpeed = "1/125";
-    record.Flash = 0x10; // low byte nonzero: reported as fired
+    record.Flash = 0x19; // fired, in the automatic mode
     record.OriginalDate = "2008:09:11 13:45:30";
     record.DigitizedDate = "2008:09:11 13:45:31";
     record.Software = "Ver.1.00";
@@ -256,6 +273,69 @@ void TPreviewPanelTest::ExifRowsDependOnTheShootingDate()
     panel.ShowExifInfo(&record);
     QCOMPARE(panel.lvExif->item(5, 2)->text(), QStringLiteral("未闪光"));
     QCOMPARE(panel.lvExif->item(0, 0)->text(), QString());
+
+    // A file date outside the years one is kept for is not shown as some other date.
+    record.HasFileDate = false;
+    record.FileDate = 0;
+    panel.ShowExifInfo(&record);
+    QCOMPARE(ExifValue(panel.lvExif, QStringLiteral("文件日期")), QStringLiteral(""));
+}
+
+void TPreviewPanelTest::ExposureRowsSayWhatTheCameraDid_data()
+{
+    QTest::addColumn<QByteArray>("photo");
+    QTest::addColumn<QString>("aperture");
+    QTest::addColumn<QString>("shutter");
+    QTest::addColumn<QString>("flash");
+
+    // The f-number, not the APEX value 5.63; the exposure time, not the APEX shutter speed
+    // rounded to 1/128; code 16 says the flash was off.
+    QTest::newRow("FNumber and ExposureTime before the APEX values, flash 16 off")
+        << DatedPhoto(JpegBuilder().Exif(ExifTag::FNumber, TiffValue::Rational(71, 10)).ApertureValue(563, 100)
+                          .ExposureTime(1, 166).ShutterSpeedValue(7, 1).Flash(16))
+        << "F7.1" << "1/166 seconds" << "未闪光";
+    // 2^(5.63 / 2) = 7.04; 2^7.375 = 166.0, not 2^7.
+    QTest::newRow("APEX values alone, flash 0")
+        << DatedPhoto(JpegBuilder().ApertureValue(563, 100).ShutterSpeedValue(7375, 1000).Flash(0))
+        << "F7.0" << "1/166 seconds" << "未闪光";
+    QTest::newRow("seconds from ExposureTime, flash 1 fired")
+        << DatedPhoto(JpegBuilder().Exif(ExifTag::FNumber, TiffValue::Rational(28, 10)).ExposureTime(2, 1).Flash(1))
+        << "F2.8" << "2 seconds" << "闪光";
+    QTest::newRow("half a second, flash 24 automatic and off")
+        << DatedPhoto(JpegBuilder().Exif(ExifTag::FNumber, TiffValue::Rational(4, 1)).ExposureTime(1, 2).Flash(24))
+        << "F4.0" << "0.5 seconds" << "未闪光";
+    QTest::newRow("microseconds round to the nearest fraction, flash 25 automatic and fired")
+        << DatedPhoto(JpegBuilder().ApertureValue(6, 1).ExposureTime(16667, 1000000).Flash(25))
+        << "F8.0" << "1/60 seconds" << "闪光";
+    // 2^1.5 = 2.83 seconds; no aperture in the file.
+    QTest::newRow("negative APEX shutter speed, no aperture")
+        << DatedPhoto(JpegBuilder().ShutterSpeedValue(-3, 2)) << "" << "2.8 seconds" << "未闪光";
+    QTest::newRow("zero FNumber and ExposureTime give way to the APEX values")
+        << DatedPhoto(JpegBuilder().Exif(ExifTag::FNumber, TiffValue::Rational(0, 1)).ApertureValue(4, 1)
+                          .ExposureTime(0, 1).ShutterSpeedValue(8, 1))
+        << "F4.0" << "1/256 seconds" << "未闪光";
+}
+
+// The three rows on files as a camera writes them, through the analysis that lists them.
+void TPreviewPanelTest::ExposureRowsSayWhatTheCameraDid()
+{
+    QFETCH(QByteArray, photo);
+    QFETCH(QString, aperture);
+    QFETCH(QString, shutter);
+    QFETCH(QString, flash);
+    TempFolder folder;
+    const std::string path = folder.Write("photo.jpg", photo.toStdString());
+    TRecordBuilder builder;
+    std::unique_ptr<TFileInfo> record;
+    QCOMPARE(builder.Build(path, record), 1);
+    QVERIFY(record && record->HasExifDate);
+
+    TPreviewPanel panel;
+    panel.ShowExifInfo(record.get());
+
+    QCOMPARE(ExifValue(panel.lvExif, QStringLiteral("光圈值")), aperture);
+    QCOMPARE(ExifValue(panel.lvExif, QStringLiteral("快门速度")), shutter);
+    QCOMPARE(ExifValue(panel.lvExif, QStringLiteral("闪光灯")), flash);
 }
 
 void TPreviewPanelTest::InfoTipIsNameThenValue()

@@ -4,9 +4,13 @@
 // remove commands kept off while the run walks the list.
 #include "WindowTestKit.h"
 
+#include "ui/TSelectOptionForm.h"
+
 #include <QColor>
+#include <QFileInfo>
 #include <QMenu>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QTimer>
 #include <QtTest>
 
@@ -109,6 +113,46 @@ private slots:
         QCOMPARE(Messages.size(), 1);
         QCOMPARE(Messages[0].Text, QStringLiteral("操作已经完成，一共是2个，其中成功0个，忽略1个，失败1个。"));
         QCOMPARE(RowData(0, 0, Qt::AccessibleTextRole).toString(), QStringLiteral("未处理"));
+    }
+
+    void aSecondRunOverTheRenamedFolderLeavesEveryPhotoAlone()
+    {
+        for (const char *name : {"IMG_1.jpg", "IMG_2.jpg", "IMG_3.jpg"})
+            DatedPhoto(name, 9);
+        DatedPhoto("IMG_4.jpg", 10);
+        TMainForm::FolderPresenter = [this](const QString &, QString &folder) {
+            folder = QString::fromStdString(Folder->Path().string());
+            return true;
+        };
+        TMainForm::SubdirsPresenter = [](bool &includeSubdirs) {
+            includeSubdirs = false;
+            return int(TSelectOptionForm::mrOk);
+        };
+        const auto restore = qScopeGuard([] {
+            TMainForm::FolderPresenter = nullptr;
+            TMainForm::SubdirsPresenter = nullptr;
+        });
+        // The folder in its own order, as the add-folder command lists it.
+        const auto addFolder = [this] {
+            Form->ActionList1Update();
+            Form->acJoinDir->trigger();
+            QTRY_COMPARE_WITH_TIMEOUT(Form->FileList->Count(), 4, 20000);
+            Form->ActionList1Update();
+        };
+        addFolder();
+        Form->acRun->trigger();
+        QCOMPARE(Messages.value(0).Text, QStringLiteral("操作已经完成，一共是4个，其中成功4个，忽略0个，失败0个。"));
+        Form->acRemoveAll->trigger();
+
+        addFolder();
+        // Every row already shows its file's name as the new one.
+        for (int row = 0; row < 4; ++row)
+            QCOMPARE(QFileInfo(RowData(row, 1, Qt::DisplayRole).toString()).fileName(),
+                     RowData(row, 2, Qt::DisplayRole).toString());
+        Messages.clear();
+        Form->acRun->trigger();
+        QCOMPARE(Messages.value(0).Text, QStringLiteral("操作已经完成，一共是4个，其中成功0个，忽略4个，失败0个。"));
+        QVERIFY(std::filesystem::exists(Folder->Dir() + "20080911.140509(0003).jpg"));
     }
 
     void cancelFromTheProgressDialogStopsBeforeTheNextRecord()

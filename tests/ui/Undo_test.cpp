@@ -4,6 +4,10 @@
 // step stays for another try, and a failed row says why it failed.
 #include "WindowTestKit.h"
 
+#include "ui/FailureTexts.h"
+
+#include <QColor>
+#include <QGuiApplication>
 #include <QMenu>
 #include <QToolBar>
 #include <QtTest>
@@ -163,6 +167,53 @@ private slots:
         QCOMPARE(Messages.value(0).Text, QStringLiteral("撤销已经完成，一共是1个，其中成功1个，失败0个。"));
         QCOMPARE(Form->FileList->Item(0)->FullPath(), first);
         QVERIFY(!Pick(Form->acUndo));
+    }
+
+    // The rows of a run's files show their status again after the undo: the picture and the
+    // colour of a new row for a record back to pending, the cross, the red and the reason for
+    // one back to failed.
+    void restoredRowsLookAsTheStatusTheyReturnedTo()
+    {
+        const std::string blocked = DatedPhoto("IMG_1.jpg", 1);
+        const std::string blocker = Folder->Write("20080911.140501.jpg", "taken");
+        AddFiles({blocked});
+        QVERIFY(Pick(Form->acRun));
+        TFileInfo *failed = Form->FileList->Item(0);
+        QCOMPARE(failed->Status, TFileStatus::fsFailed);
+        const TFailure reason = failed->Failure;
+        QVERIFY(reason.Failed());
+        const QColor failedColour =
+            Form->lv->model()->index(RowOf(failed), 0).data(Qt::ForegroundRole).value<QColor>();
+
+        const std::string fresh = DatedPhoto("IMG_2.jpg", 2);
+        AddFiles({fresh});
+        TFileInfo *pending = Form->FileList->Item(1);
+        std::filesystem::remove(blocker);
+        QVERIFY(Pick(Form->acRun));
+        // Both rows drawn with the tick, as the run leaves them.
+        for (const TFileInfo *record : {failed, pending}) {
+            QCOMPARE(record->Status, TFileStatus::fsDone);
+            const QModelIndex row = Form->lv->model()->index(RowOf(record), 0);
+            QCOMPARE(row.data(TFileListModel::ImageIndexRole).toInt(), TFileListModel::DoneImage);
+        }
+
+        QVERIFY(Pick(Form->acUndo));
+
+        QCOMPARE(failed->FullPath(), blocked);
+        QCOMPARE(failed->Status, TFileStatus::fsFailed);
+        QCOMPARE(failed->Failure.Reason, reason.Reason);
+        const QModelIndex failedRow = Form->lv->model()->index(RowOf(failed), 0);
+        QCOMPARE(failedRow.data(TFileListModel::ImageIndexRole).toInt(), TFileListModel::FailedImage);
+        QCOMPARE(failedRow.data(Qt::ForegroundRole).value<QColor>(), failedColour);
+        QCOMPARE(failedRow.data(Qt::ToolTipRole).toString(), QStringLiteral("失败：") + FailureText(reason));
+
+        QCOMPARE(pending->FullPath(), fresh);
+        QCOMPARE(pending->Status, TFileStatus::fsPending);
+        const QModelIndex pendingRow = Form->lv->model()->index(RowOf(pending), 0);
+        QCOMPARE(pendingRow.data(TFileListModel::ImageIndexRole).toInt(), -1);
+        QVERIFY(pendingRow.data(Qt::DecorationRole).isNull());
+        QCOMPARE(pendingRow.data(Qt::ForegroundRole).value<QColor>(),
+                 QGuiApplication::palette().color(QPalette::Text));
     }
 
     void failedRowSaysWhyInItsTooltipAndTheExifPanel_data()
