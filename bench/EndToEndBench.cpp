@@ -53,7 +53,9 @@ void WritePhotos(const TempFolder &folder, int count)
                       i % 60);
         char relative[48];
         std::snprintf(relative, sizeof relative, "%02d/IMG_%06d.JPG", i % FolderCount, i);
-        folder.Write(relative, JpegBuilder().App0().Model("PowerShot A95").DateTimeOriginal(date).Iso(200).Picture(16, 16).Bytes());
+        folder.Write(
+            relative,
+            JpegBuilder().App0().Model("PowerShot A95").DateTimeOriginal(date).Iso(200).Picture(16, 16).Bytes());
     }
 }
 
@@ -160,7 +162,8 @@ void RunInPlaceThroughTheWindow(benchmark::State &state)
             auto *record = new TFileInfo;
             record->IsValid = true;
             record->Status = TFileStatus::fsPending;
-            record->Dir = folder.Write(std::string(dir) + name + ".JPG", std::string()).substr(0, folder.Dir().size() + 3);
+            record->Dir =
+                folder.Write(std::string(dir) + name + ".JPG", std::string()).substr(0, folder.Dir().size() + 3);
             record->BaseName = name;
             record->Ext = ".JPG";
             const TDateTimeParts date = {2008, 9, 1 + i / 86400, i / 3600 % 24, i / 60 % 60, i % 60, 0};
@@ -197,12 +200,7 @@ BENCHMARK(RunInPlaceThroughTheWindow)
     ->UseManualTime()
     ->Unit(benchmark::kSecond);
 
-BENCHMARK(AddAnalyseAndRunInPlace)
-    ->Arg(10000)
-    ->Arg(100000)
-    ->Iterations(1)
-    ->UseManualTime()
-    ->Unit(benchmark::kSecond);
+BENCHMARK(AddAnalyseAndRunInPlace)->Arg(10000)->Arg(100000)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
 
 int main(int argc, char **argv)
 {

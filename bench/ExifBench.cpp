@@ -28,8 +28,8 @@ const std::vector<std::string> &Photos()
         std::vector<std::string> list;
         for (int i = 0; i < kFiles; ++i) {
             char date[32];
-            std::snprintf(date, sizeof date, "2021:%02d:%02d %02d:%02d:%02d", 1 + i % 12, 1 + i % 28, i % 24,
-                          i % 60, (i / 60) % 60);
+            std::snprintf(date, sizeof date, "2021:%02d:%02d %02d:%02d:%02d", 1 + i % 12, 1 + i % 28, i % 24, i % 60,
+                          (i / 60) % 60);
             JpegBuilder builder(i % 2 ? JpegBuilder::ByteOrder::Big : JpegBuilder::ByteOrder::Little);
             builder.App0()
                 .Ifd0(ExifTag::Make, TiffValue::Ascii("Canon"))

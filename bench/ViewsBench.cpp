@@ -217,8 +217,8 @@ void BM_Preview_Baseline_FullSizeClick(benchmark::State &state)
             state.SkipWithError(error.c_str());
         const QImage image(jpeg.Rgb.data(), jpeg.Width, jpeg.Height, jpeg.Width * 3, QImage::Format_RGB888);
         const QRect place = TPreviewPanel::FitRect(image.size(), QSize(240, 140));
-        const QPixmap shown = QPixmap::fromImage(image).scaled(place.size(), Qt::IgnoreAspectRatio,
-                                                                Qt::SmoothTransformation);
+        const QPixmap shown =
+            QPixmap::fromImage(image).scaled(place.size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
         benchmark::DoNotOptimize(shown.cacheKey());
     }
 }

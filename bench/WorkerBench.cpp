@@ -69,8 +69,7 @@ struct PhotoSet {
         for (int i = 0; i < FileCount; ++i) {
             const int folder = i / FilesPerFolder;
             char relative[64];
-            std::snprintf(relative, sizeof relative, "%02d/%02d/IMG_%05d.JPG", folder / 10,
-                          folder % 10, i);
+            std::snprintf(relative, sizeof relative, "%02d/%02d/IMG_%05d.JPG", folder / 10, folder % 10, i);
             Paths.push_back(Folder.Write(relative, i % 20 == 19 ? withoutExif : withExif));
             std::filesystem::resize_file(Paths.back(), PhotoSize);
         }
@@ -232,8 +231,8 @@ int main(int argc, char **argv)
     const auto plain = reporter.Rates.find("BM_PlainReadLoop");
     const auto worker = reporter.Rates.find("BM_WorkerAnalysis");
     if (plain != reporter.Rates.end() && worker != reporter.Rates.end() && plain->second > 0)
-        std::printf("worker: %.0f files/s, plain open/read/close: %.0f files/s, ratio %.1f %%\n",
-                    worker->second, plain->second, 100.0 * worker->second / plain->second);
+        std::printf("worker: %.0f files/s, plain open/read/close: %.0f files/s, ratio %.1f %%\n", worker->second,
+                    plain->second, 100.0 * worker->second / plain->second);
     benchmark::Shutdown();
     return 0;
 }

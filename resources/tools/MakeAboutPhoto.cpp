@@ -31,11 +31,11 @@ int main(int argc, char **argv)
     painter.drawEllipse(QPointF(112, 122), 13, 13);
 
     painter.setBrush(QColor(0x5a, 0x4a, 0x6e));
-    painter.drawPolygon(QPolygonF({{0, 150}, {28, 104}, {52, 128}, {80, 92}, {108, 132}, {130, 112}, {160, 140},
-                                   {160, 214}, {0, 214}}));
+    painter.drawPolygon(QPolygonF(
+        {{0, 150}, {28, 104}, {52, 128}, {80, 92}, {108, 132}, {130, 112}, {160, 140}, {160, 214}, {0, 214}}));
     painter.setBrush(QColor(0x33, 0x30, 0x4a));
-    painter.drawPolygon(QPolygonF({{0, 170}, {22, 146}, {46, 162}, {70, 138}, {98, 166}, {124, 150}, {160, 172},
-                                   {160, 214}, {0, 214}}));
+    painter.drawPolygon(QPolygonF(
+        {{0, 170}, {22, 146}, {46, 162}, {70, 138}, {98, 166}, {124, 150}, {160, 172}, {160, 214}, {0, 214}}));
 
     QLinearGradient lake(0, 176, 0, 214);
     lake.setColorAt(0, QColor(0x4a, 0x6a, 0x8c));

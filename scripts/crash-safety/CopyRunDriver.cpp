@@ -48,11 +48,10 @@ int main(int argc, char **argv)
         list.AddRecord(record);
     }
 
-    TRenameRun run(list, ops,
-                   {nullptr, nullptr, nullptr, [](const std::string &, int position, int total) {
-                        std::printf("done %d of %d\n", position, total);
-                        std::fflush(stdout);
-                    }});
+    TRenameRun run(list, ops, {nullptr, nullptr, nullptr, [](const std::string &, int position, int total) {
+                                   std::printf("done %d of %d\n", position, total);
+                                   std::fflush(stdout);
+                               }});
     const TRunResult result = run.Execute();
     for (const TRunJournalEntry &entry : result.Journal)
         std::printf("copied %s -> %s\n", entry.OldPath.c_str(), entry.NewPath.c_str());

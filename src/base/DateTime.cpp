@@ -75,9 +75,8 @@ char UpperAscii(char c)
 bool IsValidDateTime(const TDateTimeParts &p)
 {
     return p.Year >= 1 && p.Year <= 9999 && p.Month >= 1 && p.Month <= 12 && p.Day >= 1
-        && p.Day <= DaysInMonth(p.Year, p.Month) && p.Hour >= 0 && p.Hour < 24 && p.Minute >= 0
-        && p.Minute < 60 && p.Second >= 0 && p.Second < 60 && p.MilliSecond >= 0
-        && p.MilliSecond < 1000;
+           && p.Day <= DaysInMonth(p.Year, p.Month) && p.Hour >= 0 && p.Hour < 24 && p.Minute >= 0 && p.Minute < 60
+           && p.Second >= 0 && p.Second < 60 && p.MilliSecond >= 0 && p.MilliSecond < 1000;
 }
 
 bool TryEncodeDateTime(const TDateTimeParts &p, TDateTime &value)
@@ -199,8 +198,7 @@ std::string FormatDateTime(std::string_view pattern, TDateTime value)
 
 const std::vector<std::string> &DatePatterns()
 {
-    static const std::vector<std::string> patterns = {"YYYYMMDD.HHMMSS", "YYYYMMDD_HHMMSS", "YYYYMMDD_HH",
-                                                      "YYYYMMDD.HH",     "YYYYMMDD",        "YYYYMM",
-                                                      "YYYY"};
+    static const std::vector<std::string> patterns = {
+        "YYYYMMDD.HHMMSS", "YYYYMMDD_HHMMSS", "YYYYMMDD_HH", "YYYYMMDD.HH", "YYYYMMDD", "YYYYMM", "YYYY"};
     return patterns;
 }

@@ -86,11 +86,11 @@ std::string TCliOptions::HelpText()
 std::string TCliOptions::VersionText()
 {
     return "quillmark-cli (Quillmark) " + VersionNumber()
-        + "\n"
-          "Copyright (C) 2026 Arvenhold\n"
-          "License GPLv3+: GNU GPL version 3 or later <https://gnu.org/licenses/gpl.html>.\n"
-          "This is free software: you are free to change and redistribute it.\n"
-          "There is NO WARRANTY, to the extent permitted by law.\n";
+           + "\n"
+             "Copyright (C) 2026 Arvenhold\n"
+             "License GPLv3+: GNU GPL version 3 or later <https://gnu.org/licenses/gpl.html>.\n"
+             "This is free software: you are free to change and redistribute it.\n"
+             "There is NO WARRANTY, to the extent permitted by law.\n";
 }
 
 bool TCliOptions::Parse(const std::vector<std::string> &arguments)
@@ -183,7 +183,9 @@ bool TCliOptions::Parse(const std::vector<std::string> &arguments)
             // The shift itself holds no "=": a camera's name is all before the last one.
             const std::size_t equals = shift.rfind('=');
             std::int64_t seconds = 0;
-            if (ok && !TTimeShiftTable::TryParse(equals == std::string::npos ? shift : shift.substr(equals + 1), seconds)) {
+            if (ok
+                && !TTimeShiftTable::TryParse(equals == std::string::npos ? shift : shift.substr(equals + 1),
+                                              seconds)) {
                 Error = "--shift takes [MAKE MODEL=]+-[D ]HH:MM[:SS], not '" + shift + "'";
                 ok = false;
             } else if (ok && equals == std::string::npos) {

@@ -16,7 +16,6 @@ class TCliOptions {
 public:
     enum class TAction { Rename, Undo, Help, Version };
 
-
     // Parses the arguments after the program name. False on bad usage, with Error saying why.
     bool Parse(const std::vector<std::string> &arguments);
 

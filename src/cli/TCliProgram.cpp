@@ -185,8 +185,8 @@ void TCliProgram::Report(const std::string &oldPath, const std::string &newPath,
         }
         if (date) {
             const char *source = DateSourceWord(date->Source);
-            Out << ",\"date_source\":" << (source ? JsonString(source) : "null") << ",\"shift\":"
-                << (date->Shift != 0 ? JsonString(TTimeShiftTable::Format(date->Shift)) : "null");
+            Out << ",\"date_source\":" << (source ? JsonString(source) : "null")
+                << ",\"shift\":" << (date->Shift != 0 ? JsonString(TTimeShiftTable::Format(date->Shift)) : "null");
             if (date->DateOnly)
                 Out << ",\"date_only\":true";
             if (date->Suspicious)
@@ -262,8 +262,8 @@ int TCliProgram::Rename(const TCliOptions &options)
     list.SetTimeShifts(options.Shifts);
     list.SetSaveDir(saveDir);
 
-    std::vector<TRenameBatch::TAnalysis> analysed = TRenameBatch::AnalyseAll(
-        paths, [this](int done, int total) { ShowProgress("analysing", done, total); });
+    std::vector<TRenameBatch::TAnalysis> analysed =
+        TRenameBatch::AnalyseAll(paths, [this](int done, int total) { ShowProgress("analysing", done, total); });
     for (std::size_t i = 0; i < paths.size(); ++i) {
         TRenameBatch::TAnalysis &result = analysed[i];
         // A file named twice (two arguments, a folder and a photo in it, a folder and a link
@@ -297,8 +297,7 @@ int TCliProgram::Rename(const TCliOptions &options)
     // Without a journal file nobody reads the renamed files' size and time: skip the call.
     FileOps.SetReadBackRenamed(!options.JournalPath.empty());
     const TRunResult result = batch.Perform(
-        plan, {nullptr, nullptr,
-               [&](const TPlanStep &step, const TStepResult &stepResult, int position, int total) {
+        plan, {nullptr, nullptr, [&](const TPlanStep &step, const TStepResult &stepResult, int position, int total) {
                    static const char *const words[] = {"renamed", "copied", "ignored", "failed"};
                    Report(step.Source, step.Target, words[static_cast<int>(stepResult.Outcome)], stepResult.Failure,
                           options.Json, &dates[static_cast<std::size_t>(position - 1)], stepResult.Placeholder);
@@ -331,7 +330,8 @@ int TCliProgram::Undo(const TCliOptions &options)
     }
 
     const TUndoResult result = batch.Undo(
-        {nullptr, nullptr, [&](const TRunJournalEntry &entry, TFileInfo *, const TFailure &stepFailure, int position, int total) {
+        {nullptr, nullptr,
+         [&](const TRunJournalEntry &entry, TFileInfo *, const TFailure &stepFailure, int position, int total) {
              const bool copy = entry.Operation == TRunOperation::roCopy;
              if (stepFailure.Failed())
                  Report(entry.NewPath, entry.OldPath, "failed", stepFailure, options.Json);

@@ -78,14 +78,29 @@ std::string Escaped(std::string_view bytes)
     for (const char c : bytes) {
         const char *letter = nullptr;
         switch (c) {
-        case '\a': letter = "\\a"; break;
-        case '\b': letter = "\\b"; break;
-        case '\f': letter = "\\f"; break;
-        case '\n': letter = "\\n"; break;
-        case '\r': letter = "\\r"; break;
-        case '\t': letter = "\\t"; break;
-        case '\v': letter = "\\v"; break;
-        default: break;
+        case '\a':
+            letter = "\\a";
+            break;
+        case '\b':
+            letter = "\\b";
+            break;
+        case '\f':
+            letter = "\\f";
+            break;
+        case '\n':
+            letter = "\\n";
+            break;
+        case '\r':
+            letter = "\\r";
+            break;
+        case '\t':
+            letter = "\\t";
+            break;
+        case '\v':
+            letter = "\\v";
+            break;
+        default:
+            break;
         }
         if (letter) {
             text += letter;

@@ -9,8 +9,8 @@ bool TryParseExifDateTime(std::string_view text, TDateTime &value)
     TTextScanner scan(text);
     TDateTimeParts parts;
     scan.SkipSpaces();
-    if (!scan.Number(4, 4, parts.Year) || !scan.Take(':') || !scan.Number(1, 2, parts.Month)
-        || !scan.Take(':') || !scan.Number(1, 2, parts.Day))
+    if (!scan.Number(4, 4, parts.Year) || !scan.Take(':') || !scan.Number(1, 2, parts.Month) || !scan.Take(':')
+        || !scan.Number(1, 2, parts.Day))
         return false;
     if (scan.SkipSpaces() && !scan.AtEnd()) {
         if (!scan.Number(1, 2, parts.Hour) || !scan.Take(':') || !scan.Number(1, 2, parts.Minute))

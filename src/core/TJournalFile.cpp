@@ -210,8 +210,8 @@ TFailure TJournalFile::Read(const std::string &path, std::vector<TRunJournalEntr
         if (kind == "I") {
             std::string operation;
             int status = 0;
-            if (!(fields >> operation >> status) || (operation != "R" && operation != "C") || status < 0
-                || status > 2 || !ReadIdentity(fields, entry.Source))
+            if (!(fields >> operation >> status) || (operation != "R" && operation != "C") || status < 0 || status > 2
+                || !ReadIdentity(fields, entry.Source))
                 return damaged();
             entry.Operation = operation == "R" ? TRunOperation::roRename : TRunOperation::roCopy;
             entry.PreviousStatus = static_cast<TFileStatus>(status);

@@ -77,7 +77,9 @@ std::string ShutterText(const TExif &exif)
 
 } // namespace
 
-TRecordBuilder::TRecordBuilder() : ExifReader(std::make_unique<TExif>()) {}
+TRecordBuilder::TRecordBuilder() : ExifReader(std::make_unique<TExif>())
+{
+}
 
 TRecordBuilder::~TRecordBuilder() = default;
 
@@ -126,8 +128,7 @@ void TRecordBuilder::TakeExifData(TFileInfo &info) const
 {
     const TExif &exif = *ExifReader;
     TDateTime shot = 0;
-    if (!exif.ExifSegmentFound || exif.DateTimeOriginal.empty()
-        || !TryParseExifDateTime(exif.DateTimeOriginal, shot))
+    if (!exif.ExifSegmentFound || exif.DateTimeOriginal.empty() || !TryParseExifDateTime(exif.DateTimeOriginal, shot))
         return;
     info.ExifDate = shot;
     info.OriginalDate = exif.DateTimeOriginal;

@@ -72,8 +72,8 @@ TRunPlan TRenameBatch::MakePlan()
         step.Source = record->FullPath();
         step.Target = (saveDir.empty() ? record->Dir : saveDir) + record->NewFileName();
         step.Operation = SameTextBlind(step.Source, step.Target) ? TPlanOperation::poLeaveAlone
-                         : saveDir.empty()                     ? TPlanOperation::poRename
-                                                               : TPlanOperation::poCopy;
+                         : saveDir.empty()                       ? TPlanOperation::poRename
+                                                                 : TPlanOperation::poCopy;
         // A photo to be named after a file date it does not have (outside 1980-2107) keeps its
         // name in the list; the run fails it rather than move it under that name.
         if (FileList.LacksFileDateForName(*record)) {
@@ -109,20 +109,20 @@ TRunResult TRenameBatch::Perform(const TRunPlan &plan, const TRunCallbacks &call
             journalFailure = failure;
         return !journalFailure.Failed();
     };
-    TRenameRun run(FileOps,
-                   {callbacks.HandleEvents, callbacks.Cancelled,
-                    [&](const TRunJournalEntry &intent) { return !journal || written(journal->Announce(intent)); },
-                    [&](const TRunJournalEntry &entry, const TFailure &failure) {
-                        if (!journal)
-                            return true;
-                        return written(failure.Failed() ? journal->Failed(entry) : journal->Done(entry));
-                    },
-                    [&](const TPlanStep &step, const TStepResult &stepResult, int position, int total) {
-                        if (stepResult.Outcome == TStepOutcome::soRenamed || stepResult.Outcome == TStepOutcome::soCopied)
-                            Index.RecordMoved(step.Record);
-                        if (callbacks.StepDone)
-                            callbacks.StepDone(step, stepResult, position, total);
-                    }});
+    TRenameRun run(
+        FileOps, {callbacks.HandleEvents, callbacks.Cancelled,
+                  [&](const TRunJournalEntry &intent) { return !journal || written(journal->Announce(intent)); },
+                  [&](const TRunJournalEntry &entry, const TFailure &failure) {
+                      if (!journal)
+                          return true;
+                      return written(failure.Failed() ? journal->Failed(entry) : journal->Done(entry));
+                  },
+                  [&](const TPlanStep &step, const TStepResult &stepResult, int position, int total) {
+                      if (stepResult.Outcome == TStepOutcome::soRenamed || stepResult.Outcome == TStepOutcome::soCopied)
+                          Index.RecordMoved(step.Record);
+                      if (callbacks.StepDone)
+                          callbacks.StepDone(step, stepResult, position, total);
+                  }});
     TRunResult result = run.Execute(plan);
     result.JournalFailure = journalFailure;
     Journal = result.Journal;

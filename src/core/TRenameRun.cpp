@@ -6,7 +6,9 @@
 
 #include <algorithm>
 
-TRenameRun::TRenameRun(TFileOps &fileOps, TCallbacks callbacks) : FileOps(fileOps), Callbacks(std::move(callbacks)) {}
+TRenameRun::TRenameRun(TFileOps &fileOps, TCallbacks callbacks) : FileOps(fileOps), Callbacks(std::move(callbacks))
+{
+}
 
 namespace {
 
@@ -82,7 +84,7 @@ TRunResult TRenameRun::Execute(const TRunPlan &plan)
                 ++result.Succeeded;
             } else {
                 failure = done.Error == TFileOpResult::Changed ? TFailure::Of(TFailReason::frChangedSinceAnalysis)
-                                                                : TFailure::FromErrno(done.Error);
+                                                               : TFailure::FromErrno(done.Error);
                 record.Status = TFileStatus::fsFailed;
                 record.Failure = failure;
                 stepResult.Outcome = TStepOutcome::soFailed;

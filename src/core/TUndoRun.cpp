@@ -90,7 +90,7 @@ TUndoResult TUndoRun::Execute()
             break;
         }
 
-        const TFailure failure = entry->Uncertain                           ? UndoUncertain(*entry)
+        const TFailure failure = entry->Uncertain                              ? UndoUncertain(*entry)
                                  : entry->Operation == TRunOperation::roRename ? UndoRename(*entry)
                                                                                : UndoCopy(*entry);
         if (failure.Failed()) {

@@ -33,13 +33,20 @@ constexpr float kShutterSpeedLimit = 65535.0f;
 constexpr long long kPowerLimit = 16384;
 
 constexpr std::string_view OrientationTexts[9] = {
-    "Normal", "Mirrored", "Rotated 180", "Rotated 180, mirrored", "Rotated 90 left, mirrored",
-    "Rotated 90 right", "Rotated 90 right, mirrored", "Rotated 90 left", "Unknown",
+    "Normal",
+    "Mirrored",
+    "Rotated 180",
+    "Rotated 180, mirrored",
+    "Rotated 90 left, mirrored",
+    "Rotated 90 right",
+    "Rotated 90 right, mirrored",
+    "Rotated 90 left",
+    "Unknown",
 };
 
 constexpr std::string_view ExposureProgramTexts[9] = {
-    "Unknown", "Manual Control", "Normal Program", "Aperture Priority", "Shutter Priority",
-    "Creative Program", "Action Program", "Portrait Mode", "Landscape Mode",
+    "Unknown",          "Manual Control", "Normal Program", "Aperture Priority", "Shutter Priority",
+    "Creative Program", "Action Program", "Portrait Mode",  "Landscape Mode",
 };
 
 constexpr std::string_view MeteringModeTexts[8] = {
@@ -49,29 +56,46 @@ constexpr std::string_view MeteringModeTexts[8] = {
 std::string_view LightSourceName(std::uint32_t code)
 {
     switch (code) {
-    case 1: return "Daylight";
-    case 2: return "Flourescent"; // spelled so in the texts users of this class compare with
-    case 3: return "Tungsten";
-    case 10: return "Flash";
-    case 17: return "Standard Light A";
-    case 18: return "Standard Light B";
-    case 19: return "Standard Light C";
-    case 20: return "D55";
-    case 21: return "D65";
-    case 22: return "D75";
-    case 255: return "Other";
-    default: return "Unknown";
+    case 1:
+        return "Daylight";
+    case 2:
+        return "Flourescent"; // spelled so in the texts users of this class compare with
+    case 3:
+        return "Tungsten";
+    case 10:
+        return "Flash";
+    case 17:
+        return "Standard Light A";
+    case 18:
+        return "Standard Light B";
+    case 19:
+        return "Standard Light C";
+    case 20:
+        return "D55";
+    case 21:
+        return "D65";
+    case 22:
+        return "D75";
+    case 255:
+        return "Other";
+    default:
+        return "Unknown";
     }
 }
 
 std::string_view FlashName(std::uint32_t code)
 {
     switch (code) {
-    case 1: return "Flash";
-    case 5: return "Flash No Strobe";
-    case 7: return "Flash Strobe";
-    case 25: return "Flash (Auto)";
-    default: return "No Flash";
+    case 1:
+        return "Flash";
+    case 5:
+        return "Flash No Strobe";
+    case 7:
+        return "Flash Strobe";
+    case 25:
+        return "Flash (Auto)";
+    default:
+        return "No Flash";
     }
 }
 
@@ -281,9 +305,12 @@ std::optional<TIfdEntry> TExif::ReadEntry()
 bool TExif::HandleIfd0Entry(const TIfdEntry &entry)
 {
     switch (entry.Tag) {
-    case 0x010E: return ReadTextTag(entry, ImageDescription);
-    case 0x010F: return ReadTextTag(entry, Make);
-    case 0x0110: return ReadTextTag(entry, Model);
+    case 0x010E:
+        return ReadTextTag(entry, ImageDescription);
+    case 0x010F:
+        return ReadTextTag(entry, Make);
+    case 0x0110:
+        return ReadTextTag(entry, Model);
     case 0x0112:
         Orientation = std::uint8_t(entry.ValueOffset);
         OrientationText = OrientationTexts[Orientation >= 1 && Orientation <= 8 ? Orientation - 1 : 8];
@@ -297,10 +324,14 @@ bool TExif::HandleIfd0Entry(const TIfdEntry &entry)
         (entry.Tag == 0x011A ? XResolution : YResolution) = *numerator;
         return true;
     }
-    case 0x0131: return ReadTextTag(entry, Software);
-    case 0x0132: return ReadTextTag(entry, DateTime);
-    case 0x013B: return ReadTextTag(entry, Artist);
-    case 0x8298: return ReadTextTag(entry, Copyright);
+    case 0x0131:
+        return ReadTextTag(entry, Software);
+    case 0x0132:
+        return ReadTextTag(entry, DateTime);
+    case 0x013B:
+        return ReadTextTag(entry, Artist);
+    case 0x8298:
+        return ReadTextTag(entry, Copyright);
     case 0x8769:
         ExifIFDPointer = entry.ValueOffset;
         return true;
@@ -340,9 +371,12 @@ bool TExif::HandleExifEntry(const TIfdEntry &entry)
     case 0x8827:
         ISOSpeedRatings = std::uint16_t(code);
         return true;
-    case 0x9003: return ReadTextTag(entry, DateTimeOriginal);
-    case 0x9004: return ReadTextTag(entry, DateTimeDigitized);
-    case 0x9102: return decimal(CompressedBitsPerPixelText);
+    case 0x9003:
+        return ReadTextTag(entry, DateTimeOriginal);
+    case 0x9004:
+        return ReadTextTag(entry, DateTimeDigitized);
+    case 0x9102:
+        return decimal(CompressedBitsPerPixelText);
     case 0x9201:
         ShutterSpeedValue = RationalNumber(valuePosition, true);
         ShutterSpeedValueText = ShutterSpeedText(valuePosition);
@@ -350,7 +384,8 @@ bool TExif::HandleExifEntry(const TIfdEntry &entry)
     case 0x9202:
         ApertureValue = RationalNumber(valuePosition, false);
         return decimal(ApertureValueText);
-    case 0x9205: return decimal(MaxApertureValueText);
+    case 0x9205:
+        return decimal(MaxApertureValueText);
     case 0x9207:
         MeteringMode = std::uint8_t(code);
         MeteringModeText = MeteringModeTexts[code <= 7 ? code : 0];
@@ -363,7 +398,8 @@ bool TExif::HandleExifEntry(const TIfdEntry &entry)
         Flash = std::uint8_t(code);
         FlashText = FlashName(code);
         return true;
-    case 0x9286: return ReadTextTag(entry, UserComment);
+    case 0x9286:
+        return ReadTextTag(entry, UserComment);
     case 0xA002:
         PixelXDimension = entry.ValueOffset;
         return true;
@@ -505,7 +541,7 @@ std::uint16_t TExif::Order16(const std::uint8_t *bytes) const
 
 std::uint32_t TExif::Order32(const std::uint8_t *bytes) const
 {
-    const std::uint32_t little = std::uint32_t(bytes[0]) | std::uint32_t(bytes[1]) << 8 |
-                                 std::uint32_t(bytes[2]) << 16 | std::uint32_t(bytes[3]) << 24;
+    const std::uint32_t little = std::uint32_t(bytes[0]) | std::uint32_t(bytes[1]) << 8 | std::uint32_t(bytes[2]) << 16
+                                 | std::uint32_t(bytes[3]) << 24;
     return BigEndian ? SwapBytes32(little) : little;
 }

@@ -12,8 +12,9 @@
 // when it fits in four bytes, otherwise an offset from the TIFF base.
 struct TIfdEntry {
     std::uint16_t Tag = 0;
-    std::uint16_t DataType = 0;   // TIFF field type: 1 BYTE, 2 ASCII, 3 SHORT, 4 LONG, 5 RATIONAL, 7 UNDEFINED, 10 SRATIONAL
-    std::uint32_t Count = 0;      // number of values
+    std::uint16_t DataType =
+        0;                   // TIFF field type: 1 BYTE, 2 ASCII, 3 SHORT, 4 LONG, 5 RATIONAL, 7 UNDEFINED, 10 SRATIONAL
+    std::uint32_t Count = 0; // number of values
     std::uint32_t ValueOffset = 0; // a BYTE or SHORT: its first value; otherwise the four bytes as a number
 };
 
@@ -27,33 +28,33 @@ struct TIfdEntry {
 // between threads.
 class TExif {
 public:
-    std::string ImageDescription;           // 0x010E
-    std::string Make;                       // 0x010F
-    std::string Model;                      // 0x0110, the camera model
-    std::uint8_t Orientation = 0;           // 0x0112, low byte of the code
+    std::string ImageDescription; // 0x010E
+    std::string Make;             // 0x010F
+    std::string Model;            // 0x0110, the camera model
+    std::uint8_t Orientation = 0; // 0x0112, low byte of the code
     std::string OrientationText;
-    std::string Copyright;                  // 0x8298
-    bool ExifSegmentFound = false;          // an EXIF APP1 segment was found (set before its TIFF header is read)
-    std::string DateTime;                   // 0x0132
-    std::string DateTimeOriginal;           // 0x9003, the shooting date as stored ("YYYY:MM:DD HH:MM:SS")
-    std::string DateTimeDigitized;          // 0x9004
-    std::string UserComment;                // 0x9286, read as text (an "ASCII" prefix yields "ASCII")
-    std::string ExposureTimeText;           // 0x829A, "1/60 seconds"
-    std::string FNumberText;                // 0x829D, "2.8"
-    std::string ShutterSpeedValueText;      // 0x9201, "1/64 seconds", "4 seconds", "1/2^64 seconds"
-    std::string ApertureValueText;          // 0x9202, "2.97"
-    std::string MaxApertureValueText;       // 0x9205
-    std::uint8_t ExposureProgram = 0;       // 0x8822, low byte of the code
+    std::string Copyright;             // 0x8298
+    bool ExifSegmentFound = false;     // an EXIF APP1 segment was found (set before its TIFF header is read)
+    std::string DateTime;              // 0x0132
+    std::string DateTimeOriginal;      // 0x9003, the shooting date as stored ("YYYY:MM:DD HH:MM:SS")
+    std::string DateTimeDigitized;     // 0x9004
+    std::string UserComment;           // 0x9286, read as text (an "ASCII" prefix yields "ASCII")
+    std::string ExposureTimeText;      // 0x829A, "1/60 seconds"
+    std::string FNumberText;           // 0x829D, "2.8"
+    std::string ShutterSpeedValueText; // 0x9201, "1/64 seconds", "4 seconds", "1/2^64 seconds"
+    std::string ApertureValueText;     // 0x9202, "2.97"
+    std::string MaxApertureValueText;  // 0x9205
+    std::uint8_t ExposureProgram = 0;  // 0x8822, low byte of the code
     std::string ExposureProgramText;
-    std::uint32_t PixelXDimension = 0;      // 0xA002
-    std::uint32_t PixelYDimension = 0;      // 0xA003
-    std::uint32_t XResolution = 0;          // 0x011A, numerator only
-    std::uint32_t YResolution = 0;          // 0x011B, numerator only
-    std::uint8_t MeteringMode = 0;          // 0x9207, low byte of the code
+    std::uint32_t PixelXDimension = 0; // 0xA002
+    std::uint32_t PixelYDimension = 0; // 0xA003
+    std::uint32_t XResolution = 0;     // 0x011A, numerator only
+    std::uint32_t YResolution = 0;     // 0x011B, numerator only
+    std::uint8_t MeteringMode = 0;     // 0x9207, low byte of the code
     std::string MeteringModeText;
-    std::uint8_t LightSource = 0;           // 0x9208, low byte of the code
+    std::uint8_t LightSource = 0; // 0x9208, low byte of the code
     std::string LightSourceText;
-    std::uint8_t Flash = 0;                 // 0x9209, low byte of the code
+    std::uint8_t Flash = 0; // 0x9209, low byte of the code
     std::string FlashText;
     std::uint16_t ISOSpeedRatings = 0;      // 0x8827
     std::string Software;                   // 0x0131
@@ -65,9 +66,9 @@ public:
     std::optional<double> FNumber;           // 0x829D
     std::optional<double> ShutterSpeedValue; // 0x9201, APEX: the shutter is open 2^-v seconds
     std::optional<double> ApertureValue;     // 0x9202, APEX: the f-number is 2^(v/2)
-    TImageFile ImageFile;                   // the file being read; open only inside ReadFromFile
-    std::uint32_t ExifIFDPointer = 0;       // 0x8769, offset of the EXIF sub-directory; 0 = none seen
-    bool BigEndian = false;                 // the TIFF data of the last file walked is big-endian
+    TImageFile ImageFile;                    // the file being read; open only inside ReadFromFile
+    std::uint32_t ExifIFDPointer = 0;        // 0x8769, offset of the EXIF sub-directory; 0 = none seen
+    bool BigEndian = false;                  // the TIFF data of the last file walked is big-endian
 
     // A fresh instance with every field cleared.
     TExif();

@@ -47,7 +47,9 @@ bool Holds(std::uint64_t start, std::size_t length, std::uint64_t position, std:
 
 } // namespace
 
-TImageFile::TImageFile() : Window(kWindowSize) {}
+TImageFile::TImageFile() : Window(kWindowSize)
+{
+}
 
 TImageFile::~TImageFile()
 {

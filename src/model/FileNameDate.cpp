@@ -39,13 +39,27 @@ bool MatchAt(std::string_view name, std::size_t at, std::string_view form, TDate
         const char c = name[at + i];
         int *field = nullptr;
         switch (form[i]) {
-        case 'Y': field = &parts.Year; break;
-        case 'M': field = &parts.Month; break;
-        case 'D': field = &parts.Day; break;
-        case 'h': field = &parts.Hour; break;
-        case 'm': field = &parts.Minute; break;
-        case 's': field = &parts.Second; break;
-        case 'f': field = &parts.MilliSecond; break;
+        case 'Y':
+            field = &parts.Year;
+            break;
+        case 'M':
+            field = &parts.Month;
+            break;
+        case 'D':
+            field = &parts.Day;
+            break;
+        case 'h':
+            field = &parts.Hour;
+            break;
+        case 'm':
+            field = &parts.Minute;
+            break;
+        case 's':
+            field = &parts.Second;
+            break;
+        case 'f':
+            field = &parts.MilliSecond;
+            break;
         default:
             if (c != form[i])
                 return false;
@@ -69,7 +83,7 @@ bool StandsAlone(std::string_view name, std::size_t at, std::string_view form)
 {
     const std::size_t end = at + form.size();
     return (!IsPlaceholder(form.front()) || at == 0 || !IsDigit(name[at - 1]))
-        && (!IsPlaceholder(form.back()) || end == name.size() || !IsDigit(name[end]));
+           && (!IsPlaceholder(form.back()) || end == name.size() || !IsDigit(name[end]));
 }
 
 } // namespace

@@ -27,14 +27,14 @@ enum class TListChange : std::uint8_t {
 // they come from the file system and the EXIF data.
 struct TFileInfo {
     bool IsValid = false;
-    TDateTime FileDate = 0;    // last-write time, local, two-second resolution
-    bool HasFileDate = false;  // FileDate holds it: false when its year lies outside 1980-2107
-    bool HasExifDate = false;  // ExifDate holds the shooting date
+    TDateTime FileDate = 0;   // last-write time, local, two-second resolution
+    bool HasFileDate = false; // FileDate holds it: false when its year lies outside 1980-2107
+    bool HasExifDate = false; // ExifDate holds the shooting date
     TFileStatus Status = TFileStatus::fsDone;
-    TDateTime ExifDate = 0;    // DateTimeOriginal as a local date-time
+    TDateTime ExifDate = 0; // DateTimeOriginal as a local date-time
     std::string ISO;
-    std::string Aperture;      // the f-number, "F7.1"
-    std::string Make;          // the camera's maker, as EXIF stores it
+    std::string Aperture; // the f-number, "F7.1"
+    std::string Make;     // the camera's maker, as EXIF stores it
     std::string CameraModel;
     std::string Software;
     std::string ExposureTime;  // ExposureTime as stored, "1/166 seconds"

@@ -69,7 +69,9 @@ TDateTime DayAfterNow()
 
 } // namespace
 
-TFileInfoList::TFileInfoList() : LatestPlausible(DayAfterNow()) {}
+TFileInfoList::TFileInfoList() : LatestPlausible(DayAfterNow())
+{
+}
 
 TFileInfoList::~TFileInfoList()
 {
@@ -183,8 +185,7 @@ TNameDate TFileInfoList::DateOf(const TFileInfo &record) const
         date.Suspicious = date.Date < EarliestPlausible || date.Date > LatestPlausible;
         return date;
     }
-    if (NoExifChoice == TNoExifChoice::ncFileName
-        && TryParseFileNameDate(record.BaseName, date.Date, date.DateOnly)) {
+    if (NoExifChoice == TNoExifChoice::ncFileName && TryParseFileNameDate(record.BaseName, date.Date, date.DateOnly)) {
         date.Source = TDateSource::dsFileName;
         return date;
     }

@@ -25,8 +25,8 @@ enum class TNoExifChoice : std::uint8_t {
 // The work list's answer for one record: the date its new name is made of, and from where.
 struct TNameDate {
     TDateSource Source = TDateSource::dsNone;
-    TDateTime Date = 0;       // with the shift added; meaningless for dsNone
-    std::int64_t Shift = 0;   // seconds added to the EXIF date (dsExif only)
-    bool DateOnly = false;    // dsFileName: the name holds a day without a time, taken at 00:00:00
-    bool Suspicious = false;  // dsExif: before 1990 or more than a day after now, still used
+    TDateTime Date = 0;      // with the shift added; meaningless for dsNone
+    std::int64_t Shift = 0;  // seconds added to the EXIF date (dsExif only)
+    bool DateOnly = false;   // dsFileName: the name holds a day without a time, taken at 00:00:00
+    bool Suspicious = false; // dsExif: before 1990 or more than a day after now, still used
 };

@@ -16,7 +16,8 @@ bool NamesCamera(std::string_view camera, std::string_view make, std::string_vie
     if (make.empty() || model.empty())
         return SameTextBlind(camera, make.empty() ? model : make);
     return camera.size() == make.size() + 1 + model.size() && camera[make.size()] == ' '
-        && SameTextBlind(camera.substr(0, make.size()), make) && SameTextBlind(camera.substr(make.size() + 1), model);
+           && SameTextBlind(camera.substr(0, make.size()), make)
+           && SameTextBlind(camera.substr(make.size() + 1), model);
 }
 
 } // namespace

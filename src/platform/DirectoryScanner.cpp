@@ -36,8 +36,7 @@ using TDir = std::unique_ptr<DIR, TDirCloser>;
 
 } // namespace
 
-TDirectoryScanner::TDirectoryScanner(std::vector<std::string> extensions, bool includeSubdirs,
-                                     TCallbacks callbacks)
+TDirectoryScanner::TDirectoryScanner(std::vector<std::string> extensions, bool includeSubdirs, TCallbacks callbacks)
     : Extensions(std::move(extensions)), IncludeSubdirs(includeSubdirs), Callbacks(std::move(callbacks))
 {
 }

@@ -47,7 +47,6 @@ public:
     // with one (so the root "/" stays "/").
     static std::string FolderText(const std::string &path);
 
-
 private:
     // Scans the open folder fd, which it closes, whose text is directory. Returns false
     // when the scan was cancelled.

@@ -58,8 +58,8 @@ const std::size_t TempRandomLength = 6;
 
 bool IsTempName(std::string_view name)
 {
-    return name.size() == TempPrefix.size() + TempRandomLength && name.substr(0, TempPrefix.size()) == TempPrefix &&
-           name.find_first_not_of(TempLetters, TempPrefix.size()) == std::string_view::npos;
+    return name.size() == TempPrefix.size() + TempRandomLength && name.substr(0, TempPrefix.size()) == TempPrefix
+           && name.find_first_not_of(TempLetters, TempPrefix.size()) == std::string_view::npos;
 }
 
 std::string ParentFolder(const std::string &path)
@@ -311,8 +311,7 @@ int TFileOps::RenameOntoPlaceholder(const std::string &from, const std::string &
     return error;
 }
 
-TFileOpResult TFileOps::RenameNoReplace(const std::string &from, const std::string &to,
-                                        const TFileIdentity *expected)
+TFileOpResult TFileOps::RenameNoReplace(const std::string &from, const std::string &to, const TFileIdentity *expected)
 {
     // Nothing at from gives its errno (ENOENT), as it would without an expected file.
     if (expected)

@@ -28,7 +28,9 @@ void ErrorExit(j_common_ptr cinfo)
 }
 
 // Warnings (a premature end of data, for instance) leave a usable picture; they are not shown.
-void OutputMessage(j_common_ptr) {}
+void OutputMessage(j_common_ptr)
+{
+}
 
 int ScaledSize(int size, int eighths)
 {

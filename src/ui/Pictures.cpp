@@ -205,8 +205,8 @@ QPixmap AboutButtonPicture()
         p.setBrush(QColor(120, 190, 250));
         p.drawRect(QRectF(1.5, 3.5, 10, 7));
         p.setBrush(QColor(60, 150, 60));
-        p.drawPolygon(QPolygonF({QPointF(1.5, 10.5), QPointF(5, 6), QPointF(8, 9), QPointF(9.5, 7.5),
-                                 QPointF(11.5, 10.5)}));
+        p.drawPolygon(
+            QPolygonF({QPointF(1.5, 10.5), QPointF(5, 6), QPointF(8, 9), QPointF(9.5, 7.5), QPointF(11.5, 10.5)}));
         p.setBrush(QColor(255, 220, 60));
         p.drawEllipse(QPointF(9.5, 5.2), 1.1, 1.1);
         p.translate(6.5, 6.5);

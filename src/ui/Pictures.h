@@ -12,7 +12,7 @@
 
 // Indexes into the image list with a fixed meaning: the rows' status marks and the commands.
 enum TPictureIndex : int {
-    piRedCross = 0,  // failed row; also the two remove commands
+    piRedCross = 0, // failed row; also the two remove commands
     piDocument = 1,
     piFolder = 2,
     piAddFolder = 3,

@@ -7,8 +7,8 @@ namespace {
 // A control character has no face of its own: it is named by its code.
 QString Code(char c)
 {
-    return QStringLiteral("0x") +
-           QString::number(static_cast<unsigned char>(c), 16).toUpper().rightJustified(2, QLatin1Char('0'));
+    return QStringLiteral("0x")
+           + QString::number(static_cast<unsigned char>(c), 16).toUpper().rightJustified(2, QLatin1Char('0'));
 }
 
 } // namespace

@@ -93,12 +93,11 @@ TAboutForm::TAboutForm(QWidget *parent) : QDialog(parent)
     memoColours.setColor(QPalette::Text, memoColours.color(QPalette::WindowText));
     Memo1->setPalette(memoColours);
     Memo1->setAccessibleName(QStringLiteral("说明"));
-    Memo1->setPlainText(QStringList{QStringLiteral("欢迎你使用本软件，本软件用于根"),
-                                    QStringLiteral("据Jpeg文件的Exif信息，批量修改文"), QStringLiteral("件名。"),
-                                    QStringLiteral("本软件完全免费。你可以随意COPY"),
-                                    QStringLiteral("，传播给其他人。有什么意见或建"), QStringLiteral("议，欢迎与我联系！"),
-                                    QStringLiteral("Email:") + email + QStringLiteral("，"),
-                                    QString::fromUtf8(MakerMessenger)}
+    Memo1->setPlainText(QStringList{
+        QStringLiteral("欢迎你使用本软件，本软件用于根"), QStringLiteral("据Jpeg文件的Exif信息，批量修改文"),
+        QStringLiteral("件名。"), QStringLiteral("本软件完全免费。你可以随意COPY"),
+        QStringLiteral("，传播给其他人。有什么意见或建"), QStringLiteral("议，欢迎与我联系！"),
+        QStringLiteral("Email:") + email + QStringLiteral("，"), QString::fromUtf8(MakerMessenger)}
                             .join(QLatin1Char('\n')));
 
     Bevel2 = new QFrame(this);
@@ -116,8 +115,8 @@ TAboutForm::TAboutForm(QWidget *parent) : QDialog(parent)
     lbMailTo->setFont(link);
     // The theme's link colour, kept readable on the box's background.
     QPalette linkColours = lbMailTo->palette();
-    linkColours.setColor(QPalette::WindowText, ReadableOn(linkColours.color(QPalette::Link),
-                                                          linkColours.color(QPalette::Window)));
+    linkColours.setColor(QPalette::WindowText,
+                         ReadableOn(linkColours.color(QPalette::Link), linkColours.color(QPalette::Window)));
     lbMailTo->setPalette(linkColours);
     lbMailTo->setCursor(Qt::PointingHandCursor);
     lbMailTo->installEventFilter(this);

@@ -14,7 +14,9 @@
 #include <algorithm>
 #include <numeric>
 
-TFileListModel::TFileListModel(TFileInfoList &list, QObject *parent) : QAbstractTableModel(parent), List(list) {}
+TFileListModel::TFileListModel(TFileInfoList &list, QObject *parent) : QAbstractTableModel(parent), List(list)
+{
+}
 
 void TFileListModel::SetImageList(QList<QIcon> images)
 {
@@ -266,8 +268,7 @@ void TFileListModel::Rearrange(const std::vector<int> &order, QAbstractItemModel
 void TFileListModel::RebuildPendingRows()
 {
     const auto isOpen = [](const TFileInfo *record) {
-        return record
-            && (record->Status == TFileStatus::fsPending || record->Status == TFileStatus::fsFailed);
+        return record && (record->Status == TFileStatus::fsPending || record->Status == TFileStatus::fsFailed);
     };
     std::vector<int> kept;
     kept.reserve(Rows.size());

@@ -54,8 +54,8 @@
 
 namespace {
 
-const QString WindowCaption = QStringLiteral(
-    "本软件是根据Jpeg文件中的Exif信息里面的拍照日期，根据设定的命名规则，进行照片文件名的批量转换。");
+const QString WindowCaption =
+    QStringLiteral("本软件是根据Jpeg文件中的Exif信息里面的拍照日期，根据设定的命名规则，进行照片文件名的批量转换。");
 
 constexpr int ToolButtonWidth = 55;
 constexpr int ToolButtonHeight = 36;
@@ -105,8 +105,8 @@ void SetShortcut(QAction *action, const QKeySequence &key)
 {
     action->setShortcut(key);
     action->setShortcutVisibleInContextMenu(true);
-    const QString hint = action->statusTip() + QStringLiteral("（") + key.toString(QKeySequence::NativeText)
-                         + QStringLiteral("）");
+    const QString hint =
+        action->statusTip() + QStringLiteral("（") + key.toString(QKeySequence::NativeText) + QStringLiteral("）");
     action->setToolTip(hint);
     action->setStatusTip(hint);
 }
@@ -130,8 +130,7 @@ TMainForm::TFolderPresenter TMainForm::FolderPresenter;
 TMainForm::TSubdirsPresenter TMainForm::SubdirsPresenter;
 TMainForm::TTimeShiftPresenter TMainForm::TimeShiftPresenter;
 
-TMainForm::TMainForm(QWidget *parent)
-    : QMainWindow(parent)
+TMainForm::TMainForm(QWidget *parent) : QMainWindow(parent)
 {
     setFont(MappedFont(QStringLiteral("Tahoma"), 11));
     ImageList1 = BuildImageList();
@@ -191,7 +190,8 @@ std::string TMainForm::JournalPath()
 {
     const char *state = std::getenv("XDG_STATE_HOME");
     const char *home = std::getenv("HOME");
-    std::string folder = state && state[0] == '/' ? std::string(state) : std::string(home ? home : "") + "/.local/state";
+    std::string folder =
+        state && state[0] == '/' ? std::string(state) : std::string(home ? home : "") + "/.local/state";
     folder += "/quillmark";
     QDir().mkpath(QString::fromStdString(folder));
     return folder + "/last-run.journal";
@@ -204,26 +204,29 @@ QString TMainForm::GetVersionText()
 
 void TMainForm::ComposeCommands()
 {
-    acRun = MakeAction(QStringLiteral("开始"), QStringLiteral("准备好了，开始改名处理"), piRun, &TMainForm::acRunExecute);
+    acRun =
+        MakeAction(QStringLiteral("开始"), QStringLiteral("准备好了，开始改名处理"), piRun, &TMainForm::acRunExecute);
     acJoinFile = MakeAction(QStringLiteral("添加文件"), QStringLiteral("添加一个文件到待处理列表中"), piAddFile,
                             &TMainForm::acJoinFileExecute);
     acRemove = MakeAction(QStringLiteral("移除文件"), QStringLiteral("从待处理列表中移除选定的文件项"), piRedCross,
                           &TMainForm::acRemoveExecute);
-    acJoinDir = MakeAction(QStringLiteral("添加目录"), QStringLiteral("添加目录，目录下面的所有JPG文件将被加入处理列表"),
-                           piAddFolder, &TMainForm::acJoinDirExecute);
+    acJoinDir =
+        MakeAction(QStringLiteral("添加目录"), QStringLiteral("添加目录，目录下面的所有JPG文件将被加入处理列表"),
+                   piAddFolder, &TMainForm::acJoinDirExecute);
     // The About command has no caption of its own: its button shows only a picture, and its
     // menu entry reads "关于", which is the text given here.
     acAbout = MakeAction(QStringLiteral("关于"), QStringLiteral("关于本程序"), piAbout, &TMainForm::acAboutExecute);
     acExit = MakeAction(QStringLiteral("关闭"), QStringLiteral("退出本软件"), piExit, &TMainForm::acExitExecute);
     acRemoveAll = MakeAction(QStringLiteral("移除所有"), QString(), piRedCross, &TMainForm::acRemoveAllExecute);
-    acRefresh = MakeAction(QStringLiteral("刷新"), QStringLiteral("重新生成新文件名称"), piRefresh, &TMainForm::acRefreshExecute);
+    acRefresh = MakeAction(QStringLiteral("刷新"), QStringLiteral("重新生成新文件名称"), piRefresh,
+                           &TMainForm::acRefreshExecute);
     // In the context menu only, without a picture; the window carries it too, so that its
     // shortcut works wherever the focus is.
     acUndo = MakeAction(QStringLiteral("撤销上次改名"), QStringLiteral("把上次改名处理过的文件恢复为原来的名称"), -1,
                         &TMainForm::acUndoExecute);
     addAction(acUndo);
-    acTimeShift = MakeAction(QStringLiteral("时间校正…"), QStringLiteral("按相机校正拍摄时间，再生成新文件名称"), piClock,
-                             &TMainForm::acTimeShiftExecute);
+    acTimeShift = MakeAction(QStringLiteral("时间校正…"), QStringLiteral("按相机校正拍摄时间，再生成新文件名称"),
+                             piClock, &TMainForm::acTimeShiftExecute);
     // The tool bar's button has room for four characters.
     acTimeShift->setIconText(QStringLiteral("时间校正"));
 
@@ -373,10 +376,10 @@ void TMainForm::ComposeOptions()
     // platform a list's own name is its current item.
     SetHint(edtPrefix, QStringLiteral("设置文件头，例如设置为“ABC”，那么文件名将会成“ABCxxxxxx.Jpg”的名称"));
     Label3 = new QLabel(QStringLiteral("无EXIF时处理："), Panel2);
-    cbNoneExif = MakeDropDownList(Panel2, 94,
-                                  {QStringLiteral("忽略不处理"), QStringLiteral("使用文件日期"),
-                                   QStringLiteral("使用文件名中的日期")},
-                                  QStringLiteral("选择如果JPEG文件没有包含EXIF信息时候的处理方式"));
+    cbNoneExif = MakeDropDownList(
+        Panel2, 94,
+        {QStringLiteral("忽略不处理"), QStringLiteral("使用文件日期"), QStringLiteral("使用文件名中的日期")},
+        QStringLiteral("选择如果JPEG文件没有包含EXIF信息时候的处理方式"));
     Label4 = new QLabel(QStringLiteral("文件保存："), Panel2);
     cbSave = MakeDropDownList(Panel2, 88, {QStringLiteral("替换原文件"), QStringLiteral("另存到其他目录")},
                               QStringLiteral("设置保存的位置，如果没选择，将会保存到源文件的目录"));
@@ -393,7 +396,8 @@ void TMainForm::ComposeOptions()
 
     // The lists react to the user's choice only, never to the program setting an item.
     const auto onChoice = [this](QComboBox *box, void (TMainForm::*handler)()) {
-        connect(box, &QComboBox::activated, this, [this, handler] { RunGuarded([this, handler] { (this->*handler)(); }); });
+        connect(box, &QComboBox::activated, this,
+                [this, handler] { RunGuarded([this, handler] { (this->*handler)(); }); });
     };
     onChoice(cbExpress, &TMainForm::cbExpressChange);
     onChoice(cbNoneExif, &TMainForm::cbNoneExifChange);
@@ -666,8 +670,8 @@ bool TMainForm::eventFilter(QObject *watched, QEvent *event)
 {
     // Files dragged over the prefix box are for the window, which adds them; the box would take
     // their paths as its text. Left unaccepted, the drag goes on up to the window.
-    const bool dragging = event->type() == QEvent::DragEnter || event->type() == QEvent::DragMove
-                          || event->type() == QEvent::Drop;
+    const bool dragging =
+        event->type() == QEvent::DragEnter || event->type() == QEvent::DragMove || event->type() == QEvent::Drop;
     if (watched == edtPrefix && dragging && static_cast<QDropEvent *>(event)->mimeData()->hasUrls()) {
         event->ignore();
         return true;
@@ -740,20 +744,20 @@ void TMainForm::acRunExecute()
         // crash; where it cannot be kept, the run is still undone from memory until the end.
         Batch->StartJournal(JournalPath(), true);
         const TRunPlan plan = Batch->MakePlan();
-        result = Batch->Perform(
-            plan, {[] { QCoreApplication::processEvents(); }, [this] { return RunCancelled; },
-                   [this](const TPlanStep &step, const TStepResult &stepResult, int position, int total) {
-                       lvModel->UpdateRow(step.Record, stepResult.Outcome);
-                       ProgressForm->ShowProgress(QStringLiteral("正在转换保存文件，请稍候......")
-                                                      + DisplayPath(step.Record->NewFileName()),
-                                                  total, position, [this] { CancelRun(); });
-                   }});
+        result = Batch->Perform(plan,
+                                {[] { QCoreApplication::processEvents(); }, [this] { return RunCancelled; },
+                                 [this](const TPlanStep &step, const TStepResult &stepResult, int position, int total) {
+                                     lvModel->UpdateRow(step.Record, stepResult.Outcome);
+                                     ProgressForm->ShowProgress(QStringLiteral("正在转换保存文件，请稍候......")
+                                                                    + DisplayPath(step.Record->NewFileName()),
+                                                                total, position, [this] { CancelRun(); });
+                                 }});
     }
     QString summary = QStringLiteral("操作已经完成，一共是%1个，其中成功%2个，忽略%3个，失败%4个。")
-                                .arg(result.Total)
-                                .arg(result.Succeeded)
-                                .arg(result.Ignored)
-                                .arg(result.Failed);
+                          .arg(result.Total)
+                          .arg(result.Succeeded)
+                          .arg(result.Ignored)
+                          .arg(result.Failed);
     // Where the file system could not rename without replacing, the run guarded each new name
     // with a placeholder of its own: said, since such a folder is a card or a share.
     QStringList guarded;
@@ -764,7 +768,8 @@ void TMainForm::acRunExecute()
                    + guarded.join(QStringLiteral("、"));
     // A stopped run names the files it did not reach, so that the counts add up to the total.
     if (result.Cancelled)
-        summary += QStringLiteral("已取消，未处理%1个。").arg(result.Total - result.Succeeded - result.Ignored - result.Failed);
+        summary += QStringLiteral("已取消，未处理%1个。")
+                       .arg(result.Total - result.Succeeded - result.Ignored - result.Failed);
     ShowMessageBox(summary, QMessageBox::Information);
     SetStatusText(0, summary);
 }
@@ -782,16 +787,15 @@ void TMainForm::acUndoExecute()
             SetControlsEnabled(true);
             lv->viewport()->repaint();
         });
-        result = Batch->Undo({[] { QCoreApplication::processEvents(); }, [this] { return RunCancelled; },
-                              [this](const TRunJournalEntry &entry, TFileInfo *record, const TFailure &, int position,
-                                     int total) {
-                                  if (record)
-                                      lvModel->RestoreRow(record);
-                                  const std::string oldName = entry.OldPath.substr(entry.OldPath.rfind('/') + 1);
-                                  ProgressForm->ShowProgress(QStringLiteral("正在撤销改名，请稍候......")
-                                                                 + DisplayPath(oldName),
-                                                             total, position, [this] { CancelRun(); });
-                              }});
+        result = Batch->Undo(
+            {[] { QCoreApplication::processEvents(); }, [this] { return RunCancelled; },
+             [this](const TRunJournalEntry &entry, TFileInfo *record, const TFailure &, int position, int total) {
+                 if (record)
+                     lvModel->RestoreRow(record);
+                 const std::string oldName = entry.OldPath.substr(entry.OldPath.rfind('/') + 1);
+                 ProgressForm->ShowProgress(QStringLiteral("正在撤销改名，请稍候......") + DisplayPath(oldName), total,
+                                            position, [this] { CancelRun(); });
+             }});
     }
     const QString summary = QStringLiteral("撤销已经完成，一共是%1个，其中成功%2个，失败%3个。")
                                 .arg(result.Total)
@@ -803,7 +807,7 @@ void TMainForm::acUndoExecute()
 
 void TMainForm::acJoinFileExecute()
 {
-    const QStringList files = OpenFilesPresenter ? OpenFilesPresenter(*dlgOpenFile)
+    const QStringList files = OpenFilesPresenter                         ? OpenFilesPresenter(*dlgOpenFile)
                               : dlgOpenFile->exec() == QDialog::Accepted ? dlgOpenFile->selectedFiles()
                                                                          : QStringList();
     for (const QString &file : files)
@@ -1030,8 +1034,7 @@ void TMainForm::edtPrefixExit()
 void TMainForm::cbNoneExifChange()
 {
     // The items stand in the order of the choice's values.
-    ApplyNamingSetting(
-        [this] { FileList->SetNoExifChoice(static_cast<TNoExifChoice>(cbNoneExif->currentIndex())); });
+    ApplyNamingSetting([this] { FileList->SetNoExifChoice(static_cast<TNoExifChoice>(cbNoneExif->currentIndex())); });
 }
 
 void TMainForm::acTimeShiftExecute()

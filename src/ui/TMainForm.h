@@ -108,8 +108,8 @@ public:
     int AskIncludeSubdirs(bool &includeSubdirs);
     // Appends the paths of the files under directory (ending with "/") whose extension is in
     // the list, handling pending events at every entry; stops early once ScanCancelled is set.
-    void ScanDirectory(const std::string &directory, const std::vector<std::string> &extensions,
-                       bool includeSubdirs, std::vector<std::string> &found);
+    void ScanDirectory(const std::string &directory, const std::vector<std::string> &extensions, bool includeSubdirs,
+                       std::vector<std::string> &found);
     // The status window's cancel during a scan.
     void CancelScan();
     // Files dropped on the window, as local paths: ".jpg" and ".jpeg" files are queued, the rest

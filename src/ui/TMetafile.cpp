@@ -64,8 +64,8 @@ QColor ColorRef(std::uint32_t value)
 // A pen of width 0 draws one pixel whatever the mapping, as in GDI.
 QPen MakePen(std::uint32_t style, double width, QColor colour)
 {
-    static const Qt::PenStyle Styles[] = {Qt::SolidLine,      Qt::DashLine,      Qt::DotLine, Qt::DashDotLine,
-                                          Qt::DashDotDotLine, Qt::NoPen,         Qt::SolidLine};
+    static const Qt::PenStyle Styles[] = {Qt::SolidLine,      Qt::DashLine, Qt::DotLine,  Qt::DashDotLine,
+                                          Qt::DashDotDotLine, Qt::NoPen,    Qt::SolidLine};
     const std::uint32_t kind = style & 0x0F;
     QPen pen(colour, width > 0 ? width : 0, kind < 7 ? Styles[kind] : Qt::SolidLine);
     pen.setJoinStyle(Qt::MiterJoin);
@@ -127,8 +127,8 @@ public:
     }
     void RoundRect(double left, double top, double right, double bottom, double width, double height)
     {
-        Painter.drawRoundedRect(QRectF(QPointF(left, top), QPointF(right, bottom)).normalized(), width / 2,
-                                height / 2, Qt::AbsoluteSize);
+        Painter.drawRoundedRect(QRectF(QPointF(left, top), QPointF(right, bottom)).normalized(), width / 2, height / 2,
+                                Qt::AbsoluteSize);
     }
     void Polygons(const std::vector<QPolygonF> &polygons)
     {
@@ -440,7 +440,8 @@ bool RenderEmf(std::string_view bytes, QImage &image, QString &error)
         for (std::size_t i = 0; i < count; ++i) {
             const std::uint32_t n = record.U32(32 + 4 * i);
             polygons.push_back(points(record, offset, n, small));
-            offset += static_cast<std::size_t>(std::min<std::uint64_t>(std::uint64_t{n} * (small ? 4 : 8), bytes.size()));
+            offset +=
+                static_cast<std::size_t>(std::min<std::uint64_t>(std::uint64_t{n} * (small ? 4 : 8), bytes.size()));
         }
         return polygons;
     };
@@ -574,7 +575,7 @@ bool RenderMetafile(std::string_view bytes, QImage &image, QString &error)
     const TRecord start(bytes.substr(0, std::min<std::size_t>(bytes.size(), 44)));
     QImage rendered;
     const bool ok = start.U32(0) == 1 && start.U32(40) == EmfSignature ? RenderEmf(bytes, rendered, error)
-                                                                        : RenderWmf(bytes, rendered, error);
+                                                                       : RenderWmf(bytes, rendered, error);
     if (ok)
         image = std::move(rendered);
     return ok;

@@ -141,8 +141,7 @@ QRect TPreviewPanel::FitRect(QSize picture, QSize panel)
 
 void TPreviewPanel::FitPreview()
 {
-    if (pnThumb->height() == 0 || pnThumb->width() == 0 || Shown == -1 || Picture.Width() <= 0
-        || Picture.Height() <= 0)
+    if (pnThumb->height() == 0 || pnThumb->width() == 0 || Shown == -1 || Picture.Width() <= 0 || Picture.Height() <= 0)
         return;
     const QRect place = FitRect(QSize(Picture.Width(), Picture.Height()), pnThumb->size());
     Image1->setGeometry(place);
@@ -193,16 +192,16 @@ void TPreviewPanel::ShowExifInfo(const TFileInfo *record)
             AddExifRow(QStringLiteral("快门速度"), text(record->ShutterSpeed));
             // Bit 0 says whether the flash fired; the other bits say how it was set (16: off,
             // 24: automatic), which is not firing.
-            AddExifRow(QStringLiteral("闪光灯"), (record->Flash & 1) != 0 ? QStringLiteral("闪光") : QStringLiteral("未闪光"));
+            AddExifRow(QStringLiteral("闪光灯"),
+                       (record->Flash & 1) != 0 ? QStringLiteral("闪光") : QStringLiteral("未闪光"));
             AddExifRow(QStringLiteral("原始日期"), text(record->OriginalDate));
             AddExifRow(QStringLiteral("拍摄日期"), text(record->DigitizedDate));
             AddExifRow(QStringLiteral("软件版本"), text(record->Software));
         }
         const TDateTimeParts date = DecodeDateTime(record->FileDate);
-        AddExifRow(QStringLiteral("文件日期"),
-                   record->HasFileDate
-                       ? QLocale::system().toString(QDate(date.Year, date.Month, date.Day), QLocale::ShortFormat)
-                       : QString());
+        AddExifRow(QStringLiteral("文件日期"), record->HasFileDate ? QLocale::system().toString(
+                                                   QDate(date.Year, date.Month, date.Day), QLocale::ShortFormat)
+                                                                   : QString());
         // A done record's name is made: its source would be read from its new name.
         if (FileList && record->Status != TFileStatus::fsDone)
             AddExifRow(QStringLiteral("日期来源"), DateSourceText(FileList->DateOf(*record)));

@@ -59,7 +59,8 @@ TTimeShiftForm::TTimeShiftForm(const TFileInfoList &list, const TFileInfo *refer
     const std::vector<TFileInfoList::TCameraCount> cameras = list.Cameras();
     const TTimeShiftTable &shifts = list.GetTimeShifts();
     tbCameras = new QTableWidget(static_cast<int>(cameras.size()) + 1, 3, this);
-    tbCameras->setHorizontalHeaderLabels({QStringLiteral("相机"), QStringLiteral("照片数"), QStringLiteral("时间校正")});
+    tbCameras->setHorizontalHeaderLabels(
+        {QStringLiteral("相机"), QStringLiteral("照片数"), QStringLiteral("时间校正")});
     tbCameras->verticalHeader()->hide();
     tbCameras->setSelectionMode(QAbstractItemView::SingleSelection);
     tbCameras->horizontalHeader()->setSectionResizeMode(CameraColumn, QHeaderView::Stretch);

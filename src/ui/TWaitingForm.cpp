@@ -20,9 +20,8 @@ constexpr int AnimationIntervalMs = 60;
 // The title bar has only a close button, which presses the cancel button (through reject).
 TWaitingForm::TWaitingForm(QWidget *owner)
     : QDialog(owner, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint
-                         | Qt::WindowStaysOnTopHint)
-    , AnimationTimer(new QTimer(this))
-    , AnimationFrame(SearchAnimationFirstFrame)
+                         | Qt::WindowStaysOnTopHint),
+      AnimationTimer(new QTimer(this)), AnimationFrame(SearchAnimationFirstFrame)
 {
     setWindowTitle(QString());
     // The window has no title to name it by.

@@ -31,7 +31,9 @@ void TFileQueue::Wake()
 {
     // Taking the lock orders this wake after any waiter's last look at the stop flag: a
     // waiter either saw the flag already or is parked and gets the notification.
-    { const std::lock_guard<std::mutex> guard(Lock); }
+    {
+        const std::lock_guard<std::mutex> guard(Lock);
+    }
     ItemOrStop.notify_all();
 }
 

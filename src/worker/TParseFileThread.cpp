@@ -8,8 +8,7 @@ namespace {
 
 TParseStatus StatusOf(int result)
 {
-    return result < 0 ? TParseStatus::psError
-                      : (result == 0 ? TParseStatus::psIgnored : TParseStatus::psDone);
+    return result < 0 ? TParseStatus::psError : (result == 0 ? TParseStatus::psIgnored : TParseStatus::psDone);
 }
 
 } // namespace

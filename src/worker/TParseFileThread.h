@@ -78,7 +78,7 @@ private:
     std::mutex TakeLock;
     TFileQueue &FileQueue;
     TRenameBatch &Batch;
-    std::string CurrentFile;              // empty in a cycle that analysed nothing
+    std::string CurrentFile; // empty in a cycle that analysed nothing
     TParseStatus CurrentStatus = TParseStatus::psIdle;
     std::unique_ptr<TFileInfo> CurrentRecord; // the cycle's record, until the list takes it
 

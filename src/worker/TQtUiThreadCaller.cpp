@@ -16,13 +16,16 @@ constexpr int ServeSliceMs = 5;
 
 } // namespace
 
-TQtUiThreadCaller::TQtUiThreadCaller(QObject *parent) : QObject(parent) {}
+TQtUiThreadCaller::TQtUiThreadCaller(QObject *parent) : QObject(parent)
+{
+}
 
 void TQtUiThreadCaller::RunAndWait(const std::function<void()> &call)
 {
     // A blocking queued call is posted as an event to this object and the caller waits until
     // the event has been handled; events to one object are handled in the order posted.
-    QMetaObject::invokeMethod(this, [&call] { call(); }, Qt::BlockingQueuedConnection);
+    QMetaObject::invokeMethod(
+        this, [&call] { call(); }, Qt::BlockingQueuedConnection);
 }
 
 void TQtUiThreadCaller::WaitServing(QThread &thread)

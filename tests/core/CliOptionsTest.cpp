@@ -16,8 +16,8 @@ TEST(CliOptions, ReadsEveryOptionInBothSpellings)
 {
     TCliOptions options;
     ASSERT_TRUE(options.Parse({"-p", "yyyymmdd_hh", "--prefix", "照片", "--without-date=file-date", "-c", "out", "-r",
-                               "-n", "--json", "--shift", "+1:00", "--shift=Canon Canon EOS 5D=-1 00:00:30",
-                               "--shift", "-00:30", "a.jpg", "--", "-b.jpg"}))
+                               "-n", "--json", "--shift", "+1:00", "--shift=Canon Canon EOS 5D=-1 00:00:30", "--shift",
+                               "-00:30", "a.jpg", "--", "-b.jpg"}))
         << options.Error;
     EXPECT_EQ(options.Action, TCliOptions::TAction::Rename);
     EXPECT_EQ(options.DatePattern, "YYYYMMDD_HH");

@@ -300,8 +300,8 @@ TEST_P(CliPlan, PrintsThePlanOfTheSharedCases)
     const TPlanCase &plan = GetParam();
     TempFolder temp;
     for (const TPlanPhoto &photo : plan.Photos)
-        temp.Write(std::string("card/") + photo.Name,
-                   photo.Shot ? JpegBuilder().DateTimeOriginal(photo.Shot).Bytes() : JpegBuilder().WithoutExif().Bytes());
+        temp.Write(std::string("card/") + photo.Name, photo.Shot ? JpegBuilder().DateTimeOriginal(photo.Shot).Bytes()
+                                                                 : JpegBuilder().WithoutExif().Bytes());
     std::vector<std::string> arguments = {"-n", "--json", "-p", *plan.Pattern ? plan.Pattern : "none"};
     if (*plan.Prefix)
         arguments.insert(arguments.end(), {"--prefix", plan.Prefix});
@@ -320,7 +320,8 @@ TEST_P(CliPlan, PrintsThePlanOfTheSharedCases)
         const TPlanExpectedStep &step = plan.Steps[i];
         EXPECT_EQ(lines[i]["old"].toString().toStdString(), temp.Dir() + step.Source);
         EXPECT_EQ(lines[i]["new"].toString().toStdString(), temp.Dir() + step.Target);
-        EXPECT_EQ(lines[i]["outcome"].toString(), step.Operation == TPlanOperation::poLeaveAlone ? "ignored" : "planned");
+        EXPECT_EQ(lines[i]["outcome"].toString(),
+                  step.Operation == TPlanOperation::poLeaveAlone ? "ignored" : "planned");
     }
 }
 

@@ -47,8 +47,8 @@ TEST(DateTime, DecodesEveryEncodedSecondExactly)
 TEST(DateTime, RejectsDatesThatAreNotOnTheCalendar)
 {
     const TDateTimeParts bad[] = {
-        {2008, 13, 1}, {2008, 4, 31}, {2007, 2, 29}, {1900, 2, 29}, {2008, 1, 1, 24},
-        {2008, 1, 1, 0, 60}, {2008, 1, 1, 0, 0, 60}, {0, 1, 1}, {2008, 0, 1}, {2008, 1, 0},
+        {2008, 13, 1},       {2008, 4, 31},          {2007, 2, 29}, {1900, 2, 29}, {2008, 1, 1, 24},
+        {2008, 1, 1, 0, 60}, {2008, 1, 1, 0, 0, 60}, {0, 1, 1},     {2008, 0, 1},  {2008, 1, 0},
     };
     for (const TDateTimeParts &p : bad) {
         TDateTime value = 7;
@@ -73,19 +73,17 @@ TEST_P(DatePatternFormat, FormatsTheShootingDate)
     EXPECT_EQ(FormatDateTime(GetParam().pattern, Encode(2008, 9, 11, 14, 5, 9)), GetParam().expected);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Patterns, DatePatternFormat,
-    testing::Values(PatternCase{"DotSeconds", "YYYYMMDD.HHMMSS", "20080911.140509"},
-                    PatternCase{"UnderscoreSeconds", "YYYYMMDD_HHMMSS", "20080911_140509"},
-                    PatternCase{"UnderscoreHour", "YYYYMMDD_HH", "20080911_14"},
-                    PatternCase{"DotHour", "YYYYMMDD.HH", "20080911.14"},
-                    PatternCase{"Day", "YYYYMMDD", "20080911"},
-                    PatternCase{"Month", "YYYYMM", "200809"},
-                    PatternCase{"Year", "YYYY", "2008"},
-                    PatternCase{"LowerCaseLetters", "yyyymmdd.hhmmss", "20080911.140509"},
-                    PatternCase{"MinuteAfterHourAcrossPunctuation", "HH:MM", "14:05"},
-                    PatternCase{"MonthWhenDayComesBetween", "HHDDMM", "141109"}),
-    [](const testing::TestParamInfo<PatternCase> &info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Patterns, DatePatternFormat,
+                         testing::Values(PatternCase{"DotSeconds", "YYYYMMDD.HHMMSS", "20080911.140509"},
+                                         PatternCase{"UnderscoreSeconds", "YYYYMMDD_HHMMSS", "20080911_140509"},
+                                         PatternCase{"UnderscoreHour", "YYYYMMDD_HH", "20080911_14"},
+                                         PatternCase{"DotHour", "YYYYMMDD.HH", "20080911.14"},
+                                         PatternCase{"Day", "YYYYMMDD", "20080911"},
+                                         PatternCase{"Month", "YYYYMM", "200809"}, PatternCase{"Year", "YYYY", "2008"},
+                                         PatternCase{"LowerCaseLetters", "yyyymmdd.hhmmss", "20080911.140509"},
+                                         PatternCase{"MinuteAfterHourAcrossPunctuation", "HH:MM", "14:05"},
+                                         PatternCase{"MonthWhenDayComesBetween", "HHDDMM", "141109"}),
+                         [](const testing::TestParamInfo<PatternCase> &info) { return std::string(info.param.name); });
 
 TEST(DatePatternFormat, KeepsLeadingZerosOfHourMinuteAndSecond)
 {
@@ -118,19 +116,18 @@ constexpr std::int64_t Day = 24 * Hour;
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, DateTimeShift,
-    testing::Values(
-        ShiftCase{"PastMidnight", {2019, 1, 2, 23, 30, 0}, Hour, {2019, 1, 3, 0, 30, 0}},
-        ShiftCase{"BackBeforeMidnight", {2019, 1, 3, 0, 0, 5}, -10, {2019, 1, 2, 23, 59, 55}},
-        ShiftCase{"AprilEnd", {2019, 4, 30, 22, 0, 0}, 3 * Hour, {2019, 5, 1, 1, 0, 0}},
-        ShiftCase{"YearEnd", {2019, 12, 31, 23, 59, 59}, 1, {2020, 1, 1, 0, 0, 0}},
-        ShiftCase{"BackOverNewYear", {2020, 1, 1, 8, 0, 0}, -Day - 9 * Hour, {2019, 12, 30, 23, 0, 0}},
-        ShiftCase{"OntoLeapDay", {2020, 2, 28, 12, 0, 0}, Day, {2020, 2, 29, 12, 0, 0}},
-        ShiftCase{"OverLeapDay", {2020, 2, 28, 12, 0, 0}, 2 * Day, {2020, 3, 1, 12, 0, 0}},
-        ShiftCase{"CommonYearFebruary", {2019, 2, 28, 12, 0, 0}, Day, {2019, 3, 1, 12, 0, 0}},
-        ShiftCase{"BackOverCenturyLeapDay", {2000, 3, 1, 0, 30, 0}, -Hour, {2000, 2, 29, 23, 30, 0}},
-        ShiftCase{"ManyDays", {2004, 1, 1, 0, 0, 0}, 7305 * Day + 5 * Hour + 6, {2024, 1, 1, 5, 0, 6}},
-        ShiftCase{"BeforeTheZeroDay", {1899, 12, 29, 23, 0, 0}, 2 * Hour, {1899, 12, 30, 1, 0, 0}},
-        ShiftCase{"WithinTheDayBeforeTheZeroDay", {1899, 12, 29, 6, 0, 0}, Hour, {1899, 12, 29, 7, 0, 0}}),
+    testing::Values(ShiftCase{"PastMidnight", {2019, 1, 2, 23, 30, 0}, Hour, {2019, 1, 3, 0, 30, 0}},
+                    ShiftCase{"BackBeforeMidnight", {2019, 1, 3, 0, 0, 5}, -10, {2019, 1, 2, 23, 59, 55}},
+                    ShiftCase{"AprilEnd", {2019, 4, 30, 22, 0, 0}, 3 * Hour, {2019, 5, 1, 1, 0, 0}},
+                    ShiftCase{"YearEnd", {2019, 12, 31, 23, 59, 59}, 1, {2020, 1, 1, 0, 0, 0}},
+                    ShiftCase{"BackOverNewYear", {2020, 1, 1, 8, 0, 0}, -Day - 9 * Hour, {2019, 12, 30, 23, 0, 0}},
+                    ShiftCase{"OntoLeapDay", {2020, 2, 28, 12, 0, 0}, Day, {2020, 2, 29, 12, 0, 0}},
+                    ShiftCase{"OverLeapDay", {2020, 2, 28, 12, 0, 0}, 2 * Day, {2020, 3, 1, 12, 0, 0}},
+                    ShiftCase{"CommonYearFebruary", {2019, 2, 28, 12, 0, 0}, Day, {2019, 3, 1, 12, 0, 0}},
+                    ShiftCase{"BackOverCenturyLeapDay", {2000, 3, 1, 0, 30, 0}, -Hour, {2000, 2, 29, 23, 30, 0}},
+                    ShiftCase{"ManyDays", {2004, 1, 1, 0, 0, 0}, 7305 * Day + 5 * Hour + 6, {2024, 1, 1, 5, 0, 6}},
+                    ShiftCase{"BeforeTheZeroDay", {1899, 12, 29, 23, 0, 0}, 2 * Hour, {1899, 12, 30, 1, 0, 0}},
+                    ShiftCase{"WithinTheDayBeforeTheZeroDay", {1899, 12, 29, 6, 0, 0}, Hour, {1899, 12, 29, 7, 0, 0}}),
     [](const testing::TestParamInfo<ShiftCase> &info) { return std::string(info.param.Name); });
 
 // On the nights the clocks change, local times are skipped or repeat; the shifted value is

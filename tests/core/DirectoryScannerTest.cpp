@@ -106,7 +106,8 @@ TEST(DirectoryScanner, EntersAFolderReachedThroughSymbolicLinksOnlyOnce)
     // Bounded, so that a scan that follows the loop fails here instead of running away.
     int entries = 0;
     std::vector<std::string> found;
-    TDirectoryScanner(JpegExtensions, true, {[&] { return ++entries > 100; }, nullptr, nullptr}).Scan(temp.Dir(), found);
+    TDirectoryScanner(JpegExtensions, true, {[&] { return ++entries > 100; }, nullptr, nullptr})
+        .Scan(temp.Dir(), found);
 
     EXPECT_EQ(Relative(temp, found), (std::vector<std::string>{"a/photo.jpg", "c.jpg", "d.jpg"}));
     EXPECT_EQ(entries, 6); // a, a/photo.jpg, a/up, b, c.jpg, d.jpg
@@ -117,9 +118,8 @@ TEST(DirectoryScanner, AFolderThatCannotBeOpenedAddsNothingAndIsReported)
     TempFolder temp;
     std::vector<std::string> found;
     std::vector<std::pair<std::string, int>> problems;
-    TDirectoryScanner(JpegExtensions, true, {.Problem = [&](const std::string &path, int error) {
-                          problems.emplace_back(path, error);
-                      }})
+    TDirectoryScanner(JpegExtensions, true,
+                      {.Problem = [&](const std::string &path, int error) { problems.emplace_back(path, error); }})
         .Scan(temp.Dir() + "missing/", found);
 
     EXPECT_TRUE(found.empty());
@@ -193,10 +193,10 @@ TEST(DirectoryScanner, AFolderItMayNotReadIsReportedAndTheRestScanned)
         if (::geteuid() == 0 && (::setgid(nobody->pw_gid) != 0 || ::setuid(nobody->pw_uid) != 0))
             return 3;
         std::vector<std::string> found;
-        TDirectoryScanner(JpegExtensions, true, {.Found = [&](const std::string &path) { output += path + "\n"; },
-                                                 .Problem = [&](const std::string &path, int error) {
-                                                     output += path + " " + std::to_string(error) + "\n";
-                                                 }})
+        TDirectoryScanner(JpegExtensions, true,
+                          {.Found = [&](const std::string &path) { output += path + "\n"; },
+                           .Problem = [&](const std::string &path,
+                                          int error) { output += path + " " + std::to_string(error) + "\n"; }})
             .Scan(temp.Dir(), found);
         return 0;
     });
@@ -207,8 +207,8 @@ TEST(DirectoryScanner, AFolderItMayNotReadIsReportedAndTheRestScanned)
         GTEST_SKIP() << "cannot become the user 'nobody'";
     if (::geteuid() != 0 && end.Output.find("b.jpg") != std::string::npos)
         GTEST_SKIP() << "this user reads folders without permission (CAP_DAC_OVERRIDE)";
-    EXPECT_EQ(end.Output, temp.Dir() + "a.jpg\n" + temp.Dir() + "locked/ " + std::to_string(EACCES) + "\n" +
-                              temp.Dir() + "open/c.jpg\n");
+    EXPECT_EQ(end.Output, temp.Dir() + "a.jpg\n" + temp.Dir() + "locked/ " + std::to_string(EACCES) + "\n" + temp.Dir()
+                              + "open/c.jpg\n");
 }
 
 TEST(DirectoryScanner, TheRootGetsNoSecondSlash)

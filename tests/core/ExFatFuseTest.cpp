@@ -137,7 +137,8 @@ TEST_F(ExFatThroughFuse, RenameAndCopyClaimNamesByPlaceholderAndNeverTakeADecoys
     EXPECT_EQ(Ops.RemoveIfSame(copy, copied.Identity), 0);
 
     EXPECT_EQ(Ops.RemoveLeftoverCopies(Card), 0);
-    EXPECT_EQ(FolderEntries(Card), (std::vector<std::string>{"20080911.140509.jpg", "20080911.140510.jpg", "IMG_0001.jpg"}));
+    EXPECT_EQ(FolderEntries(Card),
+              (std::vector<std::string>{"20080911.140509.jpg", "20080911.140510.jpg", "IMG_0001.jpg"}));
     EXPECT_EQ(ReadWholeFile(decoy), "decoy");
     EXPECT_EQ(ReadWholeFile(first), "photo one");
     EXPECT_EQ(ReadWholeFile(Card + "20080911.140510.jpg"), "photo two");

@@ -47,19 +47,35 @@ const LayoutCase kLayouts[] = {
     {"AfterIccProfileHoldingFFE1Bytes", [](JpegBuilder &b) { b.App0(16).IccProfile(3000); }, true},
     {"AfterXmpApp1", [](JpegBuilder &b) { b.Xmp(); }, true},
     {"AfterComment", [](JpegBuilder &b) { b.Comment("Processed with care"); }, true},
-    {"AfterDuckyAndPhotoshopSegments", [](JpegBuilder &b) { b.Segment(0xEC, std::string("Ducky\0\1\0\4\0\0\0\x3C\0\0", 15)).Segment(0xED, std::string("Photoshop 3.0\0", 14)); }, true},
+    {"AfterDuckyAndPhotoshopSegments",
+     [](JpegBuilder &b) {
+         b.Segment(0xEC, std::string("Ducky\0\1\0\4\0\0\0\x3C\0\0", 15))
+             .Segment(0xED, std::string("Photoshop 3.0\0", 14));
+     },
+     true},
     {"BeyondTheFirst64KiB", [](JpegBuilder &b) { b.IccProfile(60000).IccProfile(60000); }, true},
     {"AfterFillBytes", [](JpegBuilder &b) { b.RawBytes("\xFF\xFF\xFF"); }, true},
     {"AfterMarkersWithoutLength", [](JpegBuilder &b) { b.RawBytes("\xFF\xD0\xFF\x01"); }, true},
     {"AfterApp1WithShortLength", [](JpegBuilder &b) { b.Segment(0xE1, "Exif"); }, true},
-    {"NotBehindStartOfScan", [](JpegBuilder &b) { b.Segment(0xDA, std::string("\x01\x01\x00\x00\x3F\x00", 6)); }, false},
+    {"NotBehindStartOfScan", [](JpegBuilder &b) { b.Segment(0xDA, std::string("\x01\x01\x00\x00\x3F\x00", 6)); },
+     false},
     {"NotBehindEndOfImage", [](JpegBuilder &b) { b.RawBytes("\xFF\xD9"); }, false},
     {"NotBehindAByteThatIsNoMarker", [](JpegBuilder &b) { b.RawBytes(std::string(1, '\0')); }, false},
     {"NotBehindAStuffedZero", [](JpegBuilder &b) { b.RawBytes(std::string("\xFF\x00", 2)); }, false},
     {"NotBehindALengthBelowTwo", [](JpegBuilder &b) { b.RawBytes("\xFF\xE2\x00\x01"); }, false},
     {"NotBehindASegmentRunningPastTheEnd", [](JpegBuilder &b) { b.RawBytes("\xFF\xE2\xFF\xFF"); }, false},
-    {"Within1000Steps", [](JpegBuilder &b) { for (int i = 0; i < 999; ++i) b.Comment("c"); }, true},
-    {"NotBeyond1000Steps", [](JpegBuilder &b) { for (int i = 0; i < 1000; ++i) b.Comment("c"); }, false},
+    {"Within1000Steps",
+     [](JpegBuilder &b) {
+         for (int i = 0; i < 999; ++i)
+             b.Comment("c");
+     },
+     true},
+    {"NotBeyond1000Steps",
+     [](JpegBuilder &b) {
+         for (int i = 0; i < 1000; ++i)
+             b.Comment("c");
+     },
+     false},
 };
 
 class ExifSegmentSearch : public ::testing::TestWithParam<std::tuple<LayoutCase, ByteOrder>> {};
@@ -82,10 +98,12 @@ TEST_P(ExifSegmentSearch, FindsTheExifApp1OnlyByWalkingSegments)
 }
 
 INSTANTIATE_TEST_SUITE_P(Layouts, ExifSegmentSearch,
-    ::testing::Combine(::testing::ValuesIn(kLayouts), ::testing::Values(ByteOrder::Little, ByteOrder::Big)),
-    [](const ::testing::TestParamInfo<ExifSegmentSearch::ParamType> &info) {
-        return std::string(std::get<0>(info.param).Name) + "_" + OrderName(std::get<1>(info.param));
-    });
+                         ::testing::Combine(::testing::ValuesIn(kLayouts),
+                                            ::testing::Values(ByteOrder::Little, ByteOrder::Big)),
+                         [](const ::testing::TestParamInfo<ExifSegmentSearch::ParamType> &info) {
+                             return std::string(std::get<0>(info.param).Name) + "_"
+                                    + OrderName(std::get<1>(info.param));
+                         });
 
 TEST(ExifSegmentSearchAlone, TakesNeitherXmpNorAnUnknownApp1ForExif)
 {
@@ -225,14 +243,15 @@ TEST_P(ExifDirectory, FailsWhenTheSubDirectoryLiesPastTheEnd)
 }
 
 INSTANTIATE_TEST_SUITE_P(ByteOrders, ExifDirectory, ::testing::Values(ByteOrder::Little, ByteOrder::Big),
-    [](const ::testing::TestParamInfo<ByteOrder> &info) { return OrderName(info.param); });
+                         [](const ::testing::TestParamInfo<ByteOrder> &info) { return OrderName(info.param); });
 
 // --- Truncation --------------------------------------------------------------------------------
 
 JpegBuilder RichFile(ByteOrder order)
 {
     JpegBuilder b(order);
-    b.App0(16).IccProfile(200)
+    b.App0(16)
+        .IccProfile(200)
         .Ifd0(ExifTag::Make, TiffValue::Ascii("Canon"))
         .Model("Canon EOS 40D")
         .Ifd0(ExifTag::Orientation, TiffValue::Short(6))
@@ -277,15 +296,15 @@ TEST_P(ExifTruncation, CutAtEveryLengthGivesTheDocumentedOutcome)
         for (std::size_t i = 0; i < fields.size(); ++i) {
             const std::string &value = fields[i].second;
             // A value cut off reads as its reader's failure value.
-            const bool allowed = value == complete[i].second || value == cleared[i].second ||
-                                 value == " seconds" || value == "1/1 seconds";
+            const bool allowed = value == complete[i].second || value == cleared[i].second || value == " seconds"
+                                 || value == "1/1 seconds";
             EXPECT_TRUE(allowed) << fields[i].first << " = \"" << value << "\"";
         }
     }
 }
 
 INSTANTIATE_TEST_SUITE_P(ByteOrders, ExifTruncation, ::testing::Values(ByteOrder::Little, ByteOrder::Big),
-    [](const ::testing::TestParamInfo<ByteOrder> &info) { return OrderName(info.param); });
+                         [](const ::testing::TestParamInfo<ByteOrder> &info) { return OrderName(info.param); });
 
 // --- Files --------------------------------------------------------------------------------------
 

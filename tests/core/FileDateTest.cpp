@@ -73,8 +73,7 @@ TEST_P(DosFileDate, KeepsEvenSecondsAndTheMsDosYearRange)
     const ScopedTimeZone zone("UTC0");
     const DosCase &c = GetParam();
     TDateTime value = -1;
-    const bool converts =
-        TryDosFileDate(LocalMoment(c.Year, c.Month, c.Day, c.Hour, c.Minute, c.Second), value);
+    const bool converts = TryDosFileDate(LocalMoment(c.Year, c.Month, c.Day, c.Hour, c.Minute, c.Second), value);
     ASSERT_EQ(converts, c.Converts);
     if (converts)
         EXPECT_EQ(value, Encoded(c.Year, c.Month, c.Day, c.Hour, c.Minute, c.ExpectedSecond));
@@ -82,15 +81,14 @@ TEST_P(DosFileDate, KeepsEvenSecondsAndTheMsDosYearRange)
         EXPECT_EQ(value, -1) << "a failed conversion leaves the value alone";
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, DosFileDate,
-    testing::Values(DosCase{"OddSecondRoundsDown", 2008, 9, 11, 14, 5, 9, true, 8},
-                    DosCase{"EvenSecondKept", 2008, 9, 11, 14, 5, 10, true, 10},
-                    DosCase{"FirstMsDosMoment", 1980, 1, 1, 0, 0, 0, true, 0},
-                    DosCase{"LastMsDosMoment", 2107, 12, 31, 23, 59, 59, true, 58},
-                    DosCase{"BeforeMsDosEpoch", 1979, 12, 31, 23, 59, 59, false, 0},
-                    DosCase{"AfterMsDosRange", 2108, 1, 1, 0, 0, 0, false, 0}),
-    [](const testing::TestParamInfo<DosCase> &info) { return std::string(info.param.Name); });
+INSTANTIATE_TEST_SUITE_P(Cases, DosFileDate,
+                         testing::Values(DosCase{"OddSecondRoundsDown", 2008, 9, 11, 14, 5, 9, true, 8},
+                                         DosCase{"EvenSecondKept", 2008, 9, 11, 14, 5, 10, true, 10},
+                                         DosCase{"FirstMsDosMoment", 1980, 1, 1, 0, 0, 0, true, 0},
+                                         DosCase{"LastMsDosMoment", 2107, 12, 31, 23, 59, 59, true, 58},
+                                         DosCase{"BeforeMsDosEpoch", 1979, 12, 31, 23, 59, 59, false, 0},
+                                         DosCase{"AfterMsDosRange", 2108, 1, 1, 0, 0, 0, false, 0}),
+                         [](const testing::TestParamInfo<DosCase> &info) { return std::string(info.param.Name); });
 
 TEST(DosFileDateZone, UsesTheOffsetInForceAtTheMomentNotToday)
 {
@@ -111,8 +109,7 @@ TEST(FileDate, ReadsTheLastWriteTimeOfAFile)
     const ScopedTimeZone zone("UTC0");
     const TempFolder folder;
     const std::string path = folder.Write("photo.bmp", "BM");
-    const timespec times[2] = {{0, UTIME_OMIT},
-                               {LocalMoment(2011, 3, 4, 5, 6, 7), 999999999}};
+    const timespec times[2] = {{0, UTIME_OMIT}, {LocalMoment(2011, 3, 4, 5, 6, 7), 999999999}};
     ASSERT_EQ(utimensat(AT_FDCWD, path.c_str(), times, 0), 0);
 
     TDateTime value = 0;

@@ -155,8 +155,8 @@ TEST_F(FileInfoList, TellsObserversInRegistrationOrderAfterEachChange)
     List.AddRecord(Record("A"));
     List.AddRecord(Record("B", false, ".jpg", TFileStatus::fsDone));
     List.RebuildNames();
-    EXPECT_EQ(Log, (std::vector<std::string>{"1:added:A->2008", "2:added:A->2008", "1:added:B->B",
-                                             "2:added:B->B", "1:renamed:A->2008", "2:renamed:A->2008"}));
+    EXPECT_EQ(Log, (std::vector<std::string>{"1:added:A->2008", "2:added:A->2008", "1:added:B->B", "2:added:B->B",
+                                             "1:renamed:A->2008", "2:renamed:A->2008"}));
 }
 
 TEST_F(FileInfoList, RemovedRecordIsReadableDuringNotificationAndClearAllGoesFromTheLast)
@@ -224,8 +224,8 @@ TEST_F(FileInfoList, ShiftsEachCameraByItsOwnAndNumbersTheNamesAgain)
     List.AddRecord(Photo("A2", "Canon", "Canon EOS 5D", At(2008, 9, 11, 23, 30, 0)));
     List.AddRecord(Record("scan", false));
     List.RebuildNames();
-    EXPECT_EQ(NewNames(), (std::vector<std::string>{"20080911.140509.jpg", "20080911.130509.jpg",
-                                                    "20080911.233000.jpg", "scan.jpg"}));
+    EXPECT_EQ(NewNames(), (std::vector<std::string>{"20080911.140509.jpg", "20080911.130509.jpg", "20080911.233000.jpg",
+                                                    "scan.jpg"}));
 
     TTimeShiftTable shifts;
     shifts.SetForCamera("nikon corporation nikon d750", 3600);
@@ -239,8 +239,8 @@ TEST_F(FileInfoList, ShiftsEachCameraByItsOwnAndNumbersTheNamesAgain)
     shifts.SetForAll(45 * 60);
     List.SetTimeShifts(shifts);
     List.RebuildNames();
-    EXPECT_EQ(NewNames(), (std::vector<std::string>{"20080911.145009.jpg", "20080911.140509.jpg",
-                                                    "20080912.001500.jpg", "scan.jpg"}));
+    EXPECT_EQ(NewNames(), (std::vector<std::string>{"20080911.145009.jpg", "20080911.140509.jpg", "20080912.001500.jpg",
+                                                    "scan.jpg"}));
     EXPECT_EQ(List.DateOf(*List.Item(1)).Shift, 3600);
     EXPECT_EQ(List.DateOf(*List.Item(2)).Shift, 45 * 60);
     // The records keep the dates their cameras recorded.
@@ -271,10 +271,10 @@ TEST_F(FileInfoList, ListsTheCamerasOfDatedPhotosWithTheirCounts)
 struct DateOfCase {
     const char *Name;
     const char *BaseName;
-    bool Dated;            // with the shooting date Shot
+    bool Dated; // with the shooting date Shot
     TNoExifChoice Choice;
     TDateSource Source;
-    TDateTimeParts Date;   // for a source other than none
+    TDateTimeParts Date; // for a source other than none
     bool DateOnly;
     const char *NewName;
 };
@@ -300,24 +300,64 @@ TEST_P(FileInfoListDateOf, AnswersWhichDateFromWhere)
     EXPECT_EQ(list.Item(0)->NewBaseName, c.NewName);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, FileInfoListDateOf,
-    testing::Values(
-        DateOfCase{"ExifBeatsTheName", "IMG_20190102_030405", true, TNoExifChoice::ncFileName, TDateSource::dsExif,
-                   {2008, 9, 11, 14, 5, 9}, false, "20080911_140509"},
-        DateOfCase{"NameBeatsTheFileDate", "IMG_20190102_030405", false, TNoExifChoice::ncFileName,
-                   TDateSource::dsFileName, {2019, 1, 2, 3, 4, 5}, false, "20190102_030405"},
-        DateOfCase{"MessengerNameGivesMidnight", "IMG-20190102-WA0003", false, TNoExifChoice::ncFileName,
-                   TDateSource::dsFileName, {2019, 1, 2, 0, 0, 0}, true, "20190102_000000"},
-        DateOfCase{"NoDateInTheNameTakesTheFileDate", "DSC_0001", false, TNoExifChoice::ncFileName,
-                   TDateSource::dsFileDate, {2010, 1, 2, 3, 4, 6}, false, "20100102_030406"},
-        DateOfCase{"ImpossibleNameDateTakesTheFileDate", "IMG_20190230_030405", false, TNoExifChoice::ncFileName,
-                   TDateSource::dsFileDate, {2010, 1, 2, 3, 4, 6}, false, "20100102_030406"},
-        DateOfCase{"FileDateChoiceReadsNoName", "IMG_20190102_030405", false, TNoExifChoice::ncFileDate,
-                   TDateSource::dsFileDate, {2010, 1, 2, 3, 4, 6}, false, "20100102_030406"},
-        DateOfCase{"KeepChoiceHasNoDate", "IMG_20190102_030405", false, TNoExifChoice::ncKeepName,
-                   TDateSource::dsNone, {}, false, "IMG_20190102_030405"}),
-    [](const testing::TestParamInfo<DateOfCase> &info) { return std::string(info.param.Name); });
+INSTANTIATE_TEST_SUITE_P(Cases, FileInfoListDateOf,
+                         testing::Values(DateOfCase{"ExifBeatsTheName",
+                                                    "IMG_20190102_030405",
+                                                    true,
+                                                    TNoExifChoice::ncFileName,
+                                                    TDateSource::dsExif,
+                                                    {2008, 9, 11, 14, 5, 9},
+                                                    false,
+                                                    "20080911_140509"},
+                                         DateOfCase{"NameBeatsTheFileDate",
+                                                    "IMG_20190102_030405",
+                                                    false,
+                                                    TNoExifChoice::ncFileName,
+                                                    TDateSource::dsFileName,
+                                                    {2019, 1, 2, 3, 4, 5},
+                                                    false,
+                                                    "20190102_030405"},
+                                         DateOfCase{"MessengerNameGivesMidnight",
+                                                    "IMG-20190102-WA0003",
+                                                    false,
+                                                    TNoExifChoice::ncFileName,
+                                                    TDateSource::dsFileName,
+                                                    {2019, 1, 2, 0, 0, 0},
+                                                    true,
+                                                    "20190102_000000"},
+                                         DateOfCase{"NoDateInTheNameTakesTheFileDate",
+                                                    "DSC_0001",
+                                                    false,
+                                                    TNoExifChoice::ncFileName,
+                                                    TDateSource::dsFileDate,
+                                                    {2010, 1, 2, 3, 4, 6},
+                                                    false,
+                                                    "20100102_030406"},
+                                         DateOfCase{"ImpossibleNameDateTakesTheFileDate",
+                                                    "IMG_20190230_030405",
+                                                    false,
+                                                    TNoExifChoice::ncFileName,
+                                                    TDateSource::dsFileDate,
+                                                    {2010, 1, 2, 3, 4, 6},
+                                                    false,
+                                                    "20100102_030406"},
+                                         DateOfCase{"FileDateChoiceReadsNoName",
+                                                    "IMG_20190102_030405",
+                                                    false,
+                                                    TNoExifChoice::ncFileDate,
+                                                    TDateSource::dsFileDate,
+                                                    {2010, 1, 2, 3, 4, 6},
+                                                    false,
+                                                    "20100102_030406"},
+                                         DateOfCase{"KeepChoiceHasNoDate",
+                                                    "IMG_20190102_030405",
+                                                    false,
+                                                    TNoExifChoice::ncKeepName,
+                                                    TDateSource::dsNone,
+                                                    {},
+                                                    false,
+                                                    "IMG_20190102_030405"}),
+                         [](const testing::TestParamInfo<DateOfCase> &info) { return std::string(info.param.Name); });
 
 // A shooting date before 1990 or more than a day ahead of now still names the photo, and is
 // marked suspicious; the check is on the date after the camera's shift.
@@ -367,30 +407,45 @@ void PrintTo(const NamingCase &row, std::ostream *out)
 }
 
 const NamingCase kNamingCases[] = {
-    {"ThreePhotosOfOneSecondAreNumberedInListOrder", "", {{"IMG_1"}, {"IMG_2"}, {"IMG_3"}},
+    {"ThreePhotosOfOneSecondAreNumberedInListOrder",
+     "",
+     {{"IMG_1"}, {"IMG_2"}, {"IMG_3"}},
      {"20080911.140509", "20080911.140509(0002)", "20080911.140509(0003)"}},
     // A folder renamed once, listed again: its order puts "(0002)" before the plain name.
-    {"RenamedPhotosKeepTheirNames", "", {{"20080911.140509(0002)"}, {"20080911.140509"}, {"20080911.140509(0003)"}},
+    {"RenamedPhotosKeepTheirNames",
+     "",
+     {{"20080911.140509(0002)"}, {"20080911.140509"}, {"20080911.140509(0003)"}},
      {"20080911.140509(0002)", "20080911.140509", "20080911.140509(0003)"}},
-    {"CountersSkipTheNamesKept", "", {{"IMG_1"}, {"20080911.140509(0002)"}, {"IMG_2"}},
+    {"CountersSkipTheNamesKept",
+     "",
+     {{"IMG_1"}, {"20080911.140509(0002)"}, {"IMG_2"}},
      {"20080911.140509", "20080911.140509(0002)", "20080911.140509(0003)"}},
     // The counter had given the plain name away when the photo bearing it came.
-    {"ANameKeptTakesItBackFromTheCounter", "", {{"IMG_1"}, {"IMG_2"}, {"20080911.140509"}, {"IMG_3"}},
+    {"ANameKeptTakesItBackFromTheCounter",
+     "",
+     {{"IMG_1"}, {"IMG_2"}, {"20080911.140509"}, {"IMG_3"}},
      {"20080911.140509(0002)", "20080911.140509(0003)", "20080911.140509", "20080911.140509(0004)"}},
-    {"ANameIsKeptOnceAcrossFolders", "", {{"20080911.140509", true, "/a/"}, {"20080911.140509", true, "/b/"}},
+    {"ANameIsKeptOnceAcrossFolders",
+     "",
+     {{"20080911.140509", true, "/a/"}, {"20080911.140509", true, "/b/"}},
      {"20080911.140509", "20080911.140509(0002)"}},
-    {"OnlyTheCountersOwnSpellingIsKept", "",
+    {"OnlyTheCountersOwnSpellingIsKept",
+     "",
      {{"20080911.140509(2)"}, {"20080911.140509(0001)"}, {"20080911.140509 (0002)"}, {"20080911.140509(0002)x"}},
      {"20080911.140509", "20080911.140509(0002)", "20080911.140509(0003)", "20080911.140509(0004)"}},
     {"ANameOfAnotherSecondIsNotKept", "", {{"20080911.140510"}}, {"20080911.140509"}},
-    {"ANameWithoutTheNewPrefixIsNotKept", "ABC", {{"20080911.140509"}, {"ABC20080911.140509(0002)"}},
+    {"ANameWithoutTheNewPrefixIsNotKept",
+     "ABC",
+     {{"20080911.140509"}, {"ABC20080911.140509(0002)"}},
      {"ABC20080911.140509", "ABC20080911.140509(0002)"}},
     {"ThePrefixIsComparedLetterForLetter", "ABC", {{"abc20080911.140509"}}, {"ABC20080911.140509"}},
-    {"UndatedNamesAreKeptAndSkipped", "",
+    {"UndatedNamesAreKeptAndSkipped",
+     "",
      {{"IMG_0001(0002)", false}, {"IMG_0001", false, "/a/"}, {"IMG_0001", false, "/b/"}},
      {"IMG_0001(0002)", "IMG_0001", "IMG_0001(0003)"}},
     // The counter of one name reached the name that another, undated record keeps as its own.
-    {"AnUndatedNameKeptTakesItBackFromAnotherNamesCounter", "",
+    {"AnUndatedNameKeptTakesItBackFromAnotherNamesCounter",
+     "",
      {{"IMG_0001", false, "/a/"}, {"IMG_0001", false, "/b/"}, {"IMG_0001(0002)", false, "/c/"}},
      {"IMG_0001", "IMG_0001(0003)", "IMG_0001(0002)"}},
 };
@@ -435,9 +490,9 @@ TEST_F(FileInfoList, ARecordWhoseNameIsTakenBackIsToldOfItsNewName)
     List.AddObserver(&First);
     List.AddRecord(Record("IMG_1"));
     List.AddRecord(Record("20080911.140509"));
-    EXPECT_EQ(Log, (std::vector<std::string>{"1:added:IMG_1->20080911.140509",
-                                             "1:added:20080911.140509->20080911.140509",
-                                             "1:renamed:IMG_1->20080911.140509(0002)"}));
+    EXPECT_EQ(Log,
+              (std::vector<std::string>{"1:added:IMG_1->20080911.140509", "1:added:20080911.140509->20080911.140509",
+                                        "1:renamed:IMG_1->20080911.140509(0002)"}));
 }
 
 TEST_F(FileInfoList, AppendsAfterARemovalWithoutReachingTheRemovedRecord)

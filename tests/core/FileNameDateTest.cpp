@@ -11,7 +11,7 @@ namespace {
 
 struct NameCase {
     const char *Name;
-    const char *FileName;          // without extension, as the record keeps it
+    const char *FileName;               // without extension, as the record keeps it
     std::optional<TDateTimeParts> Date; // none: no date in the name
     bool DateOnly;
 };
@@ -48,14 +48,12 @@ INSTANTIATE_TEST_SUITE_P(
         NameCase{"OldAndroidScreenshot", "Screenshot_2020-01-01-10-10-10", TDateTimeParts{2020, 1, 1, 10, 10, 10},
                  false},
         NameCase{"CameraUpload", "2019-01-02 03.04.05", TDateTimeParts{2019, 1, 2, 3, 4, 5}, false},
-        NameCase{"MacScreenshot", "Screenshot 2020-01-01 at 10.10.10", TDateTimeParts{2020, 1, 1, 10, 10, 10},
-                 false},
+        NameCase{"MacScreenshot", "Screenshot 2020-01-01 at 10.10.10", TDateTimeParts{2020, 1, 1, 10, 10, 10}, false},
         NameCase{"Messenger", "IMG-20190102-WA0003", TDateTimeParts{2019, 1, 2, 0, 0, 0}, true},
         NameCase{"MessengerVideo", "VID-20190102-WA0003", TDateTimeParts{2019, 1, 2, 0, 0, 0}, true},
         NameCase{"EditedCopy", "IMG_20190102_030405 (2)", TDateTimeParts{2019, 1, 2, 3, 4, 5}, false},
         NameCase{"LeapDay", "IMG_20200229_235959", TDateTimeParts{2020, 2, 29, 23, 59, 59}, false},
-        NameCase{"FirstRealOneWins", "IMG_20191302_030405_20190103_000000", TDateTimeParts{2019, 1, 3, 0, 0, 0},
-                 false},
+        NameCase{"FirstRealOneWins", "IMG_20191302_030405_20190103_000000", TDateTimeParts{2019, 1, 3, 0, 0, 0}, false},
         // Near misses: a digit too many or too few, another separator, a plain counter.
         NameCase{"CameraCounter", "DSC_0001", std::nullopt, false},
         NameCase{"SevenDigitDate", "IMG_2019010_030405", std::nullopt, false},

@@ -183,7 +183,8 @@ void PrintTo(const TSourceChange &change, std::ostream *out)
 
 const TSourceChange SourceChanges[] = {
     {"Unchanged", [](const std::string &) {}, 0},
-    {"Rewritten", [](const std::string &path) { std::ofstream(path, std::ios::app) << "more"; }, TFileOpResult::Changed},
+    {"Rewritten", [](const std::string &path) { std::ofstream(path, std::ios::app) << "more"; },
+     TFileOpResult::Changed},
     {"Touched", [](const std::string &path) { SetMTime(path, 1230768423, 0); }, TFileOpResult::Changed},
     // Another file with the same bytes and time took the name: only the inode tells. It is
     // made before the original goes, or the file system could hand it the freed inode.
@@ -421,8 +422,8 @@ TEST(FileOpsFifo, CopyOfAFifoFailsAtOnceWithoutReading)
     const TChildEnd end = RunInChild(
         [&](std::string &output) {
             TFileOps ops;
-            output = std::to_string(ops.CopyNoReplace(path, temp.Dir() + "a.jpg", &photo).Error) + " " +
-                     std::to_string(ops.CopyNoReplace(path, temp.Dir() + "b.jpg").Error);
+            output = std::to_string(ops.CopyNoReplace(path, temp.Dir() + "a.jpg", &photo).Error) + " "
+                     + std::to_string(ops.CopyNoReplace(path, temp.Dir() + "b.jpg").Error);
             return 0;
         },
         10);

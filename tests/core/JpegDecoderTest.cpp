@@ -97,7 +97,8 @@ TEST(JpegDecoder, ScaleIsTheSmallestNotSmallerThanTheTarget)
         {9, 9, 3, 3, 2},             // 1/8 of 9 rounds up to 2, 2/8 up to 3
     };
     for (const auto &c : cases) {
-        SCOPED_TRACE(testing::Message() << c.width << "x" << c.height << " -> " << c.targetWidth << "x" << c.targetHeight);
+        SCOPED_TRACE(testing::Message() << c.width << "x" << c.height << " -> " << c.targetWidth << "x"
+                                        << c.targetHeight);
         EXPECT_EQ(JpegScaleEighths(c.width, c.height, c.targetWidth, c.targetHeight), c.eighths);
     }
 }

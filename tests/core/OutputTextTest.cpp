@@ -40,10 +40,19 @@ const TNameCase NameCases[] = {
     {"TrailingNewline", "a\n", true, "\"a\\u000a\"", "'a'$'\\n'"},
     {"RunOfControls", "a\n\tb", true, "\"a\\u000a\\u0009b\"", "'a'$'\\n\\t''b'"},
     {"EscapeSequence", "a\x1b[31m", true, "\"a\\u001b[31m\"", "'a'$'\\033''[31m'"},
-    {"Delete", "a\x7f" "b", true, "\"a\\u007fb\"", "'a'$'\\177''b'"},
+    {"Delete",
+     "a\x7f"
+     "b",
+     true, "\"a\\u007fb\"", "'a'$'\\177''b'"},
     {"NewlineThenQuote", "a\n'b", true, "\"a\\u000a'b\"", "'a'$'\\n'\\''b'"},
     {"C1Control", "\xc2\x9b", true, "\"\\u009b\"", "''$'\\302\\233'"},
-    {"InvalidByte", "a\xff" "b", false, "\"a\xEF\xBF\xBD" "b\"", "'a'$'\\377''b'"},
+    {"InvalidByte",
+     "a\xff"
+     "b",
+     false,
+     "\"a\xEF\xBF\xBD"
+     "b\"",
+     "'a'$'\\377''b'"},
     {"TruncatedSequence", "\xe7\x85", false, "\"\xEF\xBF\xBD\"", "''$'\\347\\205'"},
     {"Overlong", "\xc0\xaf", false, "\"\xEF\xBF\xBD\xEF\xBF\xBD\"", "''$'\\300\\257'"},
     {"Surrogate", "\xed\xa0\x80", false, "\"\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD\"", "''$'\\355\\240\\200'"},
@@ -72,7 +81,9 @@ TEST(OutputTextShownName, QuotesOnlyWhatCouldBreakTheLineOrActOnTheTerminal)
     EXPECT_EQ(ShownName("照片 1.jpg"), "照片 1.jpg");
     EXPECT_EQ(ShownName("a\nb"), "'a'$'\\n''b'");
     EXPECT_EQ(ShownName("a\x1b[31m"), "'a'$'\\033''[31m'");
-    EXPECT_EQ(ShownName("a\xff" "b"), "'a'$'\\377''b'");
+    EXPECT_EQ(ShownName("a\xff"
+                        "b"),
+              "'a'$'\\377''b'");
 }
 
 TEST(OutputTextBase64, EncodesEveryTailLength)

@@ -16,8 +16,8 @@
 
 namespace {
 
-const TDateTimeParts Sept2008 = {2008, 9, 11, 14, 5, 9, 0};   // 20080911.140509
-const TDateTimeParts NewYear2009 = {2009, 1, 1, 0, 7, 3, 0};  // 20090101.000703
+const TDateTimeParts Sept2008 = {2008, 9, 11, 14, 5, 9, 0};  // 20080911.140509
+const TDateTimeParts NewYear2009 = {2009, 1, 1, 0, 7, 3, 0}; // 20090101.000703
 
 std::string MakeSaveFolder(const TempFolder &temp)
 {
@@ -49,15 +49,14 @@ protected:
         Messages.clear();
         Positions.clear();
         Moved.clear();
-        return Batch.Perform(Batch.MakePlan(),
-                             {HandleEvents, Cancelled,
-                              [&](const TPlanStep &step, const TStepResult &result, int position, int total) {
-                                  if (result.Outcome == TStepOutcome::soRenamed
-                                      || result.Outcome == TStepOutcome::soCopied)
-                                      Moved.push_back(step.Source + " -> " + step.Record->FullPath());
-                                  Messages.push_back(step.Record->NewFileName());
-                                  Positions.emplace_back(position, total);
-                              }});
+        return Batch.Perform(
+            Batch.MakePlan(),
+            {HandleEvents, Cancelled, [&](const TPlanStep &step, const TStepResult &result, int position, int total) {
+                 if (result.Outcome == TStepOutcome::soRenamed || result.Outcome == TStepOutcome::soCopied)
+                     Moved.push_back(step.Source + " -> " + step.Record->FullPath());
+                 Messages.push_back(step.Record->NewFileName());
+                 Positions.emplace_back(position, total);
+             }});
     }
 
     TempFolder Temp;
@@ -106,8 +105,8 @@ TEST_F(RenameRun, RenamesEachFileInPlaceAndMakesItsRecordDescribeIt)
                          Temp.Dir() + "IMG_0002.JPG -> " + Temp.Dir() + "20080911.140509(0002).JPG",
                          Temp.Dir() + "IMG_0003.jpg -> " + Temp.Dir() + "20090101.000703.jpg",
                      }));
-    EXPECT_EQ(Messages, (std::vector<std::string>{"20080911.140509.jpg", "20080911.140509(0002).JPG",
-                                                  "20090101.000703.jpg"}));
+    EXPECT_EQ(Messages,
+              (std::vector<std::string>{"20080911.140509.jpg", "20080911.140509(0002).JPG", "20090101.000703.jpg"}));
     EXPECT_EQ(Positions, (std::vector<std::pair<int, int>>{{1, 3}, {2, 3}, {3, 3}}));
 
     ASSERT_EQ(result.Journal.size(), 3u);
@@ -218,12 +217,14 @@ TEST_P(RenameRunWithoutFileDate, FailsOnlyWhenTheNameNeedsTheFileDate)
 
 INSTANTIATE_TEST_SUITE_P(
     Rows, RenameRunWithoutFileDate,
-    testing::Values(
-        NoFileDateCase{"ShootingDateNamesIt", true, false, "20080911.140509.jpg", TFileStatus::fsDone, TFailReason::frNone},
-        NoFileDateCase{"ShootingDateNamesItWhenTheFileDateIsChosen", true, true, "20080911.140509.jpg", TFileStatus::fsDone, TFailReason::frNone},
-        NoFileDateCase{"NoShootingDateKeepsItsName", false, false, "IMG_0001.jpg", TFileStatus::fsDone, TFailReason::frNone},
-        NoFileDateCase{"NoShootingDateFailsWhenTheFileDateIsChosen", false, true, "IMG_0001.jpg", TFileStatus::fsFailed,
-                       TFailReason::frNoFileDate}),
+    testing::Values(NoFileDateCase{"ShootingDateNamesIt", true, false, "20080911.140509.jpg", TFileStatus::fsDone,
+                                   TFailReason::frNone},
+                    NoFileDateCase{"ShootingDateNamesItWhenTheFileDateIsChosen", true, true, "20080911.140509.jpg",
+                                   TFileStatus::fsDone, TFailReason::frNone},
+                    NoFileDateCase{"NoShootingDateKeepsItsName", false, false, "IMG_0001.jpg", TFileStatus::fsDone,
+                                   TFailReason::frNone},
+                    NoFileDateCase{"NoShootingDateFailsWhenTheFileDateIsChosen", false, true, "IMG_0001.jpg",
+                                   TFileStatus::fsFailed, TFailReason::frNoFileDate}),
     [](const testing::TestParamInfo<NoFileDateCase> &info) { return std::string(info.param.Name); });
 
 // Under "忽略不处理" a photo without a shooting date keeps its name: nothing to do in place,
@@ -342,9 +343,7 @@ TEST_P(RenameRunFault, FailsTheRecordAndLeavesNothingNewBehind)
 
 const TFaultCase FaultCases[] = {
     {"SourceDeletedInPlace",
-     [](TempFolder &temp, TFileInfoList &, TFaultyFileOps &) {
-         std::filesystem::remove(temp.Path() / "IMG_0001.jpg");
-     },
+     [](TempFolder &temp, TFileInfoList &, TFaultyFileOps &) { std::filesystem::remove(temp.Path() / "IMG_0001.jpg"); },
      false},
     {"SourceDeletedBeforeCopy",
      [](TempFolder &temp, TFileInfoList &list, TFaultyFileOps &) {
@@ -353,8 +352,7 @@ const TFaultCase FaultCases[] = {
      },
      false},
     {"SaveFolderMissing",
-     [](TempFolder &temp, TFileInfoList &list, TFaultyFileOps &) { list.SetSaveDir(temp.Dir() + "gone/"); },
-     true},
+     [](TempFolder &temp, TFileInfoList &list, TFaultyFileOps &) { list.SetSaveDir(temp.Dir() + "gone/"); }, true},
     {"SaveFolderIsAFile",
      [](TempFolder &temp, TFileInfoList &list, TFaultyFileOps &) {
          temp.Write("notafolder", "");
@@ -368,8 +366,7 @@ const TFaultCase FaultCases[] = {
      },
      true},
     {"NameTooLongInPlace",
-     [](TempFolder &, TFileInfoList &list, TFaultyFileOps &) { list.SetPrefix(std::string(300, 'x')); },
-     true},
+     [](TempFolder &, TFileInfoList &list, TFaultyFileOps &) { list.SetPrefix(std::string(300, 'x')); }, true},
     {"NameTooLongForCopy",
      [](TempFolder &temp, TFileInfoList &list, TFaultyFileOps &) {
          list.SetSaveDir(MakeSaveFolder(temp));

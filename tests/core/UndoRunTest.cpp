@@ -45,13 +45,13 @@ protected:
     {
         Undone.clear();
         Messages.clear();
-        TUndoRun undo(std::move(journal), Ops,
-                      {nullptr, Cancelled,
-                       [&](const TRunJournalEntry &entry, const TFailure &failure, int position, int total) {
-                           Undone.emplace_back(entry.NewPath, failure.Reason);
-                           Messages.push_back(entry.OldPath.substr(entry.OldPath.rfind('/') + 1) + " "
-                                              + std::to_string(position) + "/" + std::to_string(total));
-                       }});
+        TUndoRun undo(
+            std::move(journal), Ops,
+            {nullptr, Cancelled, [&](const TRunJournalEntry &entry, const TFailure &failure, int position, int total) {
+                 Undone.emplace_back(entry.NewPath, failure.Reason);
+                 Messages.push_back(entry.OldPath.substr(entry.OldPath.rfind('/') + 1) + " " + std::to_string(position)
+                                    + "/" + std::to_string(total));
+             }});
         return undo.Execute();
     }
 
@@ -91,10 +91,10 @@ TEST_F(UndoRun, AfterARenameInPlaceEveryNameComesBackAndASecondUndoDoesNothing)
     EXPECT_EQ(ReadWholeFile(Temp.Dir() + "IMG_0002.JPG"), "photo IMG_0002.JPG");
     // From the last operation to the first.
     const TFailReason none = TFailReason::frNone;
-    EXPECT_EQ(Undone, (std::vector<std::pair<std::string, TFailReason>>{
-                          {Temp.Dir() + "20090101.000703.jpg", none},
-                          {Temp.Dir() + "20080911.140509(0002).JPG", none},
-                          {Temp.Dir() + "20080911.140509.jpg", none}}));
+    EXPECT_EQ(Undone,
+              (std::vector<std::pair<std::string, TFailReason>>{{Temp.Dir() + "20090101.000703.jpg", none},
+                                                                {Temp.Dir() + "20080911.140509(0002).JPG", none},
+                                                                {Temp.Dir() + "20080911.140509.jpg", none}}));
     EXPECT_EQ(Messages, (std::vector<std::string>{"IMG_0003.jpg 1/3", "IMG_0002.JPG 2/3", "IMG_0001.jpg 3/3"}));
 
     ExpectCounts(Undo(result.Remaining), 0, 0, 0);

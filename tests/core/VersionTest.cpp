@@ -8,6 +8,5 @@
 
 TEST(VersionText, HasFourDecimalPartsAfterTheLabel)
 {
-    EXPECT_TRUE(std::regex_match(VersionText(), std::regex(R"(Ver: \d+\.\d+\.\d+\.\d+)")))
-        << VersionText();
+    EXPECT_TRUE(std::regex_match(VersionText(), std::regex(R"(Ver: \d+\.\d+\.\d+\.\d+)"))) << VersionText();
 }

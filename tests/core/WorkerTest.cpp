@@ -221,7 +221,7 @@ struct ExtensionCase {
     std::string Content;
     TParseStatus Status;
     bool Listed;
-    const char *Dir;      // relative, as the record keeps it
+    const char *Dir; // relative, as the record keeps it
     const char *BaseName;
     const char *Ext;
 };
@@ -246,23 +246,27 @@ TEST_P(WorkerExtensionTest, ClassifiesByExtensionAndSplitsThePath)
     EXPECT_FALSE(record.HasExifDate);
 }
 
-
 INSTANTIATE_TEST_SUITE_P(
     Cases, WorkerExtensionTest,
     testing::Values(
         ExtensionCase{"Tiff", "scan.tif", "II*", TParseStatus::psIgnored, false, "", "", ""},
         ExtensionCase{"NoExtension", "README", "x", TParseStatus::psIgnored, false, "", "", ""},
         ExtensionCase{"DotInFolderOnly", "a.jpg/photo", "x", TParseStatus::psIgnored, false, "", "", ""},
-        ExtensionCase{"JpegAfterAnotherDot", "photo.jpg.txt", JpegBuilder().WithoutExif().Bytes(), TParseStatus::psIgnored, false, "", "", ""},
+        ExtensionCase{"JpegAfterAnotherDot", "photo.jpg.txt", JpegBuilder().WithoutExif().Bytes(),
+                      TParseStatus::psIgnored, false, "", "", ""},
         ExtensionCase{"BitmapInCapitals", "sub/Logo.BMP", "BM", TParseStatus::psIgnored, true, "sub/", "Logo", ".BMP"},
         ExtensionCase{"Icon", "app.ico", "x", TParseStatus::psIgnored, true, "", "app", ".ico"},
         ExtensionCase{"EnhancedMetafile", "chart.emf", "x", TParseStatus::psIgnored, true, "", "chart", ".emf"},
         ExtensionCase{"WindowsMetafile", "chart.Wmf", "x", TParseStatus::psIgnored, true, "", "chart", ".Wmf"},
         ExtensionCase{"TeeChart", "graph.tee", "x", TParseStatus::psIgnored, true, "", "graph", ".tee"},
-        ExtensionCase{"JpgInCapitals", "IMG_0001.JPG", JpegBuilder().WithoutExif().Bytes(), TParseStatus::psDone, true, "", "IMG_0001", ".JPG"},
-        ExtensionCase{"Jpe", "a.b.jpe", JpegBuilder().WithoutExif().Bytes(), TParseStatus::psDone, true, "", "a.b", ".jpe"},
-        ExtensionCase{"JpegMixedCase", "x/y/pic.JpEg", JpegBuilder().WithoutExif().Bytes(), TParseStatus::psDone, true, "x/y/", "pic", ".JpEg"},
-        ExtensionCase{"NameIsOnlyExtension", ".jpg", JpegBuilder().WithoutExif().Bytes(), TParseStatus::psDone, true, "", "", ".jpg"}),
+        ExtensionCase{"JpgInCapitals", "IMG_0001.JPG", JpegBuilder().WithoutExif().Bytes(), TParseStatus::psDone, true,
+                      "", "IMG_0001", ".JPG"},
+        ExtensionCase{"Jpe", "a.b.jpe", JpegBuilder().WithoutExif().Bytes(), TParseStatus::psDone, true, "", "a.b",
+                      ".jpe"},
+        ExtensionCase{"JpegMixedCase", "x/y/pic.JpEg", JpegBuilder().WithoutExif().Bytes(), TParseStatus::psDone, true,
+                      "x/y/", "pic", ".JpEg"},
+        ExtensionCase{"NameIsOnlyExtension", ".jpg", JpegBuilder().WithoutExif().Bytes(), TParseStatus::psDone, true,
+                      "", "", ".jpg"}),
     [](const testing::TestParamInfo<ExtensionCase> &info) { return std::string(info.param.Name); });
 
 TEST_F(WorkerTest, ReportsAnUnreadableJpegAsAnErrorAndListsNothing)
@@ -272,11 +276,10 @@ TEST_F(WorkerTest, ReportsAnUnreadableJpegAsAnErrorAndListsNothing)
     const std::string folder = Folder.Dir() + "folder.jpg";
     std::filesystem::create_directory(folder);
     const std::string good = MakeFile("good.jpg", JpegBuilder().WithoutExif().Bytes());
-    EXPECT_EQ(Analyse({empty, cut, folder, good}),
-              (std::vector<Report>{{empty, TParseStatus::psError},
-                                   {cut, TParseStatus::psError},
-                                   {folder, TParseStatus::psError},
-                                   {good, TParseStatus::psDone}}));
+    EXPECT_EQ(Analyse({empty, cut, folder, good}), (std::vector<Report>{{empty, TParseStatus::psError},
+                                                                        {cut, TParseStatus::psError},
+                                                                        {folder, TParseStatus::psError},
+                                                                        {good, TParseStatus::psDone}}));
     EXPECT_EQ(ListedPaths(), std::vector<std::string>{good});
 }
 
@@ -313,9 +316,8 @@ TEST_P(WorkerExifTest, TakesTheSummaryOnlyWithAUsableShootingDate)
     EXPECT_EQ(record.OriginalDate, c.OriginalDate);
     EXPECT_EQ(record.ISO, c.ISO);
     if (!c.HasExifDate) {
-        for (const std::string *text : {&record.Aperture, &record.CameraModel, &record.Software,
-                                        &record.ExposureTime, &record.ShutterSpeed,
-                                        &record.DigitizedDate})
+        for (const std::string *text : {&record.Aperture, &record.CameraModel, &record.Software, &record.ExposureTime,
+                                        &record.ShutterSpeed, &record.DigitizedDate})
             EXPECT_EQ(*text, "");
         EXPECT_EQ(record.Flash, 0);
     }
@@ -323,8 +325,13 @@ TEST_P(WorkerExifTest, TakesTheSummaryOnlyWithAUsableShootingDate)
 
 JpegBuilder WithSummary(JpegBuilder builder)
 {
-    return builder.Model("PowerShot A95").Software("Ver 1.0").Iso(200).Flash(0x19)
-        .ApertureValue(297, 100).ExposureTime(1, 60).ShutterSpeedValue(6, 1)
+    return builder.Model("PowerShot A95")
+        .Software("Ver 1.0")
+        .Iso(200)
+        .Flash(0x19)
+        .ApertureValue(297, 100)
+        .ExposureTime(1, 60)
+        .ShutterSpeedValue(6, 1)
         .DateTimeDigitized("2008:06:01 14:31:00");
 }
 
@@ -333,29 +340,24 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(
         ExifCase{"NoExifSegment", JpegBuilder().WithoutExif().Bytes(), false, 0, "", ""},
         ExifCase{"NoShootingDate", WithSummary(JpegBuilder()).Bytes(), false, 0, "", ""},
-        ExifCase{"AllZeroDate",
-                 WithSummary(JpegBuilder()).DateTimeOriginal("0000:00:00 00:00:00").Bytes(),
-                 false, 0, "", ""},
-        ExifCase{"BlankDate", WithSummary(JpegBuilder()).DateTimeOriginal("    :  :     :  :  ").Bytes(),
-                 false, 0, "", ""},
-        ExifCase{"NoSuchDay",
-                 WithSummary(JpegBuilder()).DateTimeOriginal("2007:02:29 10:00:00").Bytes(),
-                 false, 0, "", ""},
-        ExifCase{"DateWithoutIso",
-                 JpegBuilder().DateTimeOriginal("2008:06:01 14:30:00").Bytes(), true,
+        ExifCase{"AllZeroDate", WithSummary(JpegBuilder()).DateTimeOriginal("0000:00:00 00:00:00").Bytes(), false, 0,
+                 "", ""},
+        ExifCase{"BlankDate", WithSummary(JpegBuilder()).DateTimeOriginal("    :  :     :  :  ").Bytes(), false, 0, "",
+                 ""},
+        ExifCase{"NoSuchDay", WithSummary(JpegBuilder()).DateTimeOriginal("2007:02:29 10:00:00").Bytes(), false, 0, "",
+                 ""},
+        ExifCase{"DateWithoutIso", JpegBuilder().DateTimeOriginal("2008:06:01 14:30:00").Bytes(), true,
                  LocalDate(2008, 6, 1, 14, 30, 0), "2008:06:01 14:30:00", "0"},
         ExifCase{"BigEndianDate",
-                 JpegBuilder(JpegBuilder::ByteOrder::Big).DateTimeOriginal("2009:01:01 00:07:03").Iso(80).Bytes(),
-                 true, LocalDate(2009, 1, 1, 0, 7, 3), "2009:01:01 00:07:03", "80"},
-        ExifCase{"DateWithoutSeconds",
-                 JpegBuilder().DateTimeOriginal("2008:06:01 14:30").Iso(64000).Bytes(), true,
+                 JpegBuilder(JpegBuilder::ByteOrder::Big).DateTimeOriginal("2009:01:01 00:07:03").Iso(80).Bytes(), true,
+                 LocalDate(2009, 1, 1, 0, 7, 3), "2009:01:01 00:07:03", "80"},
+        ExifCase{"DateWithoutSeconds", JpegBuilder().DateTimeOriginal("2008:06:01 14:30").Iso(64000).Bytes(), true,
                  LocalDate(2008, 6, 1, 14, 30, 0), "2008:06:01 14:30", "64000"}),
     [](const testing::TestParamInfo<ExifCase> &info) { return std::string(info.param.Name); });
 
 TEST_F(WorkerTest, CopiesTheReadersSummaryWithTheShootingDate)
 {
-    const std::string bytes =
-        WithSummary(JpegBuilder()).DateTimeOriginal("2008:06:01 14:30:00").Bytes();
+    const std::string bytes = WithSummary(JpegBuilder()).DateTimeOriginal("2008:06:01 14:30:00").Bytes();
     const std::string path = MakeFile("photo.jpg", bytes);
     Analyse({path});
     const std::vector<TFileInfo> listed = Listed();
@@ -379,8 +381,8 @@ TEST_F(WorkerTest, CopiesTheReadersSummaryWithTheShootingDate)
 
 TEST_F(WorkerTest, KeepsNoDataOfAPreviousPhotoForTheNextOne)
 {
-    const std::string dated = MakeFile("a.jpg", WithSummary(JpegBuilder())
-                                                    .DateTimeOriginal("2008:06:01 14:30:00").Bytes());
+    const std::string dated =
+        MakeFile("a.jpg", WithSummary(JpegBuilder()).DateTimeOriginal("2008:06:01 14:30:00").Bytes());
     const std::string plain = MakeFile("b.jpg", JpegBuilder().WithoutExif().Bytes());
     Analyse({dated, plain});
     const std::vector<TFileInfo> listed = Listed();
@@ -420,9 +422,8 @@ TEST_F(WorkerTest, ListsAPhotoWhoseFileDateLiesOutsideTheMsDosYears)
     const std::string undated = MakeFile("undated.jpg", JpegBuilder().WithoutExif().Bytes(), 0);
     const std::string picture = MakeFile("old.bmp", "BM", 0);
     EXPECT_EQ(Analyse({dated, undated, picture}),
-              (std::vector<Report>{{dated, TParseStatus::psDone},
-                                   {undated, TParseStatus::psDone},
-                                   {picture, TParseStatus::psIgnored}}));
+              (std::vector<Report>{
+                  {dated, TParseStatus::psDone}, {undated, TParseStatus::psDone}, {picture, TParseStatus::psIgnored}}));
     const std::vector<TFileInfo> listed = Listed();
     ASSERT_EQ(listed.size(), 3u);
     EXPECT_TRUE(listed[0].HasExifDate);

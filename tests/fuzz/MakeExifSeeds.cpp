@@ -77,7 +77,8 @@ int main(int argc, char **argv)
                                .Exif(ExifTag::ExposureTime, TiffValue::Raw(5, 1, 4000))
                                .Iso(3200)
                                .Bytes());
-        seeds.emplace_back("picture-" + tag, JpegBuilder(order).DateTimeOriginal("2020:01:02 03:04:05").Picture(16, 8).Bytes());
+        seeds.emplace_back("picture-" + tag,
+                           JpegBuilder(order).DateTimeOriginal("2020:01:02 03:04:05").Picture(16, 8).Bytes());
     }
     seeds.emplace_back("no-exif", JpegBuilder().App0(16).WithoutExif().Picture(8, 8).Bytes());
     seeds.emplace_back("not-jpeg", "GIF89a\x01\x00\x01\x00");

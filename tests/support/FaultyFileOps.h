@@ -14,13 +14,13 @@
 // names a run creates; and a kill between two steps.
 class TFaultyFileOps : public TFileOps {
 public:
-    bool RefuseNoReplace = false;   // renameat2 answers EINVAL
-    bool RefuseLink = false;        // link answers EPERM
-    bool RefuseCopyRange = false;   // copy_file_range answers EXDEV
-    bool RefuseAnonymous = false;   // O_TMPFILE answers EOPNOTSUPP
-    bool RefuseFchmod = false;      // fchmod answers ENOSYS
-    bool RefuseFutimens = false;    // futimens answers EPERM
-    int RefuseUnlink = 0;           // unlink answers this errno (0: it works)
+    bool RefuseNoReplace = false;                                             // renameat2 answers EINVAL
+    bool RefuseLink = false;                                                  // link answers EPERM
+    bool RefuseCopyRange = false;                                             // copy_file_range answers EXDEV
+    bool RefuseAnonymous = false;                                             // O_TMPFILE answers EOPNOTSUPP
+    bool RefuseFchmod = false;                                                // fchmod answers ENOSYS
+    bool RefuseFutimens = false;                                              // futimens answers EPERM
+    int RefuseUnlink = 0;                                                     // unlink answers this errno (0: it works)
     std::uint64_t FailAfterBytes = std::numeric_limits<std::uint64_t>::max(); // then ENOSPC
     // Another program creates this file with the text "intruder" while a copy is under way.
     std::string IntruderPath;

@@ -17,10 +17,16 @@ constexpr std::uint16_t kUndefined = 7;
 std::size_t UnitSize(std::uint16_t type)
 {
     switch (type) {
-    case 3: return 2;           // SHORT
-    case 4: case 9: return 4;   // LONG, SLONG
-    case 5: case 10: return 8;  // RATIONAL, SRATIONAL
-    default: return 1;          // BYTE, ASCII, UNDEFINED and the rest
+    case 3:
+        return 2; // SHORT
+    case 4:
+    case 9:
+        return 4; // LONG, SLONG
+    case 5:
+    case 10:
+        return 8; // RATIONAL, SRATIONAL
+    default:
+        return 1; // BYTE, ASCII, UNDEFINED and the rest
     }
 }
 
@@ -96,7 +102,9 @@ TiffValue TiffValue::Raw(std::uint16_t type, std::uint32_t count, std::uint32_t 
     return value;
 }
 
-JpegBuilder::JpegBuilder(ByteOrder order) : Order(order) {}
+JpegBuilder::JpegBuilder(ByteOrder order) : Order(order)
+{
+}
 
 JpegBuilder &JpegBuilder::App0(std::uint16_t length)
 {

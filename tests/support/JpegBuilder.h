@@ -75,7 +75,7 @@ struct TiffValue {
     std::vector<std::uint32_t> Numbers;      // SHORT, LONG: the values; (S)RATIONAL: numerator, denominator
     std::optional<std::uint32_t> ValueField; // set by Raw
 
-    static TiffValue Ascii(std::string_view text);                        // the text and a zero byte
+    static TiffValue Ascii(std::string_view text);                            // the text and a zero byte
     static TiffValue AsciiBytes(std::string_view bytes, std::uint32_t count); // bytes and count as given
     static TiffValue Byte(std::uint8_t value);
     static TiffValue Short(std::uint16_t value);
@@ -101,31 +101,31 @@ public:
     explicit JpegBuilder(ByteOrder order = ByteOrder::Little);
 
     // Segments before the EXIF segment, in call order.
-    JpegBuilder &App0(std::uint16_t length = 16);   // a JFIF APP0; length is its length field
-    JpegBuilder &IccProfile(std::size_t size);      // an APP2 "ICC_PROFILE" with size bytes of profile
+    JpegBuilder &App0(std::uint16_t length = 16); // a JFIF APP0; length is its length field
+    JpegBuilder &IccProfile(std::size_t size);    // an APP2 "ICC_PROFILE" with size bytes of profile
     JpegBuilder &Xmp(std::string_view packet = "<x:xmpmeta xmlns:x=\"adobe:ns:meta/\"/>"); // an XMP APP1
-    JpegBuilder &Comment(std::string_view text);    // a COM segment
-    JpegBuilder &Segment(std::uint8_t marker, std::string_view payload); // FF marker, length, payload
-    JpegBuilder &RawBytes(std::string_view bytes);  // bytes as they are, not a segment
+    JpegBuilder &Comment(std::string_view text);                                           // a COM segment
+    JpegBuilder &Segment(std::uint8_t marker, std::string_view payload);                   // FF marker, length, payload
+    JpegBuilder &RawBytes(std::string_view bytes); // bytes as they are, not a segment
 
     // The EXIF segment.
-    JpegBuilder &WithoutExif();                     // leave it out
-    JpegBuilder &Identifier(std::string_view id);   // instead of "Exif\0\0" (six bytes in a real file)
-    JpegBuilder &Ifd0Offset(std::uint32_t offset);  // IFD0's offset from the TIFF base, 8 or more
+    JpegBuilder &WithoutExif();                          // leave it out
+    JpegBuilder &Identifier(std::string_view id);        // instead of "Exif\0\0" (six bytes in a real file)
+    JpegBuilder &Ifd0Offset(std::uint32_t offset);       // IFD0's offset from the TIFF base, 8 or more
     JpegBuilder &Ifd0DeclaredCount(std::uint16_t count); // write this entry count instead of the real one
     JpegBuilder &ExifDeclaredCount(std::uint16_t count); // same for the EXIF sub-directory (which it creates)
     JpegBuilder &Ifd0(std::uint16_t tag, TiffValue value);
     JpegBuilder &Exif(std::uint16_t tag, TiffValue value);
 
     // Shorthands for the tags the program uses.
-    JpegBuilder &DateTimeOriginal(std::string_view text); // EXIF ASCII
-    JpegBuilder &DateTimeDigitized(std::string_view text); // EXIF ASCII
-    JpegBuilder &Model(std::string_view text);            // IFD0 ASCII
-    JpegBuilder &Software(std::string_view text);         // IFD0 ASCII
-    JpegBuilder &Iso(std::uint16_t iso);                  // EXIF SHORT
-    JpegBuilder &Flash(std::uint16_t code);               // EXIF SHORT
-    JpegBuilder &ApertureValue(std::uint32_t numerator, std::uint32_t denominator); // EXIF RATIONAL
-    JpegBuilder &ExposureTime(std::uint32_t numerator, std::uint32_t denominator);  // EXIF RATIONAL
+    JpegBuilder &DateTimeOriginal(std::string_view text);                             // EXIF ASCII
+    JpegBuilder &DateTimeDigitized(std::string_view text);                            // EXIF ASCII
+    JpegBuilder &Model(std::string_view text);                                        // IFD0 ASCII
+    JpegBuilder &Software(std::string_view text);                                     // IFD0 ASCII
+    JpegBuilder &Iso(std::uint16_t iso);                                              // EXIF SHORT
+    JpegBuilder &Flash(std::uint16_t code);                                           // EXIF SHORT
+    JpegBuilder &ApertureValue(std::uint32_t numerator, std::uint32_t denominator);   // EXIF RATIONAL
+    JpegBuilder &ExposureTime(std::uint32_t numerator, std::uint32_t denominator);    // EXIF RATIONAL
     JpegBuilder &ShutterSpeedValue(std::int32_t numerator, std::int32_t denominator); // EXIF SRATIONAL
 
     // After the EXIF segment, a baseline gray picture of this size that libjpeg decodes.

@@ -14,7 +14,8 @@ const std::vector<TPlanCase> &PlanCases()
 {
     static const std::vector<TPlanCase> cases = {
         {"InPlaceWithACounterForTheRepeatedSecond",
-         {{"IMG_0001.jpg", "2008:09:11 14:05:09"}, {"IMG_0002.JPG", "2008:09:11 14:05:09"},
+         {{"IMG_0001.jpg", "2008:09:11 14:05:09"},
+          {"IMG_0002.JPG", "2008:09:11 14:05:09"},
           {"IMG_0003.jpg", "2009:01:01 00:07:03"}},
          "YYYYMMDD.HHMMSS",
          "",

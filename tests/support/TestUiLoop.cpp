@@ -6,7 +6,9 @@
 
 #include <cassert>
 
-TestUiLoop::TestUiLoop() : Loop([this] { Serve(); }) {}
+TestUiLoop::TestUiLoop() : Loop([this] { Serve(); })
+{
+}
 
 TestUiLoop::~TestUiLoop()
 {
@@ -33,11 +35,12 @@ void TestUiLoop::WaitServing(QThread &thread)
     if (OnLoopThread()) {
         // finished is emitted after isRunning() has turned false; taking the lock before the
         // notification orders it after the waiter's last look at isRunning().
-        const QMetaObject::Connection connection =
-            QObject::connect(&thread, &QThread::finished, [this] {
-                { const std::lock_guard<std::mutex> guard(Lock); }
-                Queued.notify_all();
-            });
+        const QMetaObject::Connection connection = QObject::connect(&thread, &QThread::finished, [this] {
+            {
+                const std::lock_guard<std::mutex> guard(Lock);
+            }
+            Queued.notify_all();
+        });
         std::unique_lock<std::mutex> lock(Lock);
         for (;;) {
             Queued.wait(lock, [&] { return !Jobs.empty() || !thread.isRunning(); });

@@ -189,8 +189,7 @@ private slots:
     {
         QTest::addColumn<bool>("includeSubdirs");
         QTest::addColumn<QStringList>("expected");
-        QTest::newRow("without subfolders")
-            << false << QStringList{"a.JPG", "b.jpeg", "c.jpe", "z.jpg"};
+        QTest::newRow("without subfolders") << false << QStringList{"a.JPG", "b.jpeg", "c.jpe", "z.jpg"};
         QTest::newRow("with subfolders, at the subfolder's place")
             << true << QStringList{"a.JPG", "b.jpeg", "c.jpe", "x.jpg/inner.jpg", "z.jpg"};
     }
@@ -315,9 +314,10 @@ private slots:
         QTest::addColumn<QStringList>("dropped");
         QTest::addColumn<QStringList>("queued");
         QTest::addColumn<int>("ignored");
-        QTest::newRow("three JPEGs and two others")
-            << QStringList{"a.jpg", "b.bmp", "C.JPEG", "d.Jpg", "e.txt"} << QStringList{"a.jpg", "C.JPEG", "d.Jpg"} << 2;
-        QTest::newRow("JPEGs only: no message") << QStringList{"a.jpg", "b.jpeg"} << QStringList{"a.jpg", "b.jpeg"} << 0;
+        QTest::newRow("three JPEGs and two others") << QStringList{"a.jpg", "b.bmp", "C.JPEG", "d.Jpg", "e.txt"}
+                                                    << QStringList{"a.jpg", "C.JPEG", "d.Jpg"} << 2;
+        QTest::newRow("JPEGs only: no message")
+            << QStringList{"a.jpg", "b.jpeg"} << QStringList{"a.jpg", "b.jpeg"} << 0;
         QTest::newRow("a .jpe is not taken") << QStringList{"a.jpe"} << QStringList{} << 1;
         QTest::newRow("a backup of a JPEG") << QStringList{"a.jpeg.bak"} << QStringList{} << 1;
         QTest::newRow("a folder is not entered") << QStringList{"album"} << QStringList{} << 1;
@@ -353,7 +353,8 @@ private slots:
             return;
         }
         QCOMPARE(Messages.size(), 1);
-        QCOMPARE(Messages[0].Text, QStringLiteral("本软件只处理JPEG文件，你拖放的%1个非Jpeg文件已经被忽略！").arg(ignored));
+        QCOMPARE(Messages[0].Text,
+                 QStringLiteral("本软件只处理JPEG文件，你拖放的%1个非Jpeg文件已经被忽略！").arg(ignored));
         QCOMPARE(Messages[0].Icon, QMessageBox::Information);
     }
 
@@ -414,7 +415,8 @@ private slots:
 
     void droppedWebAddressIsCountedAsIgnored()
     {
-        Drop({QUrl(QStringLiteral("https://example.org/photo.jpg")), QUrl::fromLocalFile(QStringLiteral("/photos/a.jpg"))});
+        Drop({QUrl(QStringLiteral("https://example.org/photo.jpg")),
+              QUrl::fromLocalFile(QStringLiteral("/photos/a.jpg"))});
         QCOMPARE(QueuedPaths(), TPaths{"/photos/a.jpg"});
         QCOMPARE(Messages.size(), 1);
         QVERIFY(Messages[0].Text.contains(QStringLiteral("你拖放的1个")));

@@ -54,7 +54,6 @@ class MainFormTest : public QObject, private WindowTestKit {
     Q_OBJECT
 
 private:
-
     // Lists records and gives each one a row in the list view, as the list view would.
     void ListRecords(int count)
     {
@@ -84,7 +83,8 @@ private slots:
     void freshStartShowsTheComposedDefaults()
     {
         QCOMPARE(Form->windowTitle(),
-                 QStringLiteral("本软件是根据Jpeg文件中的Exif信息里面的拍照日期，根据设定的命名规则，进行照片文件名的批量转换。"));
+                 QStringLiteral(
+                     "本软件是根据Jpeg文件中的Exif信息里面的拍照日期，根据设定的命名规则，进行照片文件名的批量转换。"));
         QCOMPARE(Form->size(), QSize(855, 600));
         QCOMPARE(Form->FileList->Count(), 0);
 
@@ -92,7 +92,8 @@ private slots:
             QVERIFY2(!off->isEnabled(), qPrintable(off->text()));
         for (QAction *on : {Form->acJoinFile, Form->acJoinDir, Form->acAbout, Form->acExit})
             QVERIFY2(on->isEnabled(), qPrintable(on->text()));
-        for (QWidget *option : std::initializer_list<QWidget *>{Form->cbExpress, Form->edtPrefix, Form->cbNoneExif, Form->cbSave})
+        for (QWidget *option :
+             std::initializer_list<QWidget *>{Form->cbExpress, Form->edtPrefix, Form->cbNoneExif, Form->cbSave})
             QVERIFY(!option->isEnabled());
 
         QCOMPARE(Form->cbExpress->currentText(), QStringLiteral("YYYYMMDD.HHMMSS"));
@@ -108,8 +109,8 @@ private slots:
         QVERIFY(!Form->PrefixChanged);
 
         QCOMPARE(Form->StatusText(2), TMainForm::GetVersionText());
-        QVERIFY(QRegularExpression(QStringLiteral(R"(^Ver: \d+\.\d+\.\d+\.\d+$)"))
-                    .match(Form->StatusText(2)).hasMatch());
+        QVERIFY(
+            QRegularExpression(QStringLiteral(R"(^Ver: \d+\.\d+\.\d+\.\d+$)")).match(Form->StatusText(2)).hasMatch());
         QVERIFY(Form->ProgressForm->isHidden());
         QVERIFY(Form->WaitingForm->isHidden());
 
@@ -117,8 +118,9 @@ private slots:
         const QList<QSize> sizes = Form->windowIcon().availableSizes();
         for (const int size : {16, 22, 24, 32, 48, 64, 128, 256})
             QVERIFY2(sizes.contains(QSize(size, size)), qPrintable(QString::number(size)));
-        QCOMPARE(Form->windowIcon().pixmap(QSize(32, 32)).toImage().convertToFormat(QImage::Format_ARGB32_Premultiplied),
-                 QImage(QStringLiteral(":/icons/quillmark-32.png")).convertToFormat(QImage::Format_ARGB32_Premultiplied));
+        QCOMPARE(
+            Form->windowIcon().pixmap(QSize(32, 32)).toImage().convertToFormat(QImage::Format_ARGB32_Premultiplied),
+            QImage(QStringLiteral(":/icons/quillmark-32.png")).convertToFormat(QImage::Format_ARGB32_Premultiplied));
     }
 
     void eachKeyTriggersItsCommand_data()
@@ -144,7 +146,8 @@ private slots:
                 action = candidate;
         QVERIFY(action);
         // Named in the hints, and in the context menu for the commands it holds.
-        QVERIFY2(action->statusTip().endsWith(QStringLiteral("（") + key.toString(QKeySequence::NativeText) + QStringLiteral("）")),
+        QVERIFY2(action->statusTip().endsWith(QStringLiteral("（") + key.toString(QKeySequence::NativeText)
+                                              + QStringLiteral("）")),
                  qPrintable(action->statusTip()));
         QCOMPARE(action->toolTip(), action->statusTip());
         QVERIFY(action->isShortcutVisibleInContextMenu());
@@ -179,12 +182,13 @@ private slots:
             QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
             reached.insert(QApplication::focusWidget());
         }
-        for (QAction *command : {Form->acJoinFile, Form->acJoinDir, Form->acRemove, Form->acRefresh, Form->acRun, Form->acExit}) {
+        for (QAction *command :
+             {Form->acJoinFile, Form->acJoinDir, Form->acRemove, Form->acRefresh, Form->acRun, Form->acExit}) {
             if (command->isEnabled())
                 QVERIFY2(reached.contains(Form->ToolBar1->widgetForAction(command)), qPrintable(command->text()));
         }
         for (QWidget *control : std::initializer_list<QWidget *>{Form->SpeedButton1, Form->cbExpress, Form->edtPrefix,
-                                                                  Form->cbNoneExif, Form->cbSave, Form->lv})
+                                                                 Form->cbNoneExif, Form->cbSave, Form->lv})
             QVERIFY2(reached.contains(control), qPrintable(control->accessibleName()));
 
         // Space on the focused button runs its command: "刷新" is on no menu.
@@ -208,7 +212,8 @@ private slots:
             {Form->ProgressForm->ProgressBar1, QStringLiteral("进度")},
             {Form->WaitingForm.get(), QStringLiteral("请稍候")},
         };
-        for (QAction *command : {Form->acJoinFile, Form->acJoinDir, Form->acRemove, Form->acRefresh, Form->acRun, Form->acExit})
+        for (QAction *command :
+             {Form->acJoinFile, Form->acJoinDir, Form->acRemove, Form->acRefresh, Form->acRun, Form->acExit})
             named.append({Form->ToolBar1->widgetForAction(command), command->text()});
         for (const auto &[control, name] : named) {
             QAccessibleInterface *told = QAccessible::queryAccessibleInterface(control);
@@ -280,7 +285,8 @@ private slots:
 
         for (QAction *action : {Form->acRun, Form->acRemoveAll, Form->acRefresh, Form->acTimeShift})
             QCOMPARE(action->isEnabled(), listCommands);
-        for (QWidget *option : std::initializer_list<QWidget *>{Form->cbExpress, Form->edtPrefix, Form->cbNoneExif, Form->cbSave})
+        for (QWidget *option :
+             std::initializer_list<QWidget *>{Form->cbExpress, Form->edtPrefix, Form->cbNoneExif, Form->cbSave})
             QCOMPARE(option->isEnabled(), listCommands);
         QCOMPARE(Form->acRemove->isEnabled(), remove);
         for (QAction *always : {Form->acJoinFile, Form->acJoinDir, Form->acAbout, Form->acExit})
@@ -316,7 +322,8 @@ private slots:
         Form->SetControlsEnabled(false);
         for (QAction *action : {Form->acJoinFile, Form->acRefresh, Form->acJoinDir, Form->acRemove, Form->acRun})
             QVERIFY(!action->isEnabled());
-        for (QWidget *option : std::initializer_list<QWidget *>{Form->cbExpress, Form->edtPrefix, Form->cbNoneExif, Form->cbSave})
+        for (QWidget *option :
+             std::initializer_list<QWidget *>{Form->cbExpress, Form->edtPrefix, Form->cbNoneExif, Form->cbSave})
             QVERIFY(!option->isEnabled());
         for (QAction *untouched : {Form->acAbout, Form->acExit})
             QVERIFY(untouched->isEnabled());
@@ -541,7 +548,8 @@ private slots:
         const std::string jpeg = JpegBuilder().DateTimeOriginal("2008:09:11 14:05:09").Bytes();
         Form->ParseThread->SetActive(true);
         for (int i = 0; i < 200; ++i)
-            Form->FileQueue->Push(std::make_unique<TFileNameObject>(Folder->Write("p" + std::to_string(i) + ".jpg", jpeg)));
+            Form->FileQueue->Push(
+                std::make_unique<TFileNameObject>(Folder->Write("p" + std::to_string(i) + ".jpg", jpeg)));
         // Serve the worker's calls until its first record is listed, and not one call more: the
         // worker then blocks in its next call, and the close below meets it there.
         QEventLoop serving;

@@ -13,14 +13,14 @@
 #include <QTimer>
 #include <QtTest>
 
-
 class MainViewsTest : public QObject, private WindowTestKit {
     Q_OBJECT
 
 private:
     std::string Photo(const std::string &name)
     {
-        return Folder->Write(name, JpegBuilder().DateTimeOriginal("2008:09:11 14:05:09").Iso(100).Picture(64, 48).Bytes());
+        return Folder->Write(name,
+                             JpegBuilder().DateTimeOriginal("2008:09:11 14:05:09").Iso(100).Picture(64, 48).Bytes());
     }
 
 private slots:
@@ -57,7 +57,8 @@ private slots:
     void keysMovingTheCurrentRowShowItsDetails()
     {
         const std::string a = Photo("a.jpg");
-        const std::string b = Folder->Write("b.jpg", JpegBuilder().DateTimeOriginal("2008:09:11 14:05:10").Picture(40, 30).Bytes());
+        const std::string b =
+            Folder->Write("b.jpg", JpegBuilder().DateTimeOriginal("2008:09:11 14:05:10").Picture(40, 30).Bytes());
         AddFiles({a, b});
         PressOnRow(0);
         QCOMPARE(Form->StatusText(0), QString::fromStdString(a));

@@ -47,8 +47,15 @@ TBytes WmfHeader(bool placeable, std::int16_t right, std::int16_t bottom)
 {
     TBytes bytes;
     if (placeable) {
-        bytes.U32(0x9AC6CDD7).U16(0).U16(0).U16(0).U16(static_cast<std::uint16_t>(right))
-            .U16(static_cast<std::uint16_t>(bottom)).U16(96).U32(0).U16(0);
+        bytes.U32(0x9AC6CDD7)
+            .U16(0)
+            .U16(0)
+            .U16(0)
+            .U16(static_cast<std::uint16_t>(right))
+            .U16(static_cast<std::uint16_t>(bottom))
+            .U16(96)
+            .U32(0)
+            .U16(0);
     }
     return bytes.U16(1).U16(9).U16(0x0300).U32(0).U16(2).U32(0).U16(0);
 }
@@ -57,11 +64,12 @@ TBytes WmfHeader(bool placeable, std::int16_t right, std::int16_t bottom)
 std::string RedLeftHalfWmf()
 {
     TBytes bytes = WmfHeader(true, 100, 50);
-    bytes.Wmf(0x02FC, {0, 0x00FF, 0x0000, 0})      // solid red brush -> slot 0
+    bytes
+        .Wmf(0x02FC, {0, 0x00FF, 0x0000, 0}) // solid red brush -> slot 0
         .Wmf(0x012D, {0})
-        .Wmf(0x02FA, {5, 0, 0, 0, 0})              // null pen -> slot 1
+        .Wmf(0x02FA, {5, 0, 0, 0, 0}) // null pen -> slot 1
         .Wmf(0x012D, {1})
-        .Wmf(0x041B, {50, 50, 0, 0})               // rectangle: bottom, right, top, left
+        .Wmf(0x041B, {50, 50, 0, 0}) // rectangle: bottom, right, top, left
         .Wmf(0x0000, {});
     return bytes.Data;
 }
@@ -71,16 +79,48 @@ std::string RedLeftHalfWmf()
 std::string GreenRightHalfEmf()
 {
     TBytes bytes;
-    bytes.U32(1).U32(88).U32(0).U32(0).U32(99).U32(49) // bounds
-        .U32(0).U32(0).U32(1000).U32(500)              // frame, 0.01 mm
-        .U32(0x464D4520).U32(0x10000).U32(0).U32(0)    // signature, version, bytes, records
-        .U16(2).U16(0).U32(0).U32(0).U32(0)            // handles, reserved, description, palette
-        .U32(1000).U32(1000).U32(100).U32(100);        // device pixels, millimetres
-    bytes.Emf(39, {1, 0, 0x0000FF00, 0})                // brush 1: solid green
+    bytes.U32(1)
+        .U32(88)
+        .U32(0)
+        .U32(0)
+        .U32(99)
+        .U32(49) // bounds
+        .U32(0)
+        .U32(0)
+        .U32(1000)
+        .U32(500) // frame, 0.01 mm
+        .U32(0x464D4520)
+        .U32(0x10000)
+        .U32(0)
+        .U32(0) // signature, version, bytes, records
+        .U16(2)
+        .U16(0)
+        .U32(0)
+        .U32(0)
+        .U32(0) // handles, reserved, description, palette
+        .U32(1000)
+        .U32(1000)
+        .U32(100)
+        .U32(100); // device pixels, millimetres
+    bytes
+        .Emf(39, {1, 0, 0x0000FF00, 0}) // brush 1: solid green
         .Emf(37, {1})
-        .Emf(37, {0x80000008});                         // stock null pen
-    bytes.U32(86).U32(28 + 4 * 4).U32(50).U32(0).U32(100).U32(50).U32(4)
-        .U16(50).U16(0).U16(100).U16(0).U16(100).U16(50).U16(50).U16(50);
+        .Emf(37, {0x80000008}); // stock null pen
+    bytes.U32(86)
+        .U32(28 + 4 * 4)
+        .U32(50)
+        .U32(0)
+        .U32(100)
+        .U32(50)
+        .U32(4)
+        .U16(50)
+        .U16(0)
+        .U16(100)
+        .U16(0)
+        .U16(100)
+        .U16(50)
+        .U16(50)
+        .U16(50);
     bytes.Emf(14, {0, 0, 20});
     return bytes.Data;
 }
@@ -116,8 +156,9 @@ void TMetafileTest::PlaceableWmfIsDrawnAtItsSize()
 void TMetafileTest::WmfWithoutPlaceableHeaderTakesItsWindow()
 {
     TBytes bytes = WmfHeader(false, 0, 0);
-    bytes.Wmf(0x020B, {0, 0})   // window origin y, x
-        .Wmf(0x020C, {20, 40})  // window extent y, x
+    bytes
+        .Wmf(0x020B, {0, 0})                 // window origin y, x
+        .Wmf(0x020C, {20, 40})               // window extent y, x
         .Wmf(0x02FC, {0, 0x0000, 0x00FF, 0}) // blue
         .Wmf(0x012D, {0})
         .Wmf(0x0418, {20, 40, 0, 0})

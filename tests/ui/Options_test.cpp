@@ -192,7 +192,8 @@ private slots:
         QCOMPARE(Form->FileList->GetPrefix(), std::string("ABC"));
         QCOMPARE(NewNames().first(), QStringLiteral("ABC20080911.140509"));
         QVERIFY(!Form->PrefixChanged);
-        QCOMPARE(QApplication::focusWidget(), staysInTheBox ? static_cast<QWidget *>(Form->edtPrefix) : Form->cbNoneExif);
+        QCOMPARE(QApplication::focusWidget(),
+                 staysInTheBox ? static_cast<QWidget *>(Form->edtPrefix) : Form->cbNoneExif);
     }
 
     void datePatternChoiceRenamesAtOnce_data()
@@ -260,7 +261,8 @@ private slots:
     {
         QTest::addColumn<QString>("pasted");
         QTest::addColumn<QString>("text");
-        QTest::newRow("slash") << QStringLiteral("A/B") << QStringLiteral("前缀不能包含字符“/”，它在文件名中表示目录。");
+        QTest::newRow("slash") << QStringLiteral("A/B")
+                               << QStringLiteral("前缀不能包含字符“/”，它在文件名中表示目录。");
         QTest::newRow("colon, forbidden on Windows")
             << QStringLiteral("A:B") << QStringLiteral("前缀不能包含字符“:”，Windows 的文件名不允许使用它。");
         QTest::newRow("pipe, forbidden on Windows")
@@ -508,9 +510,11 @@ private slots:
     {
         // Records arrive numbered as a refresh numbers them.
         Form->FileList->AddRecord(Record(Folder->Dir(), "IMG_3", true));
-        QCOMPARE(NewNames(), (QStringList{"20080911.140509", "20080911.140509(0002)", "scan01", "20080911.140509(0003)"}));
+        QCOMPARE(NewNames(),
+                 (QStringList{"20080911.140509", "20080911.140509(0002)", "scan01", "20080911.140509(0003)"}));
         Form->acRefresh->trigger();
-        QCOMPARE(NewNames(), (QStringList{"20080911.140509", "20080911.140509(0002)", "scan01", "20080911.140509(0003)"}));
+        QCOMPARE(NewNames(),
+                 (QStringList{"20080911.140509", "20080911.140509(0002)", "scan01", "20080911.140509(0003)"}));
 
         Form->lv->Rows()->RemoveRowsAndRecords({1});
         Form->ActionList1Update();

@@ -72,7 +72,8 @@ private slots:
 
         QCOMPARE(Form->FileList->Count(), static_cast<int>(plan.Steps.size()));
         for (int row = 0; row < Form->FileList->Count(); ++row)
-            QCOMPARE(Form->lv->Rows()->NewName(row).toStdString(), NameOf(plan.Steps[static_cast<std::size_t>(row)].Target));
+            QCOMPARE(Form->lv->Rows()->NewName(row).toStdString(),
+                     NameOf(plan.Steps[static_cast<std::size_t>(row)].Target));
 
         Form->acRunExecute();
 

@@ -291,29 +291,48 @@ void TPreviewPanelTest::ExposureRowsSayWhatTheCameraDid_data()
     // The f-number, not the APEX value 5.63; the exposure time, not the APEX shutter speed
     // rounded to 1/128; code 16 says the flash was off.
     QTest::newRow("FNumber and ExposureTime before the APEX values, flash 16 off")
-        << DatedPhoto(JpegBuilder().Exif(ExifTag::FNumber, TiffValue::Rational(71, 10)).ApertureValue(563, 100)
-                          .ExposureTime(1, 166).ShutterSpeedValue(7, 1).Flash(16))
-        << "F7.1" << "1/166 seconds" << "未闪光";
+        << DatedPhoto(JpegBuilder()
+                          .Exif(ExifTag::FNumber, TiffValue::Rational(71, 10))
+                          .ApertureValue(563, 100)
+                          .ExposureTime(1, 166)
+                          .ShutterSpeedValue(7, 1)
+                          .Flash(16))
+        << "F7.1"
+        << "1/166 seconds"
+        << "未闪光";
     // 2^(5.63 / 2) = 7.04; 2^7.375 = 166.0, not 2^7.
     QTest::newRow("APEX values alone, flash 0")
-        << DatedPhoto(JpegBuilder().ApertureValue(563, 100).ShutterSpeedValue(7375, 1000).Flash(0))
-        << "F7.0" << "1/166 seconds" << "未闪光";
+        << DatedPhoto(JpegBuilder().ApertureValue(563, 100).ShutterSpeedValue(7375, 1000).Flash(0)) << "F7.0"
+        << "1/166 seconds"
+        << "未闪光";
     QTest::newRow("seconds from ExposureTime, flash 1 fired")
         << DatedPhoto(JpegBuilder().Exif(ExifTag::FNumber, TiffValue::Rational(28, 10)).ExposureTime(2, 1).Flash(1))
-        << "F2.8" << "2 seconds" << "闪光";
+        << "F2.8"
+        << "2 seconds"
+        << "闪光";
     QTest::newRow("half a second, flash 24 automatic and off")
         << DatedPhoto(JpegBuilder().Exif(ExifTag::FNumber, TiffValue::Rational(4, 1)).ExposureTime(1, 2).Flash(24))
-        << "F4.0" << "0.5 seconds" << "未闪光";
+        << "F4.0"
+        << "0.5 seconds"
+        << "未闪光";
     QTest::newRow("microseconds round to the nearest fraction, flash 25 automatic and fired")
-        << DatedPhoto(JpegBuilder().ApertureValue(6, 1).ExposureTime(16667, 1000000).Flash(25))
-        << "F8.0" << "1/60 seconds" << "闪光";
+        << DatedPhoto(JpegBuilder().ApertureValue(6, 1).ExposureTime(16667, 1000000).Flash(25)) << "F8.0"
+        << "1/60 seconds"
+        << "闪光";
     // 2^1.5 = 2.83 seconds; no aperture in the file.
     QTest::newRow("negative APEX shutter speed, no aperture")
-        << DatedPhoto(JpegBuilder().ShutterSpeedValue(-3, 2)) << "" << "2.8 seconds" << "未闪光";
+        << DatedPhoto(JpegBuilder().ShutterSpeedValue(-3, 2)) << ""
+        << "2.8 seconds"
+        << "未闪光";
     QTest::newRow("zero FNumber and ExposureTime give way to the APEX values")
-        << DatedPhoto(JpegBuilder().Exif(ExifTag::FNumber, TiffValue::Rational(0, 1)).ApertureValue(4, 1)
-                          .ExposureTime(0, 1).ShutterSpeedValue(8, 1))
-        << "F4.0" << "1/256 seconds" << "未闪光";
+        << DatedPhoto(JpegBuilder()
+                          .Exif(ExifTag::FNumber, TiffValue::Rational(0, 1))
+                          .ApertureValue(4, 1)
+                          .ExposureTime(0, 1)
+                          .ShutterSpeedValue(8, 1))
+        << "F4.0"
+        << "1/256 seconds"
+        << "未闪光";
 }
 
 // The three rows on files as a camera writes them, through the analysis that lists them.

@@ -36,10 +36,7 @@ private:
         return paths;
     }
 
-    QVariant RowData(int row, int column, int role) const
-    {
-        return Form->lv->model()->index(row, column).data(role);
-    }
+    QVariant RowData(int row, int column, int role) const { return Form->lv->model()->index(row, column).data(role); }
 
     // Calls back whenever a row is refreshed, which the run does right after a file moved.
     void OnRowRefreshed(const std::function<void()> &call)

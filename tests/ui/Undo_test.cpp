@@ -182,8 +182,7 @@ private slots:
         QCOMPARE(failed->Status, TFileStatus::fsFailed);
         const TFailure reason = failed->Failure;
         QVERIFY(reason.Failed());
-        const QColor failedColour =
-            Form->lv->model()->index(RowOf(failed), 0).data(Qt::ForegroundRole).value<QColor>();
+        const QColor failedColour = Form->lv->model()->index(RowOf(failed), 0).data(Qt::ForegroundRole).value<QColor>();
 
         const std::string fresh = DatedPhoto("IMG_2.jpg", 2);
         AddFiles({fresh});
@@ -212,8 +211,7 @@ private slots:
         const QModelIndex pendingRow = Form->lv->model()->index(RowOf(pending), 0);
         QCOMPARE(pendingRow.data(TFileListModel::ImageIndexRole).toInt(), -1);
         QVERIFY(pendingRow.data(Qt::DecorationRole).isNull());
-        QCOMPARE(pendingRow.data(Qt::ForegroundRole).value<QColor>(),
-                 QGuiApplication::palette().color(QPalette::Text));
+        QCOMPARE(pendingRow.data(Qt::ForegroundRole).value<QColor>(), QGuiApplication::palette().color(QPalette::Text));
     }
 
     void failedRowSaysWhyInItsTooltipAndTheExifPanel_data()

@@ -64,7 +64,10 @@ QPalette ThemePalette(const QString &theme)
 // Sets a palette on the whole application for one test and puts the former one back after.
 class TPaletteScope {
 public:
-    explicit TPaletteScope(const QPalette &colours) : Former(QApplication::palette()) { QApplication::setPalette(colours); }
+    explicit TPaletteScope(const QPalette &colours) : Former(QApplication::palette())
+    {
+        QApplication::setPalette(colours);
+    }
     ~TPaletteScope() { QApplication::setPalette(Former); }
 
 private:
@@ -370,8 +373,8 @@ void TViewsTest::RebuildPendingRowsKeepsDoneRowsAndReaddsTheRestInListOrder()
 
     f.View.RebuildPendingRows();
 
-    QCOMPARE(f.Column(1), (QStringList{"/photos/d2.jpg", "/photos/d1.jpg", "/photos/p1.jpg", "/photos/f1.jpg",
-                                       "/photos/p2.jpg"}));
+    QCOMPARE(f.Column(1),
+             (QStringList{"/photos/d2.jpg", "/photos/d1.jpg", "/photos/p1.jpg", "/photos/f1.jpg", "/photos/p2.jpg"}));
     QVERIFY(f.IndexConsistent());
     QCOMPARE(details.count(), 1);
     QCOMPARE(f.List.Count(), 5);
@@ -527,7 +530,8 @@ void TViewsTest::ContrastRatioMatchesKnownPairs_data()
     QTest::addColumn<double>("ratio");
     QTest::newRow("black on white") << QColor(Qt::black) << QColor(Qt::white) << 21.0;
     QTest::newRow("same colour") << QColor(90, 20, 200) << QColor(90, 20, 200) << 1.0;
-    QTest::newRow("#767676 on white, the lightest readable grey") << QColor(0x76, 0x76, 0x76) << QColor(Qt::white) << 4.54;
+    QTest::newRow("#767676 on white, the lightest readable grey")
+        << QColor(0x76, 0x76, 0x76) << QColor(Qt::white) << 4.54;
     QTest::newRow("#777777 on white, just too light") << QColor(0x77, 0x77, 0x77) << QColor(Qt::white) << 4.48;
     QTest::newRow("red on white") << QColor(Qt::red) << QColor(Qt::white) << 4.0;
     QTest::newRow("black on Adwaita dark's base") << QColor(Qt::black) << QColor(45, 45, 45) << 1.52;
@@ -547,9 +551,9 @@ void TViewsTest::StatusColoursStayReadable_data()
     QTest::addColumn<QString>("theme");
     QTest::addColumn<int>("status");
     for (const char *theme : {"light", "dark"}) {
-        for (const auto &[name, status] : {std::pair{"pending", TFileStatus::fsPending},
-                                           std::pair{"done", TFileStatus::fsDone},
-                                           std::pair{"failed", TFileStatus::fsFailed}})
+        for (const auto &[name, status] :
+             {std::pair{"pending", TFileStatus::fsPending}, std::pair{"done", TFileStatus::fsDone},
+              std::pair{"failed", TFileStatus::fsFailed}})
             QTest::addRow("%s, %s", name, theme) << QString::fromLatin1(theme) << int(status);
     }
 }
@@ -578,10 +582,12 @@ void TViewsTest::LongPathKeepsItsFileNameInView_data()
     QTest::addColumn<int>("room");
     QTest::addColumn<QString>("start");
     QTest::addColumn<QString>("end");
-    const QString longPath = QStringLiteral("/home/someone/Pictures/2008 holidays in the mountains/day three/IMG_0001.jpg");
-    QTest::newRow("fits: whole") << QStringLiteral("/photos/IMG_0001.jpg") << 40 << QStringLiteral("/photos/IMG_0001.jpg")
-                                 << QString();
-    QTest::newRow("folder cut, name whole") << longPath << 40 << QStringLiteral("/home") << QStringLiteral("/IMG_0001.jpg");
+    const QString longPath =
+        QStringLiteral("/home/someone/Pictures/2008 holidays in the mountains/day three/IMG_0001.jpg");
+    QTest::newRow("fits: whole") << QStringLiteral("/photos/IMG_0001.jpg") << 40
+                                 << QStringLiteral("/photos/IMG_0001.jpg") << QString();
+    QTest::newRow("folder cut, name whole")
+        << longPath << 40 << QStringLiteral("/home") << QStringLiteral("/IMG_0001.jpg");
     QTest::newRow("name alone too wide: its extension stays")
         << QStringLiteral("/photos/a_very_long_name_from_some_camera_app_0001.jpg") << 20 << QStringLiteral("a_very")
         << QStringLiteral("0001.jpg");
@@ -647,7 +653,8 @@ void TViewsTest::HeaderClickShowsTheSortIndicator()
     QVERIFY(header->isSortIndicatorShown());
     QCOMPARE(header->sortIndicatorSection(), -1);
     const auto click = [header](int column) {
-        const QPoint centre(header->sectionViewportPosition(column) + header->sectionSize(column) / 2, header->height() / 2);
+        const QPoint centre(header->sectionViewportPosition(column) + header->sectionSize(column) / 2,
+                            header->height() / 2);
         QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, centre);
     };
 
@@ -771,7 +778,8 @@ void TViewsTest::TipsCarryVersionAndContact()
     THelpTips tips;
     tips.LoadHelpTips();
     QCOMPARE(tips.Count(), 11);
-    QVERIFY(tips.Tip(0).endsWith(QStringLiteral("版本号") + QString::fromStdString(VersionText()) + QStringLiteral("。")));
+    QVERIFY(
+        tips.Tip(0).endsWith(QStringLiteral("版本号") + QString::fromStdString(VersionText()) + QStringLiteral("。")));
     QVERIFY(tips.Tip(1).contains(QString::fromUtf8(MakerEmail)));
     QVERIFY(tips.Tip(1).contains(QString::fromUtf8(MakerMessenger)));
 }
