@@ -159,7 +159,7 @@ void RunInPlaceThroughTheWindow(benchmark::State &state)
             char dir[8], name[16];
             std::snprintf(dir, sizeof dir, "%02d/", i % FolderCount);
             std::snprintf(name, sizeof name, "IMG_%06d", i);
-            auto *record = new TFileInfo;
+            auto record = std::make_unique<TFileInfo>();
             record->IsValid = true;
             record->Status = TFileStatus::fsPending;
             record->Dir =
@@ -168,7 +168,7 @@ void RunInPlaceThroughTheWindow(benchmark::State &state)
             record->Ext = ".JPG";
             const TDateTimeParts date = {2008, 9, 1 + i / 86400, i / 3600 % 24, i / 60 % 60, i % 60, 0};
             record->HasExifDate = TryEncodeDateTime(date, record->ExifDate);
-            form->FileList->AddRecord(record);
+            form->FileList->AddRecord(std::move(record));
         }
         QApplication::processEvents();
 

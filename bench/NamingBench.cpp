@@ -8,6 +8,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <memory>
 #include <string>
 
 namespace {
@@ -19,7 +20,7 @@ void Fill(TFileInfoList &list, int count)
     TDateTime start = 0;
     TryEncodeDateTime({2020, 1, 1, 0, 0, 0, 0}, start);
     for (int i = 0; i < count; ++i) {
-        auto *r = new TFileInfo;
+        auto r = std::make_unique<TFileInfo>();
         r->IsValid = true;
         r->Status = TFileStatus::fsPending;
         r->HasExifDate = true;
@@ -31,7 +32,7 @@ void Fill(TFileInfoList &list, int count)
         r->Make = i % 2 == 0 ? "Canon" : "NIKON CORPORATION";
         r->CameraModel = i % 2 == 0 ? "Canon EOS 5D Mark IV" : "NIKON D750";
         r->Ext = ".jpg";
-        list.AddRecord(r);
+        list.AddRecord(std::move(r));
     }
 }
 

@@ -30,7 +30,7 @@ struct TPhotoFolder {
             const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
             ::close(fd);
 
-            auto *record = new TFileInfo;
+            auto record = std::make_unique<TFileInfo>();
             record->IsValid = true;
             record->Status = TFileStatus::fsPending;
             record->Dir = Temp.Dir();
@@ -40,7 +40,7 @@ struct TPhotoFolder {
             record->HasExifDate = TryEncodeDateTime(date, record->ExifDate);
             // As the analysis leaves it: the run checks that the path still holds this file.
             Ops.Identify(path, record->Identity);
-            List.AddRecord(record);
+            List.AddRecord(std::move(record));
         }
         List.SetDatePattern("YYYYMMDD.HHMMSS");
     }

@@ -36,7 +36,7 @@ void AddPhoto(TFileInfoList &list, int i)
 {
     TDateTime start = 0;
     TryEncodeDateTime({2008, 9, 11, 8, 0, 0, 0}, start);
-    auto *record = new TFileInfo;
+    auto record = std::make_unique<TFileInfo>();
     record->IsValid = true;
     record->Status = TFileStatus::fsPending;
     record->HasExifDate = true;
@@ -45,7 +45,7 @@ void AddPhoto(TFileInfoList &list, int i)
     record->Dir = "/home/user/Pictures/2008/beijing/";
     record->BaseName = "IMG_" + std::to_string(10000 + i);
     record->Ext = ".JPG";
-    list.AddRecord(record);
+    list.AddRecord(std::move(record));
 }
 
 void FillList(TFileInfoList &list, int count)

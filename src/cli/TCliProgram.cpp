@@ -9,6 +9,8 @@
 #include "platform/FileOps.h"
 
 #include <cerrno>
+#include <cstddef>
+#include <iterator>
 #include <cstring>
 #include <ostream>
 #include <string_view>
@@ -45,6 +47,41 @@ std::string SystemText(int error)
     return strerror_r(error, buffer, sizeof buffer);
 }
 
+// Per failure reason, in the order of TFailReason: the stable word of --json, and the English
+// text where it says more than the system's message (none: the system's message, or the word
+// when there is no errno).
+struct TReasonTexts {
+    TFailReason Reason;
+    const char *Word;
+    const char *Text;
+};
+
+constexpr TReasonTexts ReasonTexts[] = {
+    {TFailReason::frNone, "", nullptr},
+    {TFailReason::frTargetExists, "target-exists", "target exists"},
+    {TFailReason::frChangedSinceAnalysis, "changed-since-analysis", "the file changed since it was analysed"},
+    {TFailReason::frCopyChanged, "copy-changed", "the copy changed after the run; kept"},
+    {TFailReason::frSourceMissing, "source-missing", "its source is gone or changed; the copy is kept"},
+    {TFailReason::frUnreadable, "unreadable", "cannot read this photo"},
+    {TFailReason::frNoFileDate, "no-file-date", "no shooting date, and its file date lies outside 1980-2107"},
+    {TFailReason::frPermissionDenied, "permission-denied", nullptr},
+    {TFailReason::frReadOnlyFileSystem, "read-only-file-system", nullptr},
+    {TFailReason::frNoSpace, "no-space", nullptr},
+    {TFailReason::frNotFound, "not-found", nullptr},
+    {TFailReason::frNameTooLong, "name-too-long", nullptr},
+    {TFailReason::frOtherDevice, "other-device", nullptr},
+    {TFailReason::frSystemError, "system-error", nullptr},
+};
+
+// Looked up by the reason's value: every reason has its row, in its place.
+static_assert(std::size(ReasonTexts) == static_cast<std::size_t>(TFailReason::frSystemError) + 1);
+static_assert([] {
+    for (std::size_t i = 0; i < std::size(ReasonTexts); ++i)
+        if (static_cast<std::size_t>(ReasonTexts[i].Reason) != i)
+            return false;
+    return true;
+}());
+
 } // namespace
 
 TCliProgram::TCliProgram(TFileOps &fileOps, std::ostream &out, std::ostream &err, bool progress)
@@ -54,37 +91,7 @@ TCliProgram::TCliProgram(TFileOps &fileOps, std::ostream &out, std::ostream &err
 
 const char *TCliProgram::ReasonWord(TFailReason reason)
 {
-    switch (reason) {
-    case TFailReason::frNone:
-        return "";
-    case TFailReason::frTargetExists:
-        return "target-exists";
-    case TFailReason::frChangedSinceAnalysis:
-        return "changed-since-analysis";
-    case TFailReason::frCopyChanged:
-        return "copy-changed";
-    case TFailReason::frSourceMissing:
-        return "source-missing";
-    case TFailReason::frUnreadable:
-        return "unreadable";
-    case TFailReason::frNoFileDate:
-        return "no-file-date";
-    case TFailReason::frPermissionDenied:
-        return "permission-denied";
-    case TFailReason::frReadOnlyFileSystem:
-        return "read-only-file-system";
-    case TFailReason::frNoSpace:
-        return "no-space";
-    case TFailReason::frNotFound:
-        return "not-found";
-    case TFailReason::frNameTooLong:
-        return "name-too-long";
-    case TFailReason::frOtherDevice:
-        return "other-device";
-    case TFailReason::frSystemError:
-        break;
-    }
-    return "system-error";
+    return ReasonTexts[static_cast<std::size_t>(reason)].Word;
 }
 
 const char *TCliProgram::DateSourceWord(TDateSource source)
@@ -104,22 +111,10 @@ const char *TCliProgram::DateSourceWord(TDateSource source)
 
 std::string TCliProgram::FailureText(const TFailure &failure)
 {
-    switch (failure.Reason) {
-    case TFailReason::frTargetExists:
-        return "target exists";
-    case TFailReason::frChangedSinceAnalysis:
-        return "the file changed since it was analysed";
-    case TFailReason::frCopyChanged:
-        return "the copy changed after the run; kept";
-    case TFailReason::frSourceMissing:
-        return "its source is gone or changed; the copy is kept";
-    case TFailReason::frUnreadable:
-        return "cannot read this photo";
-    case TFailReason::frNoFileDate:
-        return "no shooting date, and its file date lies outside 1980-2107";
-    default:
-        return failure.Error != 0 ? SystemText(failure.Error) : std::string(ReasonWord(failure.Reason));
-    }
+    const char *text = ReasonTexts[static_cast<std::size_t>(failure.Reason)].Text;
+    if (text)
+        return text;
+    return failure.Error != 0 ? SystemText(failure.Error) : std::string(ReasonWord(failure.Reason));
 }
 
 int TCliProgram::Main(const std::vector<std::string> &arguments)
@@ -287,11 +282,19 @@ int TCliProgram::Rename(const TCliOptions &options)
     for (const TPlanStep &step : plan)
         dates.push_back(list.DateOf(*step.Record));
     if (options.DryRun) {
-        for (std::size_t i = 0; i < plan.size(); ++i)
-            Report(plan[i].Source, plan[i].Target,
-                   plan[i].Operation == TPlanOperation::poLeaveAlone ? "ignored" : "planned", {}, options.Json,
-                   &dates[i]);
-        return unreadable > 0 ? ecSomeFailed : ecSuccess;
+        // A step the plan refuses is reported as the run would report it: failed, with why.
+        int refused = 0;
+        for (std::size_t i = 0; i < plan.size(); ++i) {
+            const TPlanStep &step = plan[i];
+            const bool refuse = step.Operation == TPlanOperation::poRefuse;
+            refused += refuse ? 1 : 0;
+            Report(step.Source, step.Target,
+                   refuse                                           ? "failed"
+                   : step.Operation == TPlanOperation::poLeaveAlone ? "ignored"
+                                                                    : "planned",
+                   step.Refusal, options.Json, &dates[i]);
+        }
+        return unreadable + refused > 0 ? ecSomeFailed : ecSuccess;
     }
 
     // Without a journal file nobody reads the renamed files' size and time: skip the call.

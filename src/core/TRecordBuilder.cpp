@@ -77,7 +77,7 @@ std::string ShutterText(const TExif &exif)
 
 } // namespace
 
-TRecordBuilder::TRecordBuilder() : ExifReader(std::make_unique<TExif>())
+TRecordBuilder::TRecordBuilder() : ExifReader(std::make_unique<TExif>()), FileOps(std::make_unique<TFileOps>())
 {
 }
 
@@ -103,14 +103,12 @@ int TRecordBuilder::Build(const std::string &path, std::unique_ptr<TFileInfo> &r
     // A file that vanished since it was queued is not listed. One whose date an MS-DOS date
     // cannot hold is listed without a file date, which only a name after the file date needs:
     // the run fails such a name rather than make up a date.
+    // The file itself, as a rename would find it (a run moves only this file), and its date,
+    // from one look at the path.
     std::time_t modified = 0;
-    if (!TryGetModificationTime(path, modified))
+    if (FileOps->Identify(path, info->Identity, &modified) != 0)
         return -1;
     info->HasFileDate = TryDosFileDate(modified, info->FileDate);
-    // The file itself, as a rename would find it: a run moves only this file.
-    TFileOps fileOps;
-    if (fileOps.Identify(path, info->Identity) != 0)
-        return -1;
     info->HasExifDate = false;
 
     if (kind == TExtensionClass::OtherPicture) {

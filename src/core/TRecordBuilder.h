@@ -8,6 +8,7 @@
 #include <string>
 
 class TExif;
+class TFileOps;
 
 // Turns one file path into the record the work list keeps: the folder, name and extension,
 // the file date and, for a JPEG, the shooting date and the EXIF summary. It is the analysis
@@ -32,4 +33,5 @@ private:
     void TakeExifData(TFileInfo &info) const;
 
     std::unique_ptr<TExif> ExifReader;
+    std::unique_ptr<TFileOps> FileOps;
 };

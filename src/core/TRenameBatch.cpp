@@ -55,7 +55,7 @@ bool TRenameBatch::Add(std::unique_ptr<TFileInfo> record)
 {
     if (Index.ContainsFile(record->Identity))
         return false;
-    FileList.AddRecord(record.release());
+    FileList.AddRecord(std::move(record));
     return true;
 }
 

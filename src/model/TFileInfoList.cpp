@@ -90,9 +90,10 @@ void TFileInfoList::Notify(TFileInfo *record, TListChange change)
         observer->ItemChanged(record, change);
 }
 
-void TFileInfoList::AddRecord(TFileInfo *record)
+TFileInfo *TFileInfoList::AddRecord(std::unique_ptr<TFileInfo> owned)
 {
-    Records.push_back(record);
+    TFileInfo *record = owned.get();
+    Records.push_back(std::move(owned));
     std::vector<std::string> retaken;
     if (IsOpen(*record))
         NameRecord(record, retaken);
@@ -101,16 +102,18 @@ void TFileInfoList::AddRecord(TFileInfo *record)
     Notify(record, TListChange::lcAdded);
     for (const std::string &composed : retaken)
         Recount(composed);
+    return record;
 }
 
 int TFileInfoList::RemoveRecord(TFileInfo *record)
 {
-    const auto it = std::find(Records.begin(), Records.end(), record);
+    const auto it = std::find_if(Records.begin(), Records.end(),
+                                 [record](const std::unique_ptr<TFileInfo> &listed) { return listed.get() == record; });
     if (it == Records.end())
         return -1;
     const int position = static_cast<int>(it - Records.begin());
     // Owned from here until every observer has seen it.
-    std::unique_ptr<TFileInfo> released(record);
+    const std::unique_ptr<TFileInfo> released = std::move(*it);
     Records.erase(it);
     Uncount(record);
     Notify(record, TListChange::lcRemoved);
@@ -122,22 +125,22 @@ int TFileInfoList::RemoveRecords(const std::vector<TFileInfo *> &records)
     // One record at a time would cost a search and an erase over the whole list each: a
     // removal of many selected rows from a long list would take rows x list size.
     std::unordered_set<const TFileInfo *> doomed(records.begin(), records.end());
-    std::unordered_set<const TFileInfo *> taken;
-    std::vector<TFileInfo *> kept;
+    std::unordered_map<const TFileInfo *, std::unique_ptr<TFileInfo>> taken;
+    std::vector<std::unique_ptr<TFileInfo>> kept;
     kept.reserve(Records.size());
-    for (TFileInfo *record : Records) {
-        if (doomed.count(record) != 0)
-            taken.insert(record);
+    for (std::unique_ptr<TFileInfo> &record : Records) {
+        if (doomed.count(record.get()) != 0)
+            taken.emplace(record.get(), std::move(record));
         else
-            kept.push_back(record);
+            kept.push_back(std::move(record));
     }
     Records = std::move(kept);
     int removed = 0;
     for (TFileInfo *record : records) {
-        // erase() also passes over a record given twice.
-        if (taken.erase(record) == 0)
+        // extract() also passes over a record given twice.
+        const auto released = taken.extract(record);
+        if (released.empty())
             continue;
-        std::unique_ptr<TFileInfo> released(record);
         Uncount(record);
         Notify(record, TListChange::lcRemoved);
         ++removed;
@@ -153,7 +156,7 @@ void TFileInfoList::ClearAll()
     CountedNames.clear();
     CountedNamesCurrent = false;
     while (!Records.empty()) {
-        std::unique_ptr<TFileInfo> released(Records.back());
+        const std::unique_ptr<TFileInfo> released = std::move(Records.back());
         Records.pop_back();
         Notify(released.get(), TListChange::lcRemoved);
     }
@@ -163,7 +166,7 @@ std::vector<TFileInfoList::TCameraCount> TFileInfoList::Cameras() const
 {
     std::vector<TCameraCount> cameras;
     std::unordered_map<std::string, std::size_t> place;
-    for (const TFileInfo *record : Records) {
+    for (const std::unique_ptr<TFileInfo> &record : Records) {
         if (!record->HasExifDate)
             continue;
         const std::string camera = record->CameraName();
@@ -276,9 +279,9 @@ void TFileInfoList::IndexCountedNames()
     CountedNames.reserve(Records.size());
     // An open record bears a counted name exactly when its new name is not its own name: the
     // counter never gives a record the name it keeps.
-    for (TFileInfo *record : Records) {
+    for (const std::unique_ptr<TFileInfo> &record : Records) {
         if (IsOpen(*record) && record->NewBaseName != record->BaseName)
-            CountedNames[UpperCaseAscii(record->NewBaseName)] = record;
+            CountedNames[UpperCaseAscii(record->NewBaseName)] = record.get();
     }
 }
 
@@ -330,11 +333,11 @@ void TFileInfoList::RebuildNames()
     // One bucket per record up front: no rehashing while the names go in.
     NameCounter.reserve(Records.size());
     std::vector<std::string> retaken;
-    for (TFileInfo *record : Records) {
+    for (const std::unique_ptr<TFileInfo> &record : Records) {
         if (!IsOpen(*record))
             continue;
-        NameRecord(record, retaken);
-        Notify(record, TListChange::lcRenamed);
+        NameRecord(record.get(), retaken);
+        Notify(record.get(), TListChange::lcRenamed);
     }
     // A name that a record further down kept after the counter had given it out: the records
     // of that composed name are numbered again around every name kept, as if all kept names

@@ -7,6 +7,7 @@
 #include "model/TNameDate.h"
 #include "model/TTimeShiftTable.h"
 
+#include <memory>
 #include <string>
 #include <unordered_map>
 #include <unordered_set>
@@ -30,16 +31,16 @@ public:
     TFileInfoList &operator=(const TFileInfoList &) = delete;
 
     int Count() const { return static_cast<int>(Records.size()); }
-    TFileInfo *Item(int index) const { return Records[static_cast<std::size_t>(index)]; }
+    TFileInfo *Item(int index) const { return Records[static_cast<std::size_t>(index)].get(); }
 
     void AddObserver(IFileListObserver *observer);
 
-    // Takes ownership, appends and tells lcAdded. A pending or failed record gets the name a
+    // Takes ownership, appends and tells lcAdded; returns the record, now the list's. A pending or failed record gets the name a
     // rebuild of the whole list would give it, so the list shows the names the run will use;
     // should it keep a name the counter had given to an earlier record, the records of that
     // composed name are numbered again and those whose name changed told lcRenamed. A done
     // record gets its composed name, without counter.
-    void AddRecord(TFileInfo *record);
+    TFileInfo *AddRecord(std::unique_ptr<TFileInfo> record);
     // Takes the record out, tells lcRemoved, then releases it; -1 if it is not listed.
     int RemoveRecord(TFileInfo *record);
     // Removes many records in one pass over the list: each listed one is taken out, then told
@@ -104,7 +105,7 @@ private:
     // Fills CountedNames from the list when a rebuild has left it empty.
     void IndexCountedNames();
 
-    std::vector<TFileInfo *> Records;
+    std::vector<std::unique_ptr<TFileInfo>> Records;
     // Names compared without regard to ASCII case: keyed by the upper-cased name.
     std::unordered_map<std::string, int> NameCounter;
     // The names records keep, and the names the counter gave, each with its record. Only a

@@ -23,17 +23,8 @@ bool TryDosFileDate(std::time_t moment, TDateTime &value)
     return TryEncodeDateTime(parts, value);
 }
 
-bool TryGetModificationTime(const std::string &path, std::time_t &moment)
-{
-    struct stat info {};
-    if (::stat(path.c_str(), &info) != 0)
-        return false;
-    moment = info.st_mtim.tv_sec;
-    return true;
-}
-
 bool TryGetFileDate(const std::string &path, TDateTime &value)
 {
-    std::time_t moment = 0;
-    return TryGetModificationTime(path, moment) && TryDosFileDate(moment, value);
+    struct stat info {};
+    return ::stat(path.c_str(), &info) == 0 && TryDosFileDate(info.st_mtim.tv_sec, value);
 }

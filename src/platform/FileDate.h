@@ -17,10 +17,6 @@
 // local year lies outside 1980 to 2107, which an MS-DOS date cannot hold.
 bool TryDosFileDate(std::time_t moment, TDateTime &value);
 
-// Reads the last-write time of the file at path, in seconds since the Unix epoch. False when
-// the file cannot be reached (gone, no permission on its folder).
-bool TryGetModificationTime(const std::string &path, std::time_t &moment);
-
 // Reads the last-write time of the file at path and converts it as above. False when the file
 // cannot be reached or its date is out of range.
 bool TryGetFileDate(const std::string &path, TDateTime &value);

@@ -196,12 +196,17 @@ int TFileOps::SysFutimens(int fd, const struct timespec times[2])
     return ::futimens(fd, times);
 }
 
-int TFileOps::Identify(const std::string &path, TFileIdentity &identity)
+int TFileOps::Identify(const std::string &path, TFileIdentity &identity, std::time_t *modified)
 {
     struct stat st {};
     if (SysLstat(path.c_str(), st) != 0)
         return errno;
     identity = IdentityOf(st);
+    if (modified) {
+        if (S_ISLNK(st.st_mode) && ::stat(path.c_str(), &st) != 0)
+            return errno;
+        *modified = st.st_mtim.tv_sec;
+    }
     return 0;
 }
 

@@ -8,6 +8,7 @@
 #include <sys/types.h>
 
 #include <cstdint>
+#include <ctime>
 #include <map>
 #include <string>
 
@@ -44,7 +45,9 @@ public:
     virtual ~TFileOps() = default;
 
     // The identity of the file a path names (the link itself for a symbolic link): 0 or errno.
-    int Identify(const std::string &path, TFileIdentity &identity);
+    // With modified, also the modification time of the file the path leads to (a link's
+    // target), which costs a second call only for a link.
+    int Identify(const std::string &path, TFileIdentity &identity, std::time_t *modified = nullptr);
 
     // Gives the file a new name. Fails with EEXIST when anything already bears the new name,
     // and with Changed, moving nothing, when expected is given and from no longer holds that

@@ -12,6 +12,7 @@
 #include "ui/PrefixProblemText.h"
 #include "ui/TAboutForm.h"
 #include "ui/TSelectOptionForm.h"
+#include "ui/WidgetHints.h"
 
 #include <QAbstractEventDispatcher>
 #include <QAction>
@@ -57,18 +58,11 @@ namespace {
 const QString WindowCaption =
     QStringLiteral("本软件是根据Jpeg文件中的Exif信息里面的拍照日期，根据设定的命名规则，进行照片文件名的批量转换。");
 
-constexpr int ToolButtonWidth = 55;
-constexpr int ToolButtonHeight = 36;
-constexpr int CommandBandHeight = 38;
-constexpr int OptionStripHeight = 31;
 constexpr int ListViewWidth = 604;
 constexpr int ExifPanelHeight = 337;
 constexpr int StatusBarHeight = 19;
 constexpr std::array<int, 3> StatusPanelWidths{450, 210, 100};
 constexpr int HelpTipIntervalMs = 10000;
-// The date pattern item that means no pattern: every name is the prefix plus the counter.
-constexpr int NoPatternItem = 7;
-constexpr int OtherFolderItem = 1;
 
 // Paths go to the core as the file system's bytes, and come back for display the same way.
 std::string LocalPath(const QString &path)
@@ -93,12 +87,6 @@ bool IsDroppableJpeg(const std::string &path)
     return SameTextBlind(extension, ".jpg") || SameTextBlind(extension, ".jpeg");
 }
 
-void SetHint(QWidget *widget, const QString &hint)
-{
-    widget->setToolTip(hint);
-    widget->setStatusTip(hint);
-}
-
 // The key is named in the command's hints, and in the context menu also where the desktop's
 // theme leaves keys out of context menus.
 void SetShortcut(QAction *action, const QKeySequence &key)
@@ -109,17 +97,6 @@ void SetShortcut(QAction *action, const QKeySequence &key)
         action->statusTip() + QStringLiteral("（") + key.toString(QKeySequence::NativeText) + QStringLiteral("）");
     action->setToolTip(hint);
     action->setStatusTip(hint);
-}
-
-QComboBox *MakeDropDownList(QWidget *parent, int width, const QStringList &items, const QString &hint)
-{
-    auto *box = new QComboBox(parent);
-    box->addItems(items);
-    // The composed width, unless the installed font needs more to show the longest item whole.
-    box->setFixedWidth(std::max(width, box->sizeHint().width()));
-    box->setCurrentIndex(0);
-    SetHint(box, hint);
-    return box;
 }
 
 } // namespace
@@ -192,9 +169,7 @@ std::string TMainForm::JournalPath()
     const char *home = std::getenv("HOME");
     std::string folder =
         state && state[0] == '/' ? std::string(state) : std::string(home ? home : "") + "/.local/state";
-    folder += "/quillmark";
-    QDir().mkpath(QString::fromStdString(folder));
-    return folder + "/last-run.journal";
+    return folder + "/quillmark/last-run.journal";
 }
 
 QString TMainForm::GetVersionText()
@@ -270,129 +245,26 @@ QAction *TMainForm::MakeAction(const QString &caption, const QString &hint, int 
 
 void TMainForm::ComposeCommandBar()
 {
-    CoolBar1 = new QFrame(this);
-    CoolBar1->setFrameStyle(QFrame::StyledPanel | QFrame::Raised);
-    CoolBar1->setMinimumHeight(CommandBandHeight);
-    auto *band = new QHBoxLayout(CoolBar1);
-    band->setContentsMargins(1, 1, 1, 1);
-    band->setSpacing(0);
-
-    ToolBar1 = new QToolBar(CoolBar1);
-    ToolBar1->setMovable(false);
-    ToolBar1->setFloatable(false);
-    ToolBar1->setIconSize(QSize(16, 16));
-    ToolBar1->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
-    ToolBar1->setContentsMargins(0, 0, 0, 0);
-    ToolBar1->setAccessibleName(QStringLiteral("工具栏"));
-    // A tool bar's buttons take no focus by default; Tab reaches these, so that a command
-    // without a menu entry ("刷新", "关闭") has a way for the keyboard besides its key.
-    const auto addButton = [this](QAction *action) {
-        ToolBar1->addAction(action);
-        QWidget *button = ToolBar1->widgetForAction(action);
-        button->setFixedSize(ToolButtonWidth, ToolButtonHeight);
-        button->setFocusPolicy(Qt::TabFocus);
-    };
-    addButton(acJoinFile);
-    addButton(acJoinDir);
-    ToolBar1->addSeparator();
-    addButton(acRemove);
-    addButton(acRefresh);
-    addButton(acTimeShift);
-    ToolBar1->addSeparator();
-    addButton(acRun);
-    ToolBar1->addSeparator();
-    addButton(acExit);
-    ToolBar1->addSeparator();
-
-    pnlInfo = new QWidget(ToolBar1);
-    pnlInfo->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-    pnlInfo->setFixedHeight(ToolButtonHeight + 1);
-    auto *strip = new QHBoxLayout(pnlInfo);
-    strip->setContentsMargins(1, 0, 0, 0);
-    strip->setSpacing(2);
-
-    mmHelp = new QPlainTextEdit(pnlInfo);
-    mmHelp->setReadOnly(true);
-    mmHelp->setFrameStyle(QFrame::Box | QFrame::Plain);
-    mmHelp->setFixedHeight(34);
-    mmHelp->setMinimumWidth(60);
-    mmHelp->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    mmHelp->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    mmHelp->setFocusPolicy(Qt::NoFocus);
-    mmHelp->setAccessibleName(QStringLiteral("提示"));
-    mmHelp->document()->setDocumentMargin(1);
-    QPalette tipColours = mmHelp->palette();
-    tipColours.setColor(QPalette::Base, tipColours.color(QPalette::ToolTipBase));
-    tipColours.setColor(QPalette::Text, tipColours.color(QPalette::ToolTipText));
-    mmHelp->setPalette(tipColours);
-    strip->addWidget(mmHelp, 1, Qt::AlignVCenter);
-
-    Bevel1 = new QFrame(pnlInfo);
-    Bevel1->setFrameStyle(QFrame::VLine | QFrame::Sunken);
-    Bevel1->setFixedSize(2, ToolButtonHeight);
-    strip->addWidget(Bevel1, 0, Qt::AlignBottom);
-    strip->addSpacing(3);
-
-    // The About button keeps its own picture, so it triggers the command instead of taking
-    // the command's picture and caption.
-    SpeedButton1 = new QToolButton(pnlInfo);
-    SpeedButton1->setAutoRaise(true);
-    SpeedButton1->setToolButtonStyle(Qt::ToolButtonIconOnly);
-    SpeedButton1->setIcon(QIcon(AboutButtonPicture()));
-    SpeedButton1->setIconSize(QSize(32, 32));
-    SpeedButton1->setFixedSize(40, ToolButtonHeight + 1);
-    SpeedButton1->setFocusPolicy(Qt::TabFocus);
-    // A picture alone says nothing to a screen reader.
-    SpeedButton1->setAccessibleName(acAbout->text());
-    SetHint(SpeedButton1, acAbout->statusTip());
-    connect(SpeedButton1, &QToolButton::clicked, acAbout, &QAction::trigger);
-    strip->addWidget(SpeedButton1, 0, Qt::AlignBottom);
-
-    ToolBar1->addWidget(pnlInfo);
-    band->addWidget(ToolBar1);
+    CoolBar1 = new TCommandBar({{acJoinFile, acJoinDir}, {acRemove, acRefresh, acTimeShift}, {acRun}, {acExit}},
+                               acAbout, this);
+    ToolBar1 = CoolBar1->ToolBar1;
+    pnlInfo = CoolBar1->pnlInfo;
+    mmHelp = CoolBar1->mmHelp;
+    Bevel1 = CoolBar1->Bevel1;
+    SpeedButton1 = CoolBar1->SpeedButton1;
 }
 
 void TMainForm::ComposeOptions()
 {
-    Panel2 = new QWidget(this);
-    Panel2->setFixedHeight(OptionStripHeight);
-    auto *strip = new QHBoxLayout(Panel2);
-    strip->setContentsMargins(6, 0, 6, 0);
-    strip->setSpacing(4);
-
-    Label1 = new QLabel(QStringLiteral("文件名样式："), Panel2);
-    QStringList patterns;
-    for (const std::string &pattern : DatePatterns())
-        patterns << QString::fromStdString(pattern);
-    patterns << QStringLiteral("<无>");
-    cbExpress = MakeDropDownList(
-        Panel2, 129, patterns,
-        QStringLiteral("选择文件名称样式，YYYY表是年，MM表示月份，DD表示日，HH表示小时，MM表示分钟，SS表示秒"));
-    Label2 = new QLabel(QStringLiteral("文件名前缀："), Panel2);
-    edtPrefix = new QLineEdit(Panel2);
-    edtPrefix->setFixedWidth(72);
-    edtPrefix->setAccessibleName(QStringLiteral("文件名前缀"));
-    // The lists' names reach screen readers through their labels (the buddies below): on this
-    // platform a list's own name is its current item.
-    SetHint(edtPrefix, QStringLiteral("设置文件头，例如设置为“ABC”，那么文件名将会成“ABCxxxxxx.Jpg”的名称"));
-    Label3 = new QLabel(QStringLiteral("无EXIF时处理："), Panel2);
-    cbNoneExif = MakeDropDownList(
-        Panel2, 94,
-        {QStringLiteral("忽略不处理"), QStringLiteral("使用文件日期"), QStringLiteral("使用文件名中的日期")},
-        QStringLiteral("选择如果JPEG文件没有包含EXIF信息时候的处理方式"));
-    Label4 = new QLabel(QStringLiteral("文件保存："), Panel2);
-    cbSave = MakeDropDownList(Panel2, 88, {QStringLiteral("替换原文件"), QStringLiteral("另存到其他目录")},
-                              QStringLiteral("设置保存的位置，如果没选择，将会保存到源文件的目录"));
-
-    const std::array<std::pair<QLabel *, QWidget *>, 4> pairs{
-        {{Label1, cbExpress}, {Label2, edtPrefix}, {Label3, cbNoneExif}, {Label4, cbSave}}};
-    for (const auto &[label, control] : pairs) {
-        label->setBuddy(control);
-        strip->addWidget(label);
-        strip->addWidget(control);
-        strip->addSpacing(8);
-    }
-    strip->addStretch(1);
+    Panel2 = new TOptionsBar(this);
+    Label1 = Panel2->Label1;
+    cbExpress = Panel2->cbExpress;
+    Label2 = Panel2->Label2;
+    edtPrefix = Panel2->edtPrefix;
+    Label3 = Panel2->Label3;
+    cbNoneExif = Panel2->cbNoneExif;
+    Label4 = Panel2->Label4;
+    cbSave = Panel2->cbSave;
 
     // The lists react to the user's choice only, never to the program setting an item.
     const auto onChoice = [this](QComboBox *box, void (TMainForm::*handler)()) {
@@ -726,23 +598,29 @@ void TMainForm::CancelRun()
     RunCancelled = true;
 }
 
+QScopeGuard<std::function<void()>> TMainForm::LockWhileBusy(std::function<void()> after)
+{
+    SetControlsEnabled(false);
+    ++Busy;
+    return QScopeGuard<std::function<void()>>([this, after = std::move(after)] {
+        --Busy;
+        SetControlsEnabled(true);
+        after();
+    });
+}
+
 void TMainForm::acRunExecute()
 {
     RunCancelled = false;
-    SetControlsEnabled(false);
-    ++Busy;
     TRunResult result;
     {
-        // However the run ends, also by an error: unlocked and every row drawn in the colour
-        // of its record's new status.
-        const auto unlock = qScopeGuard([this] {
-            --Busy;
-            SetControlsEnabled(true);
-            lv->viewport()->repaint();
-        });
+        // Every row drawn in the colour of its record's new status once the run ends.
+        const auto unlock = LockWhileBusy([this] { lv->viewport()->repaint(); });
         // The journal in the user's state folder lets the run be undone after a restart or a
         // crash; where it cannot be kept, the run is still undone from memory until the end.
-        Batch->StartJournal(JournalPath(), true);
+        const std::string journal = JournalPath();
+        QDir().mkpath(QFileInfo(DisplayPath(journal)).path());
+        Batch->StartJournal(journal, true);
         const TRunPlan plan = Batch->MakePlan();
         result = Batch->Perform(plan,
                                 {[] { QCoreApplication::processEvents(); }, [this] { return RunCancelled; },
@@ -777,16 +655,10 @@ void TMainForm::acRunExecute()
 void TMainForm::acUndoExecute()
 {
     RunCancelled = false;
-    SetControlsEnabled(false);
-    ++Busy;
     TUndoResult result;
     {
-        // However the undo ends: unlocked and repainted as after a run.
-        const auto unlock = qScopeGuard([this] {
-            --Busy;
-            SetControlsEnabled(true);
-            lv->viewport()->repaint();
-        });
+        // Repainted as after a run.
+        const auto unlock = LockWhileBusy([this] { lv->viewport()->repaint(); });
         result = Batch->Undo(
             {[] { QCoreApplication::processEvents(); }, [this] { return RunCancelled; },
              [this](const TRunJournalEntry &entry, TFileInfo *record, const TFailure &, int position, int total) {
@@ -830,15 +702,9 @@ void TMainForm::acJoinDirExecute()
         return;
     const std::vector<std::string> extensions = TDirectoryScanner::JpegExtensions();
 
-    SetControlsEnabled(false);
-    ++Busy;
     {
-        // However the scan ends, also by an error: unlocked, and the flag clear for the next.
-        const auto unlock = qScopeGuard([this] {
-            ScanCancelled = false;
-            --Busy;
-            SetControlsEnabled(true);
-        });
+        // The flag clear for the next scan, however this one ends.
+        const auto unlock = LockWhileBusy([this] { ScanCancelled = false; });
         std::vector<std::string> found;
         ScanCancelled = false;
         ScanDirectory(directory, extensions, includeSubdirs, found);
@@ -985,7 +851,7 @@ void TMainForm::acRefreshExecute()
 
 void TMainForm::cbExpressChange()
 {
-    const bool noPattern = cbExpress->currentIndex() == NoPatternItem;
+    const bool noPattern = cbExpress->currentIndex() == TOptionsBar::NoPatternItem;
     // The item texts are the patterns themselves, except "<无>": no pattern at all.
     const std::string pattern = noPattern ? std::string() : cbExpress->currentText().toStdString();
     if (noPattern) {
@@ -1052,7 +918,7 @@ void TMainForm::acTimeShiftExecute()
 
 void TMainForm::cbSaveChange()
 {
-    if (cbSave->currentIndex() != OtherFolderItem) {
+    if (cbSave->currentIndex() != TOptionsBar::OtherFolderItem) {
         FileList->SetSaveDir(std::string());
         SetStatusText(1, QStringLiteral("保存位置：文件原目录"));
         ShowMessageBox(QStringLiteral("已经设置保存路径为：<文件原目录>"), QMessageBox::Information);

@@ -5,9 +5,11 @@
 #include "model/IFileListObserver.h"
 #include "core/TRenameBatch.h"
 #include "model/TFileInfoList.h"
+#include "ui/TCommandBar.h"
 #include "ui/TFileListModel.h"
 #include "ui/TFileListView.h"
 #include "ui/THelpTips.h"
+#include "ui/TOptionsBar.h"
 #include "ui/TPreviewPanel.h"
 #include "ui/TProgressForm.h"
 #include "ui/TTimeShiftForm.h"
@@ -22,6 +24,7 @@
 #include <QList>
 #include <QMainWindow>
 #include <QMessageBox>
+#include <QScopeGuard>
 #include <QStringList>
 #include <QTableWidget>
 
@@ -60,8 +63,8 @@ public:
     // "Ver: " plus the four parts of the version compiled in.
     static QString GetVersionText();
     // Where the window keeps the journal of its last run, so that it can be undone after a
-    // restart: $XDG_STATE_HOME/quillmark/ (by default ~/.local/state/quillmark/), made if
-    // missing.
+    // restart: $XDG_STATE_HOME/quillmark/ (by default ~/.local/state/quillmark/), which a run
+    // makes if missing.
     static std::string JournalPath();
 
     // Every message box of the program goes through here: application-modal, the title as
@@ -178,13 +181,15 @@ public:
     QAction *acUndo;
     QAction *acTimeShift;
 
-    QFrame *CoolBar1;
+    // The command band and the naming-options row own their controls; the pointers after each
+    // name them.
+    TCommandBar *CoolBar1;
     QToolBar *ToolBar1;
     QWidget *pnlInfo;
     QPlainTextEdit *mmHelp;
     QFrame *Bevel1;
     QToolButton *SpeedButton1;
-    QWidget *Panel2;
+    TOptionsBar *Panel2;
     QLabel *Label1;
     QComboBox *cbExpress;
     QLabel *Label2;
@@ -256,6 +261,10 @@ private:
     void ApplicationIdle();
     // Switches the worker on and queues one path for it.
     void QueueFile(const std::string &path);
+    // Locks the controls and marks the window busy for a run, an undo or a folder scan; the
+    // guard returned unlocks them however the operation ends, also by an error, then calls
+    // after.
+    [[nodiscard]] QScopeGuard<std::function<void()>> LockWhileBusy(std::function<void()> after);
     // Applies one naming setting (none for a refresh) and gives every pending and failed record
     // its new name, with the controls locked meanwhile and unlocked whatever happens.
     void ApplyNamingSetting(const std::function<void()> &apply);

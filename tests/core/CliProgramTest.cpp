@@ -18,6 +18,7 @@
 #include <map>
 #include <sstream>
 
+#include <fcntl.h>
 #include <sys/stat.h>
 
 // CTest names the shared plan cases by their name, not by their bytes.
@@ -125,6 +126,24 @@ TEST_F(CliProgram, ADryRunChangesNothingAndItsJsonParses)
     EXPECT_EQ(lines[1]["new"].toString().toStdString(), Card + "/照片 '1'20080911.140509(0002).JPG");
     EXPECT_EQ(lines[1]["outcome"].toString(), "planned");
     EXPECT_EQ(lines[4]["outcome"].toString(), "ignored");
+}
+
+// A photo whose name needs a file date it lacks: the dry run says the run would fail it, and why.
+TEST_F(CliProgram, ADryRunReportsAStepThePlanRefuses)
+{
+    TempFolder temp;
+    const std::string undated = temp.Write("IMG_1.jpg", JpegBuilder().WithoutExif().Bytes());
+    const struct timespec epoch[2] = {{0, 0}, {0, 0}}; // 1970: no MS-DOS date holds it
+    ASSERT_EQ(::utimensat(AT_FDCWD, undated.c_str(), epoch, 0), 0);
+
+    const TCliOutcome outcome = RunCli({"-n", "--json", "--without-date", "file-date", temp.Dir()});
+
+    EXPECT_EQ(outcome.Code, 1);
+    const std::vector<QJsonObject> lines = JsonLines(outcome.Out);
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_EQ(lines[0]["outcome"].toString(), "failed");
+    EXPECT_EQ(lines[0]["reason"].toString(), "no-file-date");
+    EXPECT_TRUE(std::filesystem::exists(undated));
 }
 
 TEST_F(CliProgram, CopiesIntoAFolderAndReportsEachFailureWithItsReason)

@@ -18,10 +18,10 @@ TDateTime At(int y, int mo, int d, int h, int mi, int s)
 
 const TDateTime Shot = At(2008, 9, 11, 14, 5, 9);
 
-TFileInfo *Record(const std::string &baseName, bool dated = true, const std::string &ext = ".jpg",
-                  TFileStatus status = TFileStatus::fsPending)
+std::unique_ptr<TFileInfo> Record(const std::string &baseName, bool dated = true, const std::string &ext = ".jpg",
+                                  TFileStatus status = TFileStatus::fsPending)
 {
-    auto *r = new TFileInfo;
+    auto r = std::make_unique<TFileInfo>();
     r->IsValid = true;
     r->Status = status;
     r->Dir = "/photos/";
@@ -116,9 +116,9 @@ TEST_F(FileInfoList, UndatedRecordsKeepTheirNameOrTakeTheFileDate)
     List.SetDatePattern("YYYYMMDD_HHMMSS");
     List.SetPrefix("ABC");
     List.AddRecord(Record("IMG_0001", false));
-    TFileInfo *other = Record("IMG_0001", false, ".JPG");
+    auto other = Record("IMG_0001", false, ".JPG");
     other->Dir = "/elsewhere/";
-    List.AddRecord(other);
+    List.AddRecord(std::move(other));
     List.RebuildNames();
     EXPECT_EQ(NewNames(), (std::vector<std::string>{"IMG_0001.jpg", "IMG_0001(0002).JPG"}));
 
@@ -203,9 +203,10 @@ TEST_F(FileInfoList, RemoveRecordsTellsEachInTheGivenOrderAndKeepsTheRestInOrder
 
 namespace {
 
-TFileInfo *Photo(const std::string &baseName, const std::string &make, const std::string &model, TDateTime shot)
+std::unique_ptr<TFileInfo> Photo(const std::string &baseName, const std::string &make, const std::string &model,
+                                 TDateTime shot)
 {
-    TFileInfo *r = Record(baseName);
+    auto r = Record(baseName);
     r->Make = make;
     r->CameraModel = model;
     r->ExifDate = shot;
@@ -472,9 +473,9 @@ TEST_P(FileInfoListNaming, GivesOnAppendTheNamesARebuildGives)
     List.SetDatePattern("YYYYMMDD.HHMMSS");
     List.SetPrefix(row.Prefix);
     for (const NamingCase::Listed &listed : row.Records) {
-        TFileInfo *record = Record(listed.BaseName, listed.Dated);
+        auto record = Record(listed.BaseName, listed.Dated);
         record->Dir = listed.Dir;
-        List.AddRecord(record);
+        List.AddRecord(std::move(record));
     }
     EXPECT_EQ(NewBaseNames(), row.Expected) << "as appended";
     List.RebuildNames();

@@ -8,9 +8,9 @@
 
 namespace {
 
-TFileInfo *Record(const std::string &dir, const std::string &baseName, const std::string &ext)
+std::unique_ptr<TFileInfo> Record(const std::string &dir, const std::string &baseName, const std::string &ext)
 {
-    auto *record = new TFileInfo;
+    auto record = std::make_unique<TFileInfo>();
     record->Dir = dir;
     record->BaseName = baseName;
     record->Ext = ext;
@@ -30,10 +30,8 @@ TEST_F(PathIndex, KeepsAPathWhileAnyRecordStillHasIt)
 {
     // A copy into a folder can give a record the path of another listed record whose file
     // has since gone: removing one of the two must not forget the path.
-    TFileInfo *first = Record("/photos/", "IMG_1", ".jpg");
-    TFileInfo *second = Record("/photos/", "IMG_1", ".jpg");
-    List.AddRecord(first);
-    List.AddRecord(second);
+    TFileInfo *first = List.AddRecord(Record("/photos/", "IMG_1", ".jpg"));
+    TFileInfo *second = List.AddRecord(Record("/photos/", "IMG_1", ".jpg"));
     EXPECT_TRUE(Index.Contains("/photos/IMG_1.jpg"));
     // On a case-sensitive file system a name in other letters is another file.
     EXPECT_FALSE(Index.Contains("/Photos/Img_1.Jpg"));
@@ -46,11 +44,10 @@ TEST_F(PathIndex, KeepsAPathWhileAnyRecordStillHasIt)
 
 TEST_F(PathIndex, FindsARecordByItsFileWhateverPathReachedIt)
 {
-    TFileInfo *record = Record("/photos/", "IMG_1", ".jpg");
-    record->Identity = {1, 42, 100, 5};
-    List.AddRecord(record);
-    TFileInfo *unknown = Record("/photos/", "IMG_2", ".jpg"); // no identity: never matched
-    List.AddRecord(unknown);
+    auto owned = Record("/photos/", "IMG_1", ".jpg");
+    owned->Identity = {1, 42, 100, 5};
+    TFileInfo *record = List.AddRecord(std::move(owned));
+    List.AddRecord(Record("/photos/", "IMG_2", ".jpg")); // no identity: never matched
 
     EXPECT_TRUE(Index.ContainsFile({1, 42, 999, 7})); // the same file, since grown
     EXPECT_EQ(Index.FindFile({1, 42, 0, 0}), record);
@@ -68,8 +65,7 @@ TEST_F(PathIndex, FindsARecordByItsFileWhateverPathReachedIt)
 
 TEST_F(PathIndex, FilesAMovedRecordUnderItsNewPathAndForgetsTheOld)
 {
-    TFileInfo *record = Record("/photos/", "IMG_1", ".jpg");
-    List.AddRecord(record);
+    TFileInfo *record = List.AddRecord(Record("/photos/", "IMG_1", ".jpg"));
     record->Dir = "/saved/";
     record->BaseName = "20080911.140509";
     Index.RecordMoved(record);
@@ -83,8 +79,7 @@ TEST_F(PathIndex, FilesAMovedRecordUnderItsNewPathAndForgetsTheOld)
 
 TEST_F(PathIndex, IgnoresNewNamesAndRecordsThatAreNotListed)
 {
-    TFileInfo *listed = Record("/photos/", "IMG_1", ".jpg");
-    List.AddRecord(listed);
+    List.AddRecord(Record("/photos/", "IMG_1", ".jpg"));
     List.RebuildNames(); // lcRenamed: only the proposed name changes
     EXPECT_TRUE(Index.Contains("/photos/IMG_1.jpg"));
 

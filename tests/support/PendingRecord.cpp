@@ -4,9 +4,10 @@
 
 #include "platform/FileOps.h"
 
-TFileInfo *NewPendingRecord(const std::string &dir, const std::string &name, std::optional<TDateTimeParts> date)
+std::unique_ptr<TFileInfo> NewPendingRecord(const std::string &dir, const std::string &name,
+                                            std::optional<TDateTimeParts> date)
 {
-    auto *record = new TFileInfo;
+    auto record = std::make_unique<TFileInfo>();
     record->IsValid = true;
     record->Status = TFileStatus::fsPending;
     record->Dir = dir;

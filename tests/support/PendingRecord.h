@@ -4,6 +4,7 @@
 
 #include "model/TFileInfo.h"
 
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -11,4 +12,5 @@
 // dated when `date` is given, with a file date of 2010-01-02 03:04:06, as the worker would
 // build it, with the identity of the file if it exists. The caller owns it until it is
 // handed to a list.
-TFileInfo *NewPendingRecord(const std::string &dir, const std::string &name, std::optional<TDateTimeParts> date);
+std::unique_ptr<TFileInfo> NewPendingRecord(const std::string &dir, const std::string &name,
+                                            std::optional<TDateTimeParts> date);

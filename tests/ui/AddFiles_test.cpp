@@ -248,12 +248,11 @@ private slots:
         WriteMixedFolder(temp);
         ChosenFolder = QString::fromStdString(temp.Path().string());
         // A listed record, so that the rules would enable the list commands if they could.
-        auto *record = new TFileInfo;
+        TFileInfo *record = Form->FileList->AddRecord(std::make_unique<TFileInfo>());
         record->Status = TFileStatus::fsPending;
         record->Dir = "/photos/";
         record->BaseName = "old";
         record->Ext = ".jpg";
-        Form->FileList->AddRecord(record);
         Form->ActionList1Update();
         QVERIFY(Form->acRemoveAll->isEnabled());
 

@@ -35,9 +35,9 @@
 namespace {
 
 // A record with a shooting date, pending, as the worker would hand it over.
-TFileInfo *DatedRecord(const std::string &baseName)
+std::unique_ptr<TFileInfo> DatedRecord(const std::string &baseName)
 {
-    auto *record = new TFileInfo;
+    auto record = std::make_unique<TFileInfo>();
     record->IsValid = true;
     record->Status = TFileStatus::fsPending;
     record->Dir = "/photos/";

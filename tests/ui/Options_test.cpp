@@ -21,9 +21,9 @@
 
 namespace {
 
-TFileInfo *Record(const std::string &dir, const std::string &baseName, bool dated)
+std::unique_ptr<TFileInfo> Record(const std::string &dir, const std::string &baseName, bool dated)
 {
-    auto *record = new TFileInfo;
+    auto record = std::make_unique<TFileInfo>();
     record->IsValid = true;
     record->Status = TFileStatus::fsPending;
     record->Dir = dir;

@@ -376,11 +376,11 @@ void TPreviewPanelTest::DateSourceRowFollowsTheListsSettings()
 {
     TempFolder folder;
     TFileInfoList list;
-    TFileInfo *record = new TFileInfo(MakeRecord(folder.Write("a.jpg", EncodeGradientJpeg(100, 50))));
-    record->Status = TFileStatus::fsPending;
-    record->HasExifDate = true;
-    TryEncodeDateTime({1985, 6, 1, 12, 0, 0, 0}, record->ExifDate);
-    list.AddRecord(record);
+    auto shot = std::make_unique<TFileInfo>(MakeRecord(folder.Write("a.jpg", EncodeGradientJpeg(100, 50))));
+    shot->Status = TFileStatus::fsPending;
+    shot->HasExifDate = true;
+    TryEncodeDateTime({1985, 6, 1, 12, 0, 0, 0}, shot->ExifDate);
+    TFileInfo *record = list.AddRecord(std::move(shot));
     TPreviewPanel panel;
     panel.SetFileList(&list);
 

@@ -74,10 +74,10 @@ private:
     QPalette Former;
 };
 
-TFileInfo *MakeRecord(const std::string &dir, const std::string &base, const std::string &ext,
-                      TFileStatus status = TFileStatus::fsPending)
+std::unique_ptr<TFileInfo> MakeRecord(const std::string &dir, const std::string &base, const std::string &ext,
+                                      TFileStatus status = TFileStatus::fsPending)
 {
-    auto *record = new TFileInfo;
+    auto record = std::make_unique<TFileInfo>();
     record->IsValid = true;
     record->Dir = dir;
     record->BaseName = base;
@@ -104,8 +104,7 @@ struct TListFixture {
     TFileInfo *Add(const std::string &base, const std::string &newName = {},
                    TFileStatus status = TFileStatus::fsPending)
     {
-        TFileInfo *record = MakeRecord("/photos/", base, ".jpg", status);
-        List.AddRecord(record);
+        TFileInfo *record = List.AddRecord(MakeRecord("/photos/", base, ".jpg", status));
         if (!newName.empty()) {
             record->NewBaseName = newName;
             Rows.UpdateRow(record);
@@ -301,8 +300,7 @@ void TViewsTest::RemoveAllClearsPreviewExifAndStatusPanels()
     QObject::connect(&panel, &TPreviewPanel::StatusText, [&](int index, const QString &text) { status[index] = text; });
     TempFolder folder;
     folder.Write("1.jpg", EncodeGradientJpeg(100, 50));
-    TFileInfo *record = MakeRecord(folder.Dir(), "1", ".jpg");
-    f.List.AddRecord(record);
+    TFileInfo *record = f.List.AddRecord(MakeRecord(folder.Dir(), "1", ".jpg"));
     f.View.SelectFirstRow();
     QCOMPARE(status[0], QString::fromStdString(record->FullPath()));
     QCOMPARE(panel.lvExif->rowCount(), 3);
@@ -609,8 +607,7 @@ void TViewsTest::LongPathKeepsItsFileNameInView()
 
     // The view draws its path column so, and its tooltip holds the whole path.
     TListFixture f;
-    TFileInfo *record = MakeRecord("/home/someone/", "IMG_0001", ".jpg");
-    f.List.AddRecord(record);
+    TFileInfo *record = f.List.AddRecord(MakeRecord("/home/someone/", "IMG_0001", ".jpg"));
     QVERIFY(qobject_cast<TPathItemDelegate *>(f.View.itemDelegateForColumn(1)));
     QCOMPARE(f.Rows.data(f.Rows.index(0, 1), Qt::ToolTipRole).toString(), QString::fromStdString(record->FullPath()));
 }
