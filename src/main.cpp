@@ -7,6 +7,7 @@
 #include <QApplication>
 #include <QLibraryInfo>
 #include <QLocale>
+#include <QTimer>
 #include <QTranslator>
 
 int main(int argc, char *argv[])
@@ -25,5 +26,10 @@ int main(int argc, char *argv[])
 
     TMainForm form;
     form.show();
+    // Photos and folders named on the command line, or by the file manager's "Open with", are
+    // added once the window is up. Qt has taken its own options out of the arguments.
+    const QStringList paths = QApplication::arguments().mid(1);
+    if (!paths.isEmpty())
+        QTimer::singleShot(0, &form, [&form, paths] { form.RunGuarded([&form, paths] { form.OpenPaths(paths); }); });
     return QApplication::exec();
 }

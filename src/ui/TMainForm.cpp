@@ -700,20 +700,47 @@ void TMainForm::acJoinDirExecute()
     bool includeSubdirs = false;
     if (AskIncludeSubdirs(includeSubdirs) != TSelectOptionForm::mrOk)
         return;
-    const std::vector<std::string> extensions = TDirectoryScanner::JpegExtensions();
+    AddFolder(directory, includeSubdirs);
+}
 
+void TMainForm::AddFolder(const std::string &directory, bool includeSubdirs)
+{
     {
         // The flag clear for the next scan, however this one ends.
         const auto unlock = LockWhileBusy([this] { ScanCancelled = false; });
         std::vector<std::string> found;
         ScanCancelled = false;
-        ScanDirectory(directory, extensions, includeSubdirs, found);
+        ScanDirectory(directory, TDirectoryScanner::JpegExtensions(), includeSubdirs, found);
         ScanCancelled = false;
         // Also after a cancel: what was found up to then is queued.
         for (const std::string &path : found)
             QueueFile(path);
     }
     lv->UpdateCounts();
+}
+
+void TMainForm::OpenPaths(const QStringList &paths)
+{
+    const TDirectoryScanner photos(TDirectoryScanner::JpegExtensions(), false, {});
+    const bool anyFolder =
+        std::any_of(paths.begin(), paths.end(), [](const QString &path) { return QFileInfo(path).isDir(); });
+    bool includeSubdirs = false;
+    if (anyFolder && AskIncludeSubdirs(includeSubdirs) != TSelectOptionForm::mrOk)
+        return;
+    // In the order given, as the file manager or the shell listed them.
+    QStringList skipped;
+    for (const QString &path : paths) {
+        const QFileInfo item(path);
+        const std::string local = LocalPath(item.absoluteFilePath());
+        if (item.isDir())
+            AddFolder(TDirectoryScanner::FolderText(local), includeSubdirs);
+        else if (item.isFile() && photos.Matches(LocalPath(item.fileName())))
+            QueueFile(local);
+        else
+            skipped << path;
+    }
+    if (!skipped.isEmpty())
+        SetStatusText(0, QStringLiteral("不是照片或文件夹，已跳过：") + skipped.join(QStringLiteral("、")));
 }
 
 bool TMainForm::BrowseForFolder(const QString &title, QString &folder, QWidget *owner)

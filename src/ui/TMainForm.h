@@ -113,6 +113,13 @@ public:
     // the list, handling pending events at every entry; stops early once ScanCancelled is set.
     void ScanDirectory(const std::string &directory, const std::vector<std::string> &extensions, bool includeSubdirs,
                        std::vector<std::string> &found);
+    // Scans a folder (its text ending with "/") as "添加目录" does, with the controls locked,
+    // and queues every photo found.
+    void AddFolder(const std::string &directory, bool includeSubdirs);
+    // The photos and folders given to the program (its command line, the file manager's "Open
+    // with"), in their order: a photo is queued, a folder scanned as by "添加目录" after one
+    // subfolder question for all folders; anything else is named in the status bar and skipped.
+    void OpenPaths(const QStringList &paths);
     // The status window's cancel during a scan.
     void CancelScan();
     // Files dropped on the window, as local paths: ".jpg" and ".jpeg" files are queued, the rest

@@ -225,6 +225,36 @@ private slots:
         QCOMPARE(Form->Busy, 0);
     }
 
+    // The program's own arguments: photos and folders in the order given, one subfolder
+    // question for all folders, the rest named in the status bar.
+    void pathsGivenToTheProgramAreAddedInOrder()
+    {
+        TempFolder temp;
+        WriteMixedFolder(temp);
+        temp.Write("second/b.jpg", "");
+        temp.Write("second/deeper/c.jpg", "");
+        temp.Write("loose.JPEG", "");
+        IncludeSubdirs = true;
+
+        Form->OpenPaths({QString::fromStdString(temp.Dir() + "loose.JPEG"),
+                         QString::fromStdString(temp.Dir() + "second"), QString::fromStdString(temp.Dir() + "d.bmp"),
+                         QString::fromStdString(temp.Dir() + "gone.jpg"),
+                         QString::fromStdString(temp.Dir() + "x.jpg/inner.jpg")});
+
+        QCOMPARE(QueuedPaths(), (TPaths{temp.Dir() + "loose.JPEG", temp.Dir() + "second/b.jpg",
+                                        temp.Dir() + "second/deeper/c.jpg", temp.Dir() + "x.jpg/inner.jpg"}));
+        QCOMPARE(SubdirsAsked, 1);
+        const QString status = Form->StatusText(0);
+        QVERIFY2(status.contains(QString::fromStdString(temp.Dir() + "d.bmp")), qPrintable(status));
+        QVERIFY2(status.contains(QString::fromStdString(temp.Dir() + "gone.jpg")), qPrintable(status));
+        QCOMPARE(Form->Busy, 0);
+
+        // Cancelling the question adds nothing, not even the photos given beside the folder.
+        SubdirsAnswer = TSelectOptionForm::mrCancel;
+        Form->OpenPaths({QString::fromStdString(temp.Dir() + "loose.JPEG"), QString::fromStdString(temp.Dir())});
+        QCOMPARE(QueuedPaths(), TPaths{});
+    }
+
     void pickerOrQuestionCancelledQueuesNothing()
     {
         TempFolder temp;
