@@ -69,6 +69,8 @@ const char *TCliProgram::ReasonWord(TFailReason reason)
         return "unreadable";
     case TFailReason::frNoFileDate:
         return "no-file-date";
+    case TFailReason::frFolderBlocked:
+        return "folder-blocked";
     case TFailReason::frPermissionDenied:
         return "permission-denied";
     case TFailReason::frReadOnlyFileSystem:
@@ -117,6 +119,8 @@ std::string TCliProgram::FailureText(const TFailure &failure)
         return "cannot read this photo";
     case TFailReason::frNoFileDate:
         return "no shooting date, and its file date lies outside 1980-2107";
+    case TFailReason::frFolderBlocked:
+        return "a file or link is where its date folder must go";
     default:
         return failure.Error != 0 ? SystemText(failure.Error) : std::string(ReasonWord(failure.Reason));
     }
@@ -261,6 +265,7 @@ int TCliProgram::Rename(const TCliOptions &options)
     list.SetNoExifChoice(options.WithoutDate);
     list.SetTimeShifts(options.Shifts);
     list.SetSaveDir(saveDir);
+    list.SetFolderPattern(options.Folders);
 
     std::vector<TRenameBatch::TAnalysis> analysed =
         TRenameBatch::AnalyseAll(paths, [this](int done, int total) { ShowProgress("analysing", done, total); });
