@@ -392,6 +392,23 @@ void TMainForm::ComposeOptions()
         strip->addWidget(control);
         strip->addSpacing(8);
     }
+
+    // The date folders, each layout shown as the folders it would make today.
+    lblFolders = new QLabel(QStringLiteral("日期文件夹："), Panel2);
+    QStringList layouts{QStringLiteral("不分文件夹")};
+    for (const TFolderPattern &layout : TFolderPattern::Layouts()) {
+        const std::string today = layout.Folder(CurrentDateTime());
+        layouts << QString::fromStdString(today.substr(0, today.size() - 1));
+    }
+    cbFolders = MakeDropDownList(
+        Panel2, 96, layouts, QStringLiteral("把照片放进按拍摄日期建立的文件夹，例如“2019/07”：原目录或另存目录之下"));
+    for (int i = 1; i < cbFolders->count(); ++i)
+        cbFolders->setItemData(i, QString::fromStdString(TFolderPattern::Layouts()[i - 1].Pattern()));
+    lblFolders->setBuddy(cbFolders);
+    strip->addWidget(lblFolders);
+    strip->addWidget(cbFolders);
+    connect(cbFolders, &QComboBox::activated, this, [this] { RunGuarded([this] { cbFoldersChange(); }); });
+
     strip->addStretch(1);
 
     // The lists react to the user's choice only, never to the program setting an item.
@@ -533,6 +550,7 @@ void TMainForm::ActionList1Update()
     edtPrefix->setEnabled(hasRecords);
     cbNoneExif->setEnabled(hasRecords);
     cbSave->setEnabled(hasRecords);
+    cbFolders->setEnabled(hasRecords);
     acUndo->setEnabled(idle && Batch && Batch->CanUndo());
 }
 
@@ -558,6 +576,7 @@ void TMainForm::SetControlsEnabled(bool enabled)
     edtPrefix->setEnabled(enabled);
     cbNoneExif->setEnabled(enabled);
     cbSave->setEnabled(enabled);
+    cbFolders->setEnabled(enabled);
 }
 
 int TMainForm::ShowMessageBox(const QString &text, QMessageBox::Icon icon)
@@ -749,7 +768,7 @@ void TMainForm::acRunExecute()
                                  [this](const TPlanStep &step, const TStepResult &stepResult, int position, int total) {
                                      lvModel->UpdateRow(step.Record, stepResult.Outcome);
                                      ProgressForm->ShowProgress(QStringLiteral("正在转换保存文件，请稍候......")
-                                                                    + DisplayPath(step.Record->NewFileName()),
+                                                                    + DisplayPath(step.Record->NewNameInFolder()),
                                                                 total, position, [this] { CancelRun(); });
                                  }});
     }
@@ -1071,6 +1090,18 @@ void TMainForm::cbSaveChange()
     SetStatusText(1, QStringLiteral("保存位置：") + DisplayPath(folder));
     ShowMessageBox(QStringLiteral("已经设置保存路径：<") + DisplayPath(folder) + QStringLiteral(">"),
                    QMessageBox::Information);
+}
+
+TFolderPattern TMainForm::ChosenFolderPattern() const
+{
+    TFolderPattern pattern;
+    TFolderPattern::Parse(cbFolders->currentData().toString().toStdString(), pattern);
+    return pattern;
+}
+
+void TMainForm::cbFoldersChange()
+{
+    ApplyNamingSetting([this] { FileList->SetFolderPattern(ChosenFolderPattern()); });
 }
 
 void TMainForm::tmInfoTimer()
