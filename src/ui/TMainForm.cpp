@@ -311,6 +311,24 @@ void TMainForm::ComposeCommandBar()
     strip->setContentsMargins(1, 0, 0, 0);
     strip->setSpacing(2);
 
+    // The date folders, each layout shown as the folders it would make today. They stand here
+    // before the tip, not in the options row: that row is full at the composed width.
+    lblFolders = new QLabel(QStringLiteral("日期文件夹："), pnlInfo);
+    QStringList layouts{QStringLiteral("不分文件夹")};
+    for (const TFolderPattern &layout : TFolderPattern::Layouts()) {
+        const std::string today = layout.Folder(CurrentDateTime());
+        layouts << QString::fromStdString(today.substr(0, today.size() - 1));
+    }
+    cbFolders = MakeDropDownList(
+        pnlInfo, 96, layouts, QStringLiteral("把照片放进按拍摄日期建立的文件夹，例如“2019/07”：原目录或另存目录之下"));
+    for (int i = 1; i < cbFolders->count(); ++i)
+        cbFolders->setItemData(i, QString::fromStdString(TFolderPattern::Layouts()[i - 1].Pattern()));
+    lblFolders->setBuddy(cbFolders);
+    strip->addWidget(lblFolders, 0, Qt::AlignVCenter);
+    strip->addWidget(cbFolders, 0, Qt::AlignVCenter);
+    strip->addSpacing(4);
+    connect(cbFolders, &QComboBox::activated, this, [this] { RunGuarded([this] { cbFoldersChange(); }); });
+
     mmHelp = new QPlainTextEdit(pnlInfo);
     mmHelp->setReadOnly(true);
     mmHelp->setFrameStyle(QFrame::Box | QFrame::Plain);
@@ -392,23 +410,6 @@ void TMainForm::ComposeOptions()
         strip->addWidget(control);
         strip->addSpacing(8);
     }
-
-    // The date folders, each layout shown as the folders it would make today.
-    lblFolders = new QLabel(QStringLiteral("日期文件夹："), Panel2);
-    QStringList layouts{QStringLiteral("不分文件夹")};
-    for (const TFolderPattern &layout : TFolderPattern::Layouts()) {
-        const std::string today = layout.Folder(CurrentDateTime());
-        layouts << QString::fromStdString(today.substr(0, today.size() - 1));
-    }
-    cbFolders = MakeDropDownList(
-        Panel2, 96, layouts, QStringLiteral("把照片放进按拍摄日期建立的文件夹，例如“2019/07”：原目录或另存目录之下"));
-    for (int i = 1; i < cbFolders->count(); ++i)
-        cbFolders->setItemData(i, QString::fromStdString(TFolderPattern::Layouts()[i - 1].Pattern()));
-    lblFolders->setBuddy(cbFolders);
-    strip->addWidget(lblFolders);
-    strip->addWidget(cbFolders);
-    connect(cbFolders, &QComboBox::activated, this, [this] { RunGuarded([this] { cbFoldersChange(); }); });
-
     strip->addStretch(1);
 
     // The lists react to the user's choice only, never to the program setting an item.
