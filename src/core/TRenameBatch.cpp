@@ -137,8 +137,7 @@ TRunResult TRenameBatch::Perform(const TRunPlan &plan, const TRunCallbacks &call
 
 bool TRenameBatch::CanUndo() const
 {
-    return std::any_of(Journal.begin(), Journal.end(),
-                       [](const TRunJournalEntry &entry) { return entry.Operation != TRunOperation::roMakeFolder; });
+    return std::any_of(Journal.begin(), Journal.end(), [](const TRunJournalEntry &entry) { return !entry.IsFolder(); });
 }
 
 TFailure TRenameBatch::LoadJournal(const std::string &path, int &damagedLine)

@@ -35,4 +35,6 @@ struct TRunJournalEntry {
     TFileStatus PreviousStatus = TFileStatus::fsPending;
     TFailure PreviousFailure; // why it had failed before, when it had (kept in memory only)
     bool Uncertain = false;
+
+    bool IsFolder() const { return Operation == TRunOperation::roMakeFolder; }
 };

@@ -83,9 +83,8 @@ bool TUndoRun::RemoveFolder(const TRunJournalEntry &entry)
 TUndoResult TUndoRun::Execute()
 {
     TUndoResult result;
-    result.Total = static_cast<int>(std::count_if(Journal.begin(), Journal.end(), [](const TRunJournalEntry &entry) {
-        return entry.Operation != TRunOperation::roMakeFolder;
-    }));
+    result.Total = static_cast<int>(
+        std::count_if(Journal.begin(), Journal.end(), [](const TRunJournalEntry &entry) { return !entry.IsFolder(); }));
     // Filled from the last entry back; reversed at the end into the run's order.
     std::vector<TRunJournalEntry> remaining;
 
@@ -98,7 +97,7 @@ TUndoResult TUndoRun::Execute()
             remaining.insert(remaining.end(), entry, Journal.rend());
             break;
         }
-        if (entry->Operation == TRunOperation::roMakeFolder) {
+        if (entry->IsFolder()) {
             if (!RemoveFolder(*entry))
                 remaining.push_back(*entry);
             else if (Callbacks.FolderRemoved)
