@@ -313,7 +313,7 @@ void TFileInfoList::Count(TFileInfo *record, std::string counted, std::size_t fo
     std::string named = NextName(*record, std::move(counted), folderLength);
     if (CountedNamesCurrent)
         CountedNames[UpperCaseAscii(named)] = record;
-    record->NewBaseName = named.substr(folderLength);
+    record->NewBaseName = folderLength == 0 ? std::move(named) : named.substr(folderLength);
 }
 
 void TFileInfoList::IndexCountedNames()
