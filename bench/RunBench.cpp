@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The renaming run in place over 10,000 files, against a plain renameat2 loop over the same
 // number of files in the same process: the run's own cost (name rebuild, case-blind path
-// check, record updates, journal) on top of the system calls it cannot avoid.
+// check, record updates, journal) on top of the system calls it cannot avoid; and the same
+// run into YYYY/MM date folders against it without folders.
 
 #include "model/TFileInfoList.h"
 #include "core/TRenameBatch.h"
@@ -19,10 +20,13 @@
 namespace {
 
 // A folder of small photos named IMG_00000.jpg and up, with a list whose records carry
-// shooting dates one second apart, so every new name is distinct.
+// shooting dates an hour and some seconds apart (10,000 photos span 14 months), so every new
+// name is distinct.
 struct TPhotoFolder {
-    explicit TPhotoFolder(int count)
+    TPhotoFolder(int count, const char *folders)
     {
+        TDateTime first = 0;
+        TryEncodeDateTime({2008, 9, 11, 0, 0, 0, 0}, first);
         for (int i = 0; i < count; ++i) {
             char name[32];
             std::snprintf(name, sizeof name, "IMG_%05d", i);
@@ -36,13 +40,16 @@ struct TPhotoFolder {
             record->Dir = Temp.Dir();
             record->BaseName = name;
             record->Ext = ".jpg";
-            const TDateTimeParts date = {2008, 9, 11 + i / 86400, i / 3600 % 24, i / 60 % 60, i % 60, 0};
-            record->HasExifDate = TryEncodeDateTime(date, record->ExifDate);
+            record->ExifDate = ShiftDateTime(first, std::int64_t{i} * 3607);
+            record->HasExifDate = true;
             // As the analysis leaves it: the run checks that the path still holds this file.
             Ops.Identify(path, record->Identity);
             List.AddRecord(std::move(record));
         }
         List.SetDatePattern("YYYYMMDD.HHMMSS");
+        TFolderPattern pattern;
+        TFolderPattern::Parse(folders, pattern);
+        List.SetFolderPattern(pattern);
     }
 
     TempFolder Temp;
@@ -51,12 +58,12 @@ struct TPhotoFolder {
     TFileInfoList &List = Batch.List();
 };
 
-void RenameRunInPlace(benchmark::State &state)
+void RenameRunInPlace(benchmark::State &state, const char *folders)
 {
     const int count = static_cast<int>(state.range(0));
     for (auto _ : state) {
         state.PauseTiming();
-        auto folder = std::make_unique<TPhotoFolder>(count);
+        auto folder = std::make_unique<TPhotoFolder>(count, folders);
         state.ResumeTiming();
 
         const TRunResult result =
@@ -78,7 +85,7 @@ void PlainRenameat2Loop(benchmark::State &state)
     const int count = static_cast<int>(state.range(0));
     for (auto _ : state) {
         state.PauseTiming();
-        auto folder = std::make_unique<TPhotoFolder>(count);
+        auto folder = std::make_unique<TPhotoFolder>(count, "");
         folder->List.RebuildNames();
         std::vector<std::pair<std::string, std::string>> moves;
         for (int i = 0; i < count; ++i) {
@@ -103,6 +110,15 @@ void PlainRenameat2Loop(benchmark::State &state)
 } // namespace
 
 BENCHMARK(PlainRenameat2Loop)->Arg(10000)->Iterations(10)->Repetitions(5)->Unit(benchmark::kMillisecond);
-BENCHMARK(RenameRunInPlace)->Arg(10000)->Iterations(10)->Repetitions(5)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(RenameRunInPlace, NoFolders, "")
+    ->Arg(10000)
+    ->Iterations(10)
+    ->Repetitions(5)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(RenameRunInPlace, YearMonthFolders, "YYYY/MM")
+    ->Arg(10000)
+    ->Iterations(10)
+    ->Repetitions(5)
+    ->Unit(benchmark::kMillisecond);
 
 BENCHMARK_MAIN();

@@ -68,6 +68,10 @@ std::string TCliOptions::HelpText()
            "                           --shift -1:00 --shift 'Canon Canon EOS 5D=+1 02:00'\n"
            "  -c, --copy-to FOLDER     copy the photos into FOLDER under their new names\n"
            "                           instead of renaming them in place\n"
+           "      --folders PATTERN    put each photo into date folders, made where missing\n"
+           "                           under the folder it is in (or the --copy-to FOLDER):\n"
+           "                           PATTERN holds YYYY, MM, DD, '-' and '/', e.g. YYYY/MM,\n"
+           "                           YYYY/MM/DD or YYYY/YYYY-MM-DD\n"
            "  -r, --recursive          include the subfolders of folder PATHs\n"
            "  -n, --dry-run            show the new names, change nothing\n"
            "      --json               one JSON object per file (old, new, outcome, and for a\n"
@@ -197,6 +201,13 @@ bool TCliOptions::Parse(const std::vector<std::string> &arguments)
             ok = value(CopyTo);
             if (ok && CopyTo.empty()) {
                 Error = "--copy-to needs a folder";
+                ok = false;
+            }
+        } else if (name == "--folders") {
+            std::string pattern;
+            ok = value(pattern);
+            if (ok && !TFolderPattern::Parse(pattern, Folders)) {
+                Error = "--folders takes YYYY, MM, DD, '-' and '/', such as YYYY/MM, not '" + pattern + "'";
                 ok = false;
             }
         } else if (name == "--journal") {

@@ -2,6 +2,7 @@
 
 #pragma once
 
+#include "base/TFolderPattern.h"
 #include "model/TNameDate.h"
 #include "model/TTimeShiftTable.h"
 
@@ -11,7 +12,7 @@
 // The command line of quillmark-cli, parsed. The naming and saving options mirror the
 // window's: the date pattern (one of the seven, or none), the prefix, what a photo without a
 // shooting date gets (its own name, its file date, or the date in its file name), the time
-// shifts of the cameras, and a folder to copy into.
+// shifts of the cameras, a folder to copy into and the date folders to sort into.
 class TCliOptions {
 public:
     enum class TAction { Rename, Undo, Help, Version };
@@ -30,6 +31,7 @@ public:
     TNoExifChoice WithoutDate = TNoExifChoice::ncKeepName;
     TTimeShiftTable Shifts;
     std::string CopyTo; // empty: rename in place
+    TFolderPattern Folders;
     bool Recursive = false;
     bool DryRun = false;
     bool Json = false;

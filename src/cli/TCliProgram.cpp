@@ -64,6 +64,7 @@ constexpr TReasonTexts ReasonTexts[] = {
     {TFailReason::frSourceMissing, "source-missing", "its source is gone or changed; the copy is kept"},
     {TFailReason::frUnreadable, "unreadable", "cannot read this photo"},
     {TFailReason::frNoFileDate, "no-file-date", "no shooting date, and its file date lies outside 1980-2107"},
+    {TFailReason::frFolderBlocked, "folder-blocked", "a file or link is where its date folder must go"},
     {TFailReason::frPermissionDenied, "permission-denied", nullptr},
     {TFailReason::frReadOnlyFileSystem, "read-only-file-system", nullptr},
     {TFailReason::frNoSpace, "no-space", nullptr},
@@ -256,6 +257,7 @@ int TCliProgram::Rename(const TCliOptions &options)
     list.SetNoExifChoice(options.WithoutDate);
     list.SetTimeShifts(options.Shifts);
     list.SetSaveDir(saveDir);
+    list.SetFolderPattern(options.Folders);
 
     std::vector<TRenameBatch::TAnalysis> analysed =
         TRenameBatch::AnalyseAll(paths, [this](int done, int total) { ShowProgress("analysing", done, total); });

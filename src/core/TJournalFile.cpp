@@ -169,6 +169,13 @@ TFailure TJournalFile::Failed(const TRunJournalEntry &entry)
     return WriteLine("F " + Paths(entry));
 }
 
+TFailure TJournalFile::FolderMade(const TRunJournalEntry &entry)
+{
+    std::ostringstream line;
+    line << "M " << entry.Result.Device << ' ' << entry.Result.Inode << ' ' << Escape(entry.NewPath);
+    return WriteLine(line.str());
+}
+
 TFailure TJournalFile::MarkUndone(const TRunJournalEntry &entry)
 {
     return WriteLine("U " + Paths(entry));
@@ -207,6 +214,17 @@ TFailure TJournalFile::Read(const std::string &path, std::vector<TRunJournalEntr
         std::string kind;
         fields >> kind;
         TRunJournalEntry entry;
+        if (kind == "M") {
+            std::string folderText, extra;
+            if (!(fields >> entry.Result.Device >> entry.Result.Inode >> folderText) || (fields >> extra)
+                || !Unescape(folderText, entry.NewPath))
+                return damaged();
+            entry.Operation = TRunOperation::roMakeFolder;
+            entry.OldPath = entry.NewPath;
+            entries.push_back(entry);
+            gone.push_back(false);
+            continue;
+        }
         if (kind == "I") {
             std::string operation;
             int status = 0;

@@ -22,7 +22,9 @@
 //                                             the file with this identity at <old>
 //   D <dev> <ino> <size> <mtime ns> <old> <new>   done; the identity of the file at <new>
 //   F <old> <new>                                 failed; nothing moved
-//   U <old> <new>                                 undone
+//   M <dev> <ino> <folder>                        made this date folder (written once it
+//                                                 exists, before any photo goes into it)
+//   U <old> <new>                                 undone (a folder: U <folder> <folder>)
 // A last line without its newline is the trace of a crash during the write and is ignored.
 class TJournalFile {
 public:
@@ -41,6 +43,7 @@ public:
     TFailure Announce(const TRunJournalEntry &intent);
     TFailure Done(const TRunJournalEntry &entry);
     TFailure Failed(const TRunJournalEntry &entry);
+    TFailure FolderMade(const TRunJournalEntry &entry);
     TFailure MarkUndone(const TRunJournalEntry &entry);
 
     // The operations of a journal that are not undone yet, in the order they happened; an

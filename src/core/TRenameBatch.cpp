@@ -15,6 +15,7 @@
 TRenameBatch::TRenameBatch(TFileOps &fileOps) : FileOps(fileOps)
 {
     FileList.AddObserver(&Index);
+    FileList.SetFolderContents(&TargetContents);
 }
 
 TRenameBatch::~TRenameBatch()
@@ -70,7 +71,10 @@ TRunPlan TRenameBatch::MakePlan()
         TPlanStep step;
         step.Record = record;
         step.Source = record->FullPath();
-        step.Target = (saveDir.empty() ? record->Dir : saveDir) + record->NewFileName();
+        step.TargetFolder = FileList.TargetFolder(*record);
+        if (!record->NewFolder.empty() && step.TargetFolder != record->Dir)
+            step.NewFolders = record->NewFolder;
+        step.Target = step.TargetFolder + record->NewFileName();
         step.Operation = SameTextBlind(step.Source, step.Target) ? TPlanOperation::poLeaveAlone
                          : saveDir.empty()                       ? TPlanOperation::poRename
                                                                  : TPlanOperation::poCopy;
@@ -112,6 +116,7 @@ TRunResult TRenameBatch::Perform(const TRunPlan &plan, const TRunCallbacks &call
     TRenameRun run(
         FileOps, {callbacks.HandleEvents, callbacks.Cancelled,
                   [&](const TRunJournalEntry &intent) { return !journal || written(journal->Announce(intent)); },
+                  [&](const TRunJournalEntry &folder) { return !journal || written(journal->FolderMade(folder)); },
                   [&](const TRunJournalEntry &entry, const TFailure &failure) {
                       if (!journal)
                           return true;
@@ -128,6 +133,11 @@ TRunResult TRenameBatch::Perform(const TRunPlan &plan, const TRunCallbacks &call
     Journal = result.Journal;
     JournalPath = journal ? journal->Path() : std::string();
     return result;
+}
+
+bool TRenameBatch::CanUndo() const
+{
+    return std::any_of(Journal.begin(), Journal.end(), [](const TRunJournalEntry &entry) { return !entry.IsFolder(); });
 }
 
 TFailure TRenameBatch::LoadJournal(const std::string &path, int &damagedLine)
@@ -173,20 +183,24 @@ TUndoResult TRenameBatch::Undo(const TUndoCallbacks &callbacks)
     TFailure markFailure;
     if (!JournalPath.empty())
         markFailure = marks.OpenForUndo(JournalPath);
+    const auto mark = [&](const TRunJournalEntry &entry) {
+        // Without the mark a second undo would only retry and fail; it does no harm, so a
+        // mark that cannot be written is only said.
+        if (marks.IsOpen() && !markFailure.Failed())
+            markFailure = marks.MarkUndone(entry);
+    };
     TUndoRun undo(Journal, FileOps,
                   {callbacks.HandleEvents, callbacks.Cancelled,
                    [&](const TRunJournalEntry &entry, const TFailure &failure, int position, int total) {
                        TFileInfo *record = nullptr;
                        if (!failure.Failed()) {
                            record = RecordUndone(entry);
-                           // Without the mark a second undo would only retry and fail; it
-                           // does no harm, so a mark that cannot be written is only said.
-                           if (marks.IsOpen() && !markFailure.Failed())
-                               markFailure = marks.MarkUndone(entry);
+                           mark(entry);
                        }
                        if (callbacks.EntryUndone)
                            callbacks.EntryUndone(entry, record, failure, position, total);
-                   }});
+                   },
+                   mark});
     TUndoResult result = undo.Execute();
     result.MarkFailure = markFailure;
     Journal = result.Remaining;

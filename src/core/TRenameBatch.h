@@ -3,6 +3,7 @@
 #pragma once
 
 #include "core/TFilePathIndex.h"
+#include "core/TFolderContents.h"
 #include "core/TJournalFile.h"
 #include "core/TRenameRun.h"
 #include "core/TRunPlan.h"
@@ -67,7 +68,8 @@ public:
     // Takes the operations not yet undone from a journal file as the journal to undo; its
     // undo marks go into that file.
     TFailure LoadJournal(const std::string &path, int &damagedLine);
-    bool CanUndo() const { return !Journal.empty(); }
+    // Whether a photo is left to undo (folders alone are no undo of their own).
+    bool CanUndo() const;
     const std::vector<TRunJournalEntry> &UndoJournal() const { return Journal; }
     // Lets go of the journal; with removeFile, also of its file.
     void ForgetJournal(bool removeFile);
@@ -81,7 +83,9 @@ public:
             EntryUndone;
     };
     // Undoes the journal from its last operation back; what was taken back leaves it, the
-    // rest stays for another try. A listed record whose file went back gets its old path,
+    // rest stays for another try. The date folders the run made are removed once empty; one
+    // that still holds something stays, and stays in the journal while photos are left to
+    // undo. The callbacks hear of the photos only. A listed record whose file went back gets its old path,
     // file and status again.
     TUndoResult Undo(const TUndoCallbacks &callbacks);
 
@@ -91,6 +95,7 @@ private:
     TFileInfo *RecordUndone(const TRunJournalEntry &entry);
 
     TFileOps &FileOps;
+    TFolderContents TargetContents; // declared before the list, which asks it while it names
     TFileInfoList FileList;
     TFilePathIndex Index;
     std::vector<TRunJournalEntry> Journal;

@@ -5,6 +5,7 @@
 #include "platform/FileOps.h"
 
 #include <algorithm>
+#include <cerrno>
 
 TRenameRun::TRenameRun(TFileOps &fileOps, TCallbacks callbacks) : FileOps(fileOps), Callbacks(std::move(callbacks))
 {
@@ -18,6 +19,34 @@ std::string FolderOf(const std::string &path)
 }
 
 } // namespace
+
+TFailure TRenameRun::MakeFolders(const TPlanStep &step, TRunResult &result, bool &stop)
+{
+    const std::string &wanted = step.NewFolders;
+    const std::string base = step.TargetFolder.substr(0, step.TargetFolder.size() - wanted.size());
+    for (std::size_t slash = wanted.find('/'); slash != std::string::npos; slash = wanted.find('/', slash + 1)) {
+        const std::string folder = base + wanted.substr(0, slash);
+        if (ReadyFolders.count(folder) != 0)
+            continue;
+        bool made = false;
+        TFileIdentity identity;
+        if (const int error = FileOps.MakeFolder(folder, made, identity))
+            return error == ENOTDIR ? TFailure{TFailReason::frFolderBlocked, error} : TFailure::FromErrno(error);
+        ReadyFolders.insert(folder);
+        if (!made)
+            continue;
+        TRunJournalEntry entry;
+        entry.Operation = TRunOperation::roMakeFolder;
+        entry.OldPath = entry.NewPath = Resolver.Resolve(folder);
+        entry.Result = identity;
+        result.Journal.push_back(entry);
+        if (Callbacks.FolderMade && !Callbacks.FolderMade(entry)) {
+            stop = true;
+            return {};
+        }
+    }
+    return {};
+}
 
 TRunResult TRenameRun::Execute(const TRunPlan &plan)
 {
@@ -45,6 +74,15 @@ TRunResult TRenameRun::Execute(const TRunPlan &plan)
             record.Failure = failure = step.Refusal;
             stepResult.Outcome = TStepOutcome::soFailed;
             ++result.Failed;
+        } else if (!step.NewFolders.empty() && (failure = MakeFolders(step, result, stop)).Failed()) {
+            // The photo stays where it is; the others go on.
+            record.Status = TFileStatus::fsFailed;
+            record.Failure = failure;
+            stepResult.Outcome = TStepOutcome::soFailed;
+            ++result.Failed;
+        } else if (stop) {
+            result.Cancelled = true;
+            break;
         } else {
             const bool copy = step.Operation == TPlanOperation::poCopy;
             TRunJournalEntry entry;

@@ -9,6 +9,8 @@
 
 #include <cstdint>
 #include <functional>
+#include <string>
+#include <unordered_set>
 #include <vector>
 
 class TFileOps;
@@ -57,6 +59,9 @@ public:
         // Right before a rename or copy begins, with what it is about to do (Result unknown
         // yet). False stops the run before the operation (a journal that cannot be written).
         std::function<bool(const TRunJournalEntry &intent)> Announce;
+        // Right after the run made a date folder, with its entry. False stops the run before
+        // the step's operation.
+        std::function<bool(const TRunJournalEntry &entry)> FolderMade;
         // Right after the operation, with its entry (Result filled) or its failure. False stops
         // the run after this step.
         std::function<bool(const TRunJournalEntry &entry, const TFailure &failure)> Completed;
@@ -70,7 +75,15 @@ public:
     TRunResult Execute(const TRunPlan &plan);
 
 private:
+    // Makes the step's missing date folders, one level at a time, each told to FolderMade and
+    // added to the result's journal. A failure fails the step; stop says FolderMade asked to
+    // stop.
+    TFailure MakeFolders(const TPlanStep &step, TRunResult &result, bool &stop);
+
     TFileOps &FileOps;
     TCallbacks Callbacks;
     TFolderResolver Resolver;
+    // Folders made or found to be real folders during this run: the next photos into them
+    // need no system call.
+    std::unordered_set<std::string> ReadyFolders;
 };

@@ -9,14 +9,19 @@
 #include <string>
 
 enum class TRunOperation : std::uint8_t {
-    roRename = 0, // renamed in place
-    roCopy = 1,   // copied into the save folder; the source stays
+    roRename = 0,     // renamed in place
+    roCopy = 1,       // copied into the save folder; the source stays
+    roMakeFolder = 2, // made a date folder: OldPath and NewPath are both the folder
 };
 
 // What one rename or copy did, enough to undo it later: the old and new path as the
 // operation used them (absolute), the file it left at the new path, the file it started from
 // (for a copy, the source whose loss would make the copy the last instance of the photo), and
 // the record's status before it, which an undo gives back.
+//
+// A folder the run made is an entry of its own, with the folder's identity as Result (its device
+// and inode; size and time change as files go in), so that the undo, walking back, removes it
+// after the photos that went into it, and only that folder, and only once it is empty.
 //
 // An entry read back from a journal whose run was killed between announcing an operation and
 // recording its outcome is Uncertain: the operation may or may not have happened, and its
@@ -30,4 +35,6 @@ struct TRunJournalEntry {
     TFileStatus PreviousStatus = TFileStatus::fsPending;
     TFailure PreviousFailure; // why it had failed before, when it had (kept in memory only)
     bool Uncertain = false;
+
+    bool IsFolder() const { return Operation == TRunOperation::roMakeFolder; }
 };

@@ -20,6 +20,10 @@ enum class TPlanOperation : std::uint8_t {
 struct TPlanStep {
     TFileInfo *Record = nullptr;
     std::string Source;
+    std::string TargetFolder; // the folder Target lies in, ending in "/"
+    // The date folders at the end of TargetFolder ("2019/07/") that the run makes where they
+    // are missing; empty when TargetFolder is the folder the file is in or the save folder.
+    std::string NewFolders;
     std::string Target;
     TPlanOperation Operation = TPlanOperation::poRename;
     TFailure Refusal; // poRefuse only

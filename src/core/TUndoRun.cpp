@@ -4,6 +4,7 @@
 
 #include "platform/FileOps.h"
 
+#include <algorithm>
 #include <cerrno>
 
 namespace {
@@ -73,10 +74,17 @@ TFailure TUndoRun::UndoUncertain(const TRunJournalEntry &entry)
     return FailureOf(FileOps.RemoveIfSame(entry.NewPath, atNew), TFailReason::frCopyChanged);
 }
 
+bool TUndoRun::RemoveFolder(const TRunJournalEntry &entry)
+{
+    const int error = FileOps.RemoveFolderIfSame(entry.NewPath, entry.Result);
+    return error == 0 || error == ENOENT || error == TFileOpResult::Changed;
+}
+
 TUndoResult TUndoRun::Execute()
 {
     TUndoResult result;
-    result.Total = static_cast<int>(Journal.size());
+    result.Total = static_cast<int>(
+        std::count_if(Journal.begin(), Journal.end(), [](const TRunJournalEntry &entry) { return !entry.IsFolder(); }));
     // Filled from the last entry back; reversed at the end into the run's order.
     std::vector<TRunJournalEntry> remaining;
 
@@ -88,6 +96,13 @@ TUndoResult TUndoRun::Execute()
             result.Cancelled = true;
             remaining.insert(remaining.end(), entry, Journal.rend());
             break;
+        }
+        if (entry->IsFolder()) {
+            if (!RemoveFolder(*entry))
+                remaining.push_back(*entry);
+            else if (Callbacks.FolderRemoved)
+                Callbacks.FolderRemoved(*entry);
+            continue;
         }
 
         const TFailure failure = entry->Uncertain                              ? UndoUncertain(*entry)

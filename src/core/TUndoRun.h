@@ -11,7 +11,7 @@
 class TFileOps;
 
 struct TUndoResult {
-    int Total = 0; // journal entries when the undo began
+    int Total = 0; // photo entries when the undo began (the folders made are not counted)
     int Succeeded = 0;
     int Failed = 0;
     bool Cancelled = false;
@@ -29,7 +29,10 @@ struct TUndoResult {
 //   the old path with the same size and time: undo never removes the last instance of a photo;
 // - an operation announced but never recorded (the run was killed) is looked up on the disk:
 //   the photo back under its old name, a second name left by a link, or an empty placeholder
-//   left at the new name are each put right; a step that never happened needs nothing.
+//   left at the new name are each put right; a step that never happened needs nothing;
+// - a folder the run made is removed only while it is that folder and empty, after the photos
+//   that went into it are back; one that holds something (a photo not taken back, a file put
+//   there since) stays, and so does its entry, for the next try.
 // Driven like the run: the callbacks keep a window live and let it cancel between entries.
 class TUndoRun {
 public:
@@ -43,6 +46,8 @@ public:
         // back), and the position (1 to N) of the total.
         std::function<void(const TRunJournalEntry &entry, const TFailure &failure, int position, int total)>
             EntryUndone;
+        // After a folder the run made is gone (removed, or no longer that folder).
+        std::function<void(const TRunJournalEntry &entry)> FolderRemoved;
     };
 
     TUndoRun(std::vector<TRunJournalEntry> journal, TFileOps &fileOps, TCallbacks callbacks);
@@ -53,6 +58,8 @@ private:
     TFailure UndoRename(const TRunJournalEntry &entry);
     TFailure UndoCopy(const TRunJournalEntry &entry);
     TFailure UndoUncertain(const TRunJournalEntry &entry);
+    // Whether the folder entry is done with: removed, or the path no longer holds that folder.
+    bool RemoveFolder(const TRunJournalEntry &entry);
     // Whether the copy's source is still at the old path with the size and time it had.
     bool SourceStillThere(const TRunJournalEntry &entry);
 

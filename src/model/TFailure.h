@@ -15,6 +15,7 @@ enum class TFailReason : std::uint8_t {
     frSourceMissing,        // source-missing: undo keeps a copy whose source is gone or changed
     frUnreadable,           // unreadable: a photo that cannot be read
     frNoFileDate,           // no-file-date: to be named after a file date it does not have
+    frFolderBlocked,        // folder-blocked: a file or a link stands where a date folder must go
     frPermissionDenied,     // permission-denied (EACCES, EPERM)
     frReadOnlyFileSystem,   // read-only-file-system (EROFS)
     frNoSpace,              // no-space (ENOSPC, EDQUOT)

@@ -46,11 +46,16 @@ struct TFileInfo {
     std::string BaseName;      // current name without extension
     std::string NewBaseName;   // proposed name without extension, composed by the list
     std::string Ext;           // extension with its leading ".", letters as found
-    TFailure Failure;          // why the last rename or copy failed (fsFailed only)
-    TFileIdentity Identity;    // the file the analysis read; a run moves only that file
+    // The date folder the run puts the file in, "2019/07/", under the folder it is in or the
+    // save folder; empty without date folders, or for a record without a date.
+    std::string NewFolder;
+    TFailure Failure;       // why the last rename or copy failed (fsFailed only)
+    TFileIdentity Identity; // the file the analysis read; a run moves only that file
 
     std::string FullPath() const { return Dir + BaseName + Ext; }
     std::string NewFileName() const { return NewBaseName + Ext; }
+    // The new name with its date folder, as the list shows it: "2019/07/20190701.120000.jpg".
+    std::string NewNameInFolder() const { return NewFolder + NewFileName(); }
     // "Make Model", or the one of them that is not empty: the camera a time shift is set for.
     std::string CameraName() const
     {

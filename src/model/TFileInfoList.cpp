@@ -95,10 +95,12 @@ TFileInfo *TFileInfoList::AddRecord(std::unique_ptr<TFileInfo> owned)
     TFileInfo *record = owned.get();
     Records.push_back(std::move(owned));
     std::vector<std::string> retaken;
-    if (IsOpen(*record))
+    if (IsOpen(*record)) {
         NameRecord(record, retaken);
-    else
+    } else {
+        record->NewFolder = DateFolder(*record);
         record->NewBaseName = ComposeName(*record);
+    }
     Notify(record, TListChange::lcAdded);
     for (const std::string &composed : retaken)
         Recount(composed);
@@ -217,28 +219,73 @@ bool TFileInfoList::LacksFileDateForName(const TFileInfo &record) const
            && DateOf(record).Source == TDateSource::dsNone;
 }
 
-std::string TFileInfoList::NextName(std::string composed)
+std::string TFileInfoList::DateFolder(const TFileInfo &record) const
+{
+    if (FolderPattern.IsNone())
+        return {};
+    const TNameDate date = DateOf(record);
+    return date.Source == TDateSource::dsNone ? std::string() : FolderPattern.Folder(date.Date);
+}
+
+std::string TFileInfoList::TargetFolder(const TFileInfo &record) const
+{
+    const std::string &part = record.NewFolder;
+    if (!SaveDir.empty())
+        return SaveDir + part;
+    const std::string &dir = record.Dir;
+    const bool inPlace = !part.empty() && dir.size() >= part.size()
+                         && dir.compare(dir.size() - part.size(), part.size(), part) == 0
+                         && (dir.size() == part.size() || dir[dir.size() - part.size() - 1] == '/');
+    return inPlace ? dir : dir + part;
+}
+
+std::string TFileInfoList::CounterFolder(const TFileInfo &record) const
+{
+    return FolderPattern.IsNone() ? std::string() : TargetFolder(record);
+}
+
+bool TFileInfoList::TakenOnDisk(const TFileInfo &record, const std::string &folder, const std::string &name) const
+{
+    if (!Contents || folder.empty())
+        return false;
+    const std::string fileName = name + record.Ext;
+    if (folder == record.Dir && SameTextBlind(fileName, record.BaseName + record.Ext))
+        return false; // the record's own file, which the run renames or leaves
+    return Contents->Holds(folder, fileName);
+}
+
+std::string TFileInfoList::NextName(const TFileInfo &record, std::string counted, std::size_t folderLength)
 {
     // The composed name goes out as it is for the first record, without a copy: a rebuild
     // gives out one name per record.
-    std::string key = UpperCaseAscii(composed);
+    std::string key = UpperCaseAscii(counted);
     const bool plainKept = !KeptNames.empty() && KeptNames.count(key) != 0;
     int &count = NameCounter[std::move(key)];
+    const auto taken = [&](int n) {
+        if (n == 1 ? plainKept : !KeptNames.empty() && KeptNames.count(UpperCaseAscii(Numbered(counted, n))) != 0)
+            return true;
+        return folderLength > 0
+               && TakenOnDisk(record, counted.substr(0, folderLength), Numbered(counted, n).substr(folderLength));
+    };
     int n = ++count;
-    while (n == 1 ? plainKept : !KeptNames.empty() && KeptNames.count(UpperCaseAscii(Numbered(composed, n))) != 0)
+    while (taken(n))
         n = ++count;
-    return n == 1 ? std::move(composed) : Numbered(composed, n);
+    return n == 1 ? std::move(counted) : Numbered(counted, n);
 }
 
 void TFileInfoList::NameRecord(TFileInfo *record, std::vector<std::string> &retaken)
 {
-    std::string composed = ComposeName(*record);
-    if (CounterOf(record->BaseName, composed) > 0 && KeptNames.insert(UpperCaseAscii(record->BaseName)).second) {
+    record->NewFolder = DateFolder(*record);
+    const std::string folder = CounterFolder(*record);
+    std::string counted = folder + ComposeName(*record);
+    const std::string own = folder + record->BaseName;
+    if (CounterOf(own, counted) > 0 && !TakenOnDisk(*record, folder, record->BaseName)
+        && KeptNames.insert(UpperCaseAscii(own)).second) {
         record->NewBaseName = record->BaseName;
-        for (std::string &giver : GiversOf(record->BaseName))
+        for (std::string &giver : GiversOf(own))
             retaken.push_back(std::move(giver));
     } else {
-        Count(record, std::move(composed));
+        Count(record, std::move(counted), folder.size());
     }
 }
 
@@ -264,11 +311,12 @@ std::vector<std::string> TFileInfoList::GiversOf(const std::string &name) const
     return givers;
 }
 
-void TFileInfoList::Count(TFileInfo *record, std::string composed)
+void TFileInfoList::Count(TFileInfo *record, std::string counted, std::size_t folderLength)
 {
-    record->NewBaseName = NextName(std::move(composed));
+    std::string named = NextName(*record, std::move(counted), folderLength);
     if (CountedNamesCurrent)
-        CountedNames[UpperCaseAscii(record->NewBaseName)] = record;
+        CountedNames[UpperCaseAscii(named)] = record;
+    record->NewBaseName = folderLength == 0 ? std::move(named) : named.substr(folderLength);
 }
 
 void TFileInfoList::IndexCountedNames()
@@ -281,7 +329,7 @@ void TFileInfoList::IndexCountedNames()
     // counter never gives a record the name it keeps.
     for (const std::unique_ptr<TFileInfo> &record : Records) {
         if (IsOpen(*record) && record->NewBaseName != record->BaseName)
-            CountedNames[UpperCaseAscii(record->NewBaseName)] = record.get();
+            CountedNames[UpperCaseAscii(CounterFolder(*record) + record->NewBaseName)] = record.get();
     }
 }
 
@@ -297,7 +345,7 @@ void TFileInfoList::Recount(const std::string &composed)
         const auto it = CountedNames.find(UpperCaseAscii(Numbered(composed, n)));
         if (it == CountedNames.end() || !IsOpen(*it->second))
             continue;
-        std::string own = ComposeName(*it->second);
+        std::string own = CounterFolder(*it->second) + ComposeName(*it->second);
         if (UpperCaseAscii(own) != key)
             continue;
         counted.emplace_back(it->second, std::move(own));
@@ -306,7 +354,8 @@ void TFileInfoList::Recount(const std::string &composed)
     NameCounter[key] = 0;
     for (auto &[record, own] : counted) {
         const std::string before = record->NewBaseName;
-        Count(record, std::move(own));
+        const std::size_t folderLength = CounterFolder(*record).size();
+        Count(record, std::move(own), folderLength);
         if (record->NewBaseName != before)
             Notify(record, TListChange::lcRenamed);
     }
@@ -318,7 +367,7 @@ void TFileInfoList::Uncount(const TFileInfo *record)
     // record bears until the next rebuild, which makes no two names equal.
     if (CountedNames.empty())
         return;
-    const auto it = CountedNames.find(UpperCaseAscii(record->NewBaseName));
+    const auto it = CountedNames.find(UpperCaseAscii(CounterFolder(*record) + record->NewBaseName));
     if (it != CountedNames.end() && it->second == record)
         CountedNames.erase(it);
 }
@@ -326,6 +375,9 @@ void TFileInfoList::Uncount(const TFileInfo *record)
 void TFileInfoList::RebuildNames()
 {
     LatestPlausible = DayAfterNow();
+    // Another run, or another program, may have filled the target folders since.
+    if (Contents)
+        Contents->Forget();
     NameCounter.clear();
     KeptNames.clear();
     CountedNames.clear();

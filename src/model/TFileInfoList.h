@@ -2,7 +2,9 @@
 
 #pragma once
 
+#include "base/TFolderPattern.h"
 #include "model/IFileListObserver.h"
+#include "model/IFolderContents.h"
 #include "model/TFileInfo.h"
 #include "model/TNameDate.h"
 #include "model/TTimeShiftTable.h"
@@ -23,6 +25,11 @@
 // composed name, or that name with a counter suffix) keeps it, so that a second run over
 // renamed photos leaves them where they are instead of swapping their numbers; the counters
 // of the other records skip the names so kept.
+//
+// With a folder pattern, each record with a date also gets the date folder it goes into, and
+// the counter runs per target folder: it passes over the names planned for that folder and
+// the names other files already bear in it (asked through IFolderContents). Without one, the
+// counter runs over the whole list, whatever folder each file is in, and looks at no disk.
 class TFileInfoList {
 public:
     TFileInfoList();
@@ -57,12 +64,16 @@ public:
     void SetSaveDir(const std::string &dir) { SaveDir = dir; }
     void SetNoExifChoice(TNoExifChoice choice) { NoExifChoice = choice; }
     void SetTimeShifts(const TTimeShiftTable &shifts) { TimeShifts = shifts; }
+    void SetFolderPattern(const TFolderPattern &pattern) { FolderPattern = pattern; }
+    // Where the counter learns what the target folders hold already; none: it looks at no disk.
+    void SetFolderContents(IFolderContents *contents) { Contents = contents; }
 
     const std::string &GetDatePattern() const { return DatePattern; }
     const std::string &GetPrefix() const { return Prefix; }
     const std::string &GetSaveDir() const { return SaveDir; }
     TNoExifChoice GetNoExifChoice() const { return NoExifChoice; }
     const TTimeShiftTable &GetTimeShifts() const { return TimeShifts; }
+    const TFolderPattern &GetFolderPattern() const { return FolderPattern; }
 
     // A camera of the listed photos with a shooting date, and how many of them it took.
     struct TCameraCount {
@@ -82,6 +93,13 @@ public:
     // no shooting date and the file date is chosen for such records) and the record has none.
     // Its name is then its current one, and the run fails it instead of keeping it.
     bool LacksFileDateForName(const TFileInfo &record) const;
+    // The date folder of the record's date under the folder pattern, "2019/07/"; empty
+    // without a pattern or a date.
+    std::string DateFolder(const TFileInfo &record) const;
+    // The folder the run puts the record's file in, ending in "/": the save folder or, in
+    // place, the folder the file is in, each with the record's NewFolder below it. A file that
+    // already lies in its date folder (the folder it is in ends with NewFolder) stays in it.
+    std::string TargetFolder(const TFileInfo &record) const;
     // Gives every pending or failed record, in list order, a fresh unique new name: its
     // current name when it keeps it, otherwise the next by counter around every kept name.
     void RebuildNames();
@@ -94,10 +112,16 @@ private:
     // composed names that gave it are added to retaken.
     void NameRecord(TFileInfo *record, std::vector<std::string> &retaken);
     std::vector<std::string> GiversOf(const std::string &name) const;
-    // The composed name with the next counter suffix that no kept name has.
-    std::string NextName(std::string composed);
+    // The names the counter keeps are the composed names with the record's CounterFolder in
+    // front: one run of numbers per target folder.
+    std::string CounterFolder(const TFileInfo &record) const;
+    // Whether another file than the record's own already bears name + its extension in folder.
+    bool TakenOnDisk(const TFileInfo &record, const std::string &folder, const std::string &name) const;
+    // The counted name (folderLength bytes of counter folder, then the composed name) with
+    // the next counter suffix that no kept name and no file in the folder has.
+    std::string NextName(const TFileInfo &record, std::string counted, std::size_t folderLength);
     // Names the record by counter and files the name under it.
-    void Count(TFileInfo *record, std::string composed);
+    void Count(TFileInfo *record, std::string counted, std::size_t folderLength);
     // Numbers again, in list order, the records that the counter named after composed.
     void Recount(const std::string &composed);
     // Forgets the name the counter gave the record, which leaves the list.
@@ -118,6 +142,8 @@ private:
     std::vector<IFileListObserver *> Observers;
     TNoExifChoice NoExifChoice = TNoExifChoice::ncKeepName;
     TTimeShiftTable TimeShifts;
+    TFolderPattern FolderPattern;
+    IFolderContents *Contents = nullptr;
     // A shooting date after this is suspicious: a day after the last rebuild's "now".
     TDateTime LatestPlausible = 0;
     std::string Prefix;

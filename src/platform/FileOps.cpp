@@ -196,6 +196,16 @@ int TFileOps::SysFutimens(int fd, const struct timespec times[2])
     return ::futimens(fd, times);
 }
 
+int TFileOps::SysMkdir(const char *path)
+{
+    return ::mkdir(path, 0777);
+}
+
+int TFileOps::SysRmdir(const char *path)
+{
+    return ::rmdir(path);
+}
+
 int TFileOps::Identify(const std::string &path, TFileIdentity &identity, std::time_t *modified)
 {
     struct stat st {};
@@ -244,6 +254,34 @@ int TFileOps::RemoveMatching(const std::string &path, const TFileIdentity &expec
 int TFileOps::RemoveIfSame(const std::string &path, const TFileIdentity &expected)
 {
     return RemoveMatching(path, expected, TMatch::Identity);
+}
+
+int TFileOps::MakeFolder(const std::string &path, bool &made, TFileIdentity &identity)
+{
+    made = SysMkdir(path.c_str()) == 0;
+    if (!made && errno != EEXIST)
+        return errno;
+    // lstat, not stat: a link to a folder elsewhere would send the photos out of the tree.
+    struct stat st {};
+    if (SysLstat(path.c_str(), st) != 0)
+        return errno;
+    if (!S_ISDIR(st.st_mode))
+        return ENOTDIR;
+    identity = IdentityOf(st);
+    return 0;
+}
+
+int TFileOps::RemoveFolderIfSame(const std::string &path, const TFileIdentity &expected)
+{
+    struct stat st {};
+    if (SysLstat(path.c_str(), st) != 0)
+        return errno;
+    if (!S_ISDIR(st.st_mode) || !IdentityOf(st).SameFile(expected))
+        return TFileOpResult::Changed;
+    if (SysRmdir(path.c_str()) == 0)
+        return 0;
+    // Linux says ENOTEMPTY, some file systems EEXIST: both mean something lies in it.
+    return errno == EEXIST ? ENOTEMPTY : errno;
 }
 
 bool TFileOps::NeededPlaceholder(const std::string &folder) const

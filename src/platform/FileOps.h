@@ -73,6 +73,17 @@ public:
     // Changed when the path holds anything else.
     int RemoveIfSame(const std::string &path, const TFileIdentity &expected);
 
+    // Makes a folder (path without or with its trailing "/") unless one is there: 0 when the
+    // path then names a real folder, made says whether this call made it and identity is that
+    // folder's. A file or a symbolic link standing where the folder must go is never followed
+    // nor replaced: ENOTDIR. Other failures: their errno.
+    int MakeFolder(const std::string &path, bool &made, TFileIdentity &identity);
+
+    // Removes the folder at path only while it is the folder expected (device and inode) and
+    // empty: 0, errno (ENOTEMPTY when something lies in it), or Changed when the path holds
+    // anything else.
+    int RemoveFolderIfSame(const std::string &path, const TFileIdentity &expected);
+
     // Removes the temporary files a killed copy left in a folder (regular files named
     // ".quillmark-copy-" and six letters or digits); returns how many went.
     int RemoveLeftoverCopies(const std::string &folder);
@@ -104,6 +115,8 @@ protected:
     virtual int SysOpenExclusive(const char *path);
     virtual int SysFchmod(int fd, mode_t mode);
     virtual int SysFutimens(int fd, const struct timespec times[2]);
+    virtual int SysMkdir(const char *path);
+    virtual int SysRmdir(const char *path);
 
 private:
     bool ReadBackRenamed = true;

@@ -19,6 +19,8 @@ QString FailureText(const TFailure &failure)
         return QStringLiteral("原文件已不在或已被改动，保留副本");
     case TFailReason::frNoFileDate:
         return QStringLiteral("没有拍摄日期，文件日期也不在1980年至2107年之间");
+    case TFailReason::frFolderBlocked:
+        return QStringLiteral("日期文件夹的位置上已有同名的文件或链接");
     case TFailReason::frUnreadable:
         return QStringLiteral("无法读取文件");
     case TFailReason::frPermissionDenied:

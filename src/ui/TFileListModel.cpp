@@ -167,7 +167,7 @@ int TFileListModel::AddRow(TFileInfo *record)
 {
     const int row = rowCount();
     beginInsertRows(QModelIndex(), row, row);
-    Rows.push_back(TRow{record, record->FullPath(), record->NewFileName()});
+    Rows.push_back(TRow{record, record->FullPath(), record->NewNameInFolder()});
     RowOf.emplace(record, row);
     endInsertRows();
     return row;
@@ -186,7 +186,7 @@ int TFileListModel::UpdateRow(const TFileInfo *record)
         return -1;
     TRow &target = Rows[static_cast<std::size_t>(row)];
     target.OldText = record->FullPath();
-    target.NewText = record->NewFileName();
+    target.NewText = record->NewNameInFolder();
     emit dataChanged(index(row, 1), index(row, 2), {Qt::DisplayRole});
     return row;
 }
@@ -291,7 +291,7 @@ void TFileListModel::RebuildPendingRows()
     Rows.reserve(Rows.size() + open.size());
     for (TFileInfo *record : open) {
         RowOf.emplace(record, rowCount());
-        Rows.push_back(TRow{record, record->FullPath(), record->NewFileName()});
+        Rows.push_back(TRow{record, record->FullPath(), record->NewNameInFolder()});
     }
     endInsertRows();
 }

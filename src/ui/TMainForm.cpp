@@ -252,6 +252,23 @@ void TMainForm::ComposeCommandBar()
     mmHelp = CoolBar1->mmHelp;
     Bevel1 = CoolBar1->Bevel1;
     SpeedButton1 = CoolBar1->SpeedButton1;
+
+    // The date folders, each layout shown as the folders it would make today. They stand in
+    // the command band before the tip, not in the options row: that row is full at the
+    // composed width.
+    lblFolders = new QLabel(QStringLiteral("日期文件夹："), pnlInfo);
+    QStringList layouts{QStringLiteral("不分文件夹")};
+    for (const TFolderPattern &layout : TFolderPattern::Layouts()) {
+        const std::string today = layout.Folder(CurrentDateTime());
+        layouts << QString::fromStdString(today.substr(0, today.size() - 1));
+    }
+    cbFolders = MakeDropDownList(
+        pnlInfo, 96, layouts, QStringLiteral("把照片放进按拍摄日期建立的文件夹，例如“2019/07”：原目录或另存目录之下"));
+    for (int i = 1; i < cbFolders->count(); ++i)
+        cbFolders->setItemData(i, QString::fromStdString(TFolderPattern::Layouts()[i - 1].Pattern()));
+    lblFolders->setBuddy(cbFolders);
+    CoolBar1->InsertBeforeTip({lblFolders, cbFolders});
+    connect(cbFolders, &QComboBox::activated, this, [this] { RunGuarded([this] { cbFoldersChange(); }); });
 }
 
 void TMainForm::ComposeOptions()
@@ -405,6 +422,7 @@ void TMainForm::ActionList1Update()
     edtPrefix->setEnabled(hasRecords);
     cbNoneExif->setEnabled(hasRecords);
     cbSave->setEnabled(hasRecords);
+    cbFolders->setEnabled(hasRecords);
     acUndo->setEnabled(idle && Batch && Batch->CanUndo());
 }
 
@@ -430,6 +448,7 @@ void TMainForm::SetControlsEnabled(bool enabled)
     edtPrefix->setEnabled(enabled);
     cbNoneExif->setEnabled(enabled);
     cbSave->setEnabled(enabled);
+    cbFolders->setEnabled(enabled);
 }
 
 int TMainForm::ShowMessageBox(const QString &text, QMessageBox::Icon icon)
@@ -627,7 +646,7 @@ void TMainForm::acRunExecute()
                                  [this](const TPlanStep &step, const TStepResult &stepResult, int position, int total) {
                                      lvModel->UpdateRow(step.Record, stepResult.Outcome);
                                      ProgressForm->ShowProgress(QStringLiteral("正在转换保存文件，请稍候......")
-                                                                    + DisplayPath(step.Record->NewFileName()),
+                                                                    + DisplayPath(step.Record->NewNameInFolder()),
                                                                 total, position, [this] { CancelRun(); });
                                  }});
     }
@@ -964,6 +983,18 @@ void TMainForm::cbSaveChange()
     SetStatusText(1, QStringLiteral("保存位置：") + DisplayPath(folder));
     ShowMessageBox(QStringLiteral("已经设置保存路径：<") + DisplayPath(folder) + QStringLiteral(">"),
                    QMessageBox::Information);
+}
+
+TFolderPattern TMainForm::ChosenFolderPattern() const
+{
+    TFolderPattern pattern;
+    TFolderPattern::Parse(cbFolders->currentData().toString().toStdString(), pattern);
+    return pattern;
+}
+
+void TMainForm::cbFoldersChange()
+{
+    ApplyNamingSetting([this] { FileList->SetFolderPattern(ChosenFolderPattern()); });
 }
 
 void TMainForm::tmInfoTimer()

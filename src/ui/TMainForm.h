@@ -2,6 +2,7 @@
 
 #pragma once
 
+#include "base/TFolderPattern.h"
 #include "model/IFileListObserver.h"
 #include "core/TRenameBatch.h"
 #include "model/TFileInfoList.h"
@@ -205,6 +206,8 @@ public:
     QComboBox *cbNoneExif;
     QLabel *Label4;
     QComboBox *cbSave;
+    QLabel *lblFolders;
+    QComboBox *cbFolders; // item data: the folder pattern, empty for none
     QSplitter *Splitter1;
     TFileListView *lv;
     // The right-hand panel, which owns the EXIF panel, the preview and its picture; the four
@@ -240,6 +243,9 @@ public slots:
     void edtPrefixExit();
     void cbNoneExifChange();
     void cbSaveChange();
+    void cbFoldersChange();
+    // The date folders chosen in cbFolders.
+    TFolderPattern ChosenFolderPattern() const;
     void tmInfoTimer();
 
 protected:

@@ -10,24 +10,8 @@
 #include <QLabel>
 #include <QLineEdit>
 
-#include <algorithm>
 #include <array>
 #include <utility>
-
-namespace {
-
-QComboBox *MakeDropDownList(QWidget *parent, int width, const QStringList &items, const QString &hint)
-{
-    auto *box = new QComboBox(parent);
-    box->addItems(items);
-    // The composed width, unless the installed font needs more to show the longest item whole.
-    box->setFixedWidth(std::max(width, box->sizeHint().width()));
-    box->setCurrentIndex(0);
-    SetHint(box, hint);
-    return box;
-}
-
-} // namespace
 
 TOptionsBar::TOptionsBar(QWidget *parent) : QWidget(parent)
 {

@@ -15,9 +15,26 @@ namespace {
 TEST(CliOptions, ReadsEveryOptionInBothSpellings)
 {
     TCliOptions options;
-    ASSERT_TRUE(options.Parse({"-p", "yyyymmdd_hh", "--prefix", "照片", "--without-date=file-date", "-c", "out", "-r",
-                               "-n", "--json", "--shift", "+1:00", "--shift=Canon Canon EOS 5D=-1 00:00:30", "--shift",
-                               "-00:30", "a.jpg", "--", "-b.jpg"}))
+    ASSERT_TRUE(options.Parse({"-p",
+                               "yyyymmdd_hh",
+                               "--prefix",
+                               "照片",
+                               "--without-date=file-date",
+                               "-c",
+                               "out",
+                               "-r",
+                               "-n",
+                               "--json",
+                               "--shift",
+                               "+1:00",
+                               "--folders",
+                               "YYYY/YYYY-MM-DD",
+                               "--shift=Canon Canon EOS 5D=-1 00:00:30",
+                               "--shift",
+                               "-00:30",
+                               "a.jpg",
+                               "--",
+                               "-b.jpg"}))
         << options.Error;
     EXPECT_EQ(options.Action, TCliOptions::TAction::Rename);
     EXPECT_EQ(options.DatePattern, "YYYYMMDD_HH");
@@ -27,6 +44,7 @@ TEST(CliOptions, ReadsEveryOptionInBothSpellings)
     EXPECT_EQ(options.Shifts.ForAll(), -1800);
     EXPECT_EQ(options.Shifts.OwnShift("Canon Canon EOS 5D"), -86430);
     EXPECT_EQ(options.CopyTo, "out");
+    EXPECT_EQ(options.Folders.Pattern(), "YYYY/YYYY-MM-DD");
     EXPECT_TRUE(options.Recursive && options.DryRun && options.Json);
     EXPECT_EQ(options.Paths, (std::vector<std::string>{"a.jpg", "-b.jpg"}));
 
@@ -35,6 +53,7 @@ TEST(CliOptions, ReadsEveryOptionInBothSpellings)
     EXPECT_EQ(defaults.DatePattern, "");
     EXPECT_EQ(defaults.WithoutDate, TNoExifChoice::ncKeepName);
     EXPECT_EQ(defaults.Shifts.ForAll(), 0);
+    EXPECT_TRUE(defaults.Folders.IsNone());
 
     TCliOptions byName;
     ASSERT_TRUE(byName.Parse({"--without-date", "name", "x"}));
@@ -83,6 +102,9 @@ const TUsageCase UsageCases[] = {
     {{"--shift", "Canon=+25:00", "TEMP"}, 2, "--shift takes"},
     {{"TEMP", "--shift"}, 2, "option '--shift' needs a value"},
     {{"--json=yes", "TEMP"}, 2, "option '--json' takes no value"},
+    {{"--folders", "YYYY/mm", "TEMP"}, 2, "--folders takes YYYY, MM, DD, '-' and '/', such as YYYY/MM, not 'YYYY/mm'"},
+    {{"--folders=/YYYY", "TEMP"}, 2, "--folders takes"},
+    {{"TEMP", "--folders"}, 2, "option '--folders' needs a value"},
     {{"/no/such/folder"}, 2, "cannot access '/no/such/folder': No such file or directory"},
     {{"TEMP", "/no/such/photo.jpg"}, 2, "cannot access '/no/such/photo.jpg'"},
     {{"--copy-to", "/no/such/folder", "TEMP"}, 2, "cannot copy into '/no/such/folder'"},

@@ -191,6 +191,42 @@ TEST_F(CliProgram, ASecondRunOverRenamedPhotosLeavesThemAlone)
     EXPECT_NE(again.Out.find("4 files: 0 renamed, 4 left alone, 0 failed."), std::string::npos) << again.Out;
 }
 
+// Each date folder counts on its own; a photo without a date stays where it is; a second run
+// over the sorted tree finds every photo in its place; the undo takes back the photos and the
+// folders the run made.
+TEST_F(CliProgram, SortsIntoDateFoldersThatASecondRunLeavesAndAnUndoTakesBack)
+{
+    const auto before = TreeOf(Card);
+    const std::string journal = Temp.Dir() + "sort.journal";
+
+    const TCliOutcome sorted = RunCli({"-r", "--folders", "YYYY/MM", "--journal", journal, Card});
+
+    EXPECT_EQ(sorted.Code, 0) << sorted.Err;
+    const auto after = TreeOf(Card);
+    EXPECT_EQ(after.size(), 6u);
+    for (const char *name :
+         {"2008/09/20080911.140509.jpg", "2008/09/20080911.140509(0002).JPG", "notes.txt",
+          "sub.jpg/2009/01/20090101.000703.jpg", "sub.jpg/2008/09/20080911.140509.jpeg", "sub.jpg/scan.jpg"})
+        EXPECT_EQ(after.count(name), 1u) << name;
+    EXPECT_NE(sorted.Out.find(Card + "/IMG_0002.JPG -> " + Card + "/2008/09/20080911.140509(0002).JPG\n"),
+              std::string::npos);
+
+    const TCliOutcome again = RunCli({"-r", "--folders", "YYYY/MM", Card});
+
+    EXPECT_EQ(again.Code, 0) << again.Err;
+    EXPECT_EQ(TreeOf(Card), after);
+    EXPECT_NE(again.Out.find("5 files: 0 renamed, 5 left alone, 0 failed."), std::string::npos) << again.Out;
+
+    const TCliOutcome undone = RunCli({"--undo", journal});
+
+    EXPECT_EQ(undone.Code, 0) << undone.Err;
+    EXPECT_EQ(TreeOf(Card), before);
+    EXPECT_EQ(FolderEntries(Card), (std::vector<std::string>{"IMG_0001.jpg", "IMG_0002.JPG", "notes.txt", "sub.jpg"}));
+    EXPECT_EQ(FolderEntries(Card + "/sub.jpg"),
+              (std::vector<std::string>{"IMG_0003.jpg", "IMG_0004.jpeg", "scan.jpg"}));
+    EXPECT_NE(undone.Out.find("4 operations: 4 undone, 0 failed."), std::string::npos) << undone.Out;
+}
+
 TEST_F(CliProgram, ListsAPhotoNamedTwiceOnce)
 {
     const TCliOutcome outcome = RunCli({"-n", Card + "/IMG_0001.jpg", Card + "//./IMG_0001.jpg", Card + "/"});

@@ -45,13 +45,14 @@ protected:
     {
         Undone.clear();
         Messages.clear();
-        TUndoRun undo(
-            std::move(journal), Ops,
-            {nullptr, Cancelled, [&](const TRunJournalEntry &entry, const TFailure &failure, int position, int total) {
-                 Undone.emplace_back(entry.NewPath, failure.Reason);
-                 Messages.push_back(entry.OldPath.substr(entry.OldPath.rfind('/') + 1) + " " + std::to_string(position)
-                                    + "/" + std::to_string(total));
-             }});
+        TUndoRun undo(std::move(journal), Ops,
+                      {nullptr, Cancelled,
+                       [&](const TRunJournalEntry &entry, const TFailure &failure, int position, int total) {
+                           Undone.emplace_back(entry.NewPath, failure.Reason);
+                           Messages.push_back(entry.OldPath.substr(entry.OldPath.rfind('/') + 1) + " "
+                                              + std::to_string(position) + "/" + std::to_string(total));
+                       },
+                       nullptr});
         return undo.Execute();
     }
 

@@ -3,6 +3,7 @@
 // prefix box, the choice for photos without a shooting date, the save folder, refresh and the
 // time shift dialog. Folder pickers, the time shift dialog and message boxes are answered
 // through the window's seams.
+#include "FolderProbe.h"
 #include "JpegBuilder.h"
 #include "WindowTestKit.h"
 
@@ -504,6 +505,36 @@ private slots:
         QCOMPARE(Messages.last().Text, QStringLiteral("已经设置保存路径为：<文件原目录>"));
         QCOMPARE(Messages.last().Icon, QMessageBox::Information);
         QCOMPARE(RowsCreated(rowsCreated), 0);
+    }
+
+    // The layouts are shown as today's folders; the new-name column shows the folder part
+    // before the run, and the run puts the dated photos there and leaves the scan in place.
+    void dateFolderChoiceShowsAndMakesTheFolders()
+    {
+        const QDate today = QDate::currentDate();
+        const QString year = today.toString(QStringLiteral("yyyy"));
+        QCOMPARE(Form->cbFolders->count(), 6);
+        QCOMPARE(Form->cbFolders->itemText(0), QStringLiteral("不分文件夹"));
+        QCOMPARE(Form->cbFolders->itemText(3), year + u'/' + today.toString(QStringLiteral("yyyy-MM-dd")));
+        QCOMPARE(Form->cbFolders->itemText(5), year + u'/' + today.toString(QStringLiteral("MM-dd")));
+        const auto shown = [this](int row) { return Form->lv->model()->index(row, 2).data().toString(); };
+
+        Pick(Form->cbFolders, 1);
+
+        QCOMPARE(Form->FileList->GetFolderPattern().Pattern(), std::string("YYYY/MM"));
+        QCOMPARE(shown(0), QStringLiteral("2008/09/20080911.140509.jpg"));
+        QCOMPARE(shown(1), QStringLiteral("2008/09/20080911.140509(0002).jpg"));
+        QCOMPARE(shown(2), QStringLiteral("scan01.jpg"));
+
+        Form->acRun->trigger();
+
+        QCOMPARE(FolderEntries(Folder->Dir() + "2008/09"),
+                 (std::vector<std::string>{"20080911.140509(0002).jpg", "20080911.140509.jpg"}));
+        QVERIFY(Exists(Folder->Dir() + "scan01.jpg"));
+        QVERIFY(Form->cbFolders->isEnabled());
+
+        Pick(Form->cbFolders, 0);
+        QVERIFY(Form->FileList->GetFolderPattern().IsNone());
     }
 
     void refreshNumbersTheRemainingDuplicatesAgain()

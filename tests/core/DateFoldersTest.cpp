@@ -1,0 +1,258 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
+#include "base/TFolderPattern.h"
+#include "core/TRenameBatch.h"
+#include "platform/FileOps.h"
+
+#include "FolderProbe.h"
+#include "PendingRecord.h"
+#include "TempFolder.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <optional>
+
+namespace {
+
+const TDateTimeParts July2019 = {2019, 7, 1, 12, 0, 0, 0}; // 20190701.120000
+const TDateTimeParts Jan2020 = {2020, 1, 2, 8, 30, 0, 0};  // 20200102.083000
+
+TFolderPattern Pattern(const char *text)
+{
+    TFolderPattern pattern;
+    EXPECT_TRUE(TFolderPattern::Parse(text, pattern)) << text;
+    return pattern;
+}
+
+struct TPatternCase {
+    const char *Name;
+    const char *Text;
+    const char *Folder; // of July2019; nullptr: refused
+};
+
+class FolderPatternText : public testing::TestWithParam<TPatternCase> {};
+
+TEST_P(FolderPatternText, IsTakenOnlyInItsShapeAndNamesTheDateFolders)
+{
+    TFolderPattern pattern;
+    const bool parsed = TFolderPattern::Parse(GetParam().Text, pattern);
+    ASSERT_EQ(parsed, GetParam().Folder != nullptr);
+    TDateTime date = 0;
+    ASSERT_TRUE(TryEncodeDateTime(July2019, date));
+    EXPECT_EQ(pattern.Folder(date), parsed ? GetParam().Folder : "");
+    EXPECT_EQ(pattern.IsNone(), !parsed);
+}
+
+const TPatternCase PatternCases[] = {
+    {"YearMonth", "YYYY/MM", "2019/07/"},
+    {"YearMonthDay", "YYYY/MM/DD", "2019/07/01/"},
+    {"YearThenDay", "YYYY/YYYY-MM-DD", "2019/2019-07-01/"},
+    {"YearDashMonth", "YYYY-MM", "2019-07/"},
+    {"YearThenMonthDashDay", "YYYY/MM-DD", "2019/07-01/"},
+    {"FieldsSideBySide", "YYYYMMDD", "20190701/"},
+    {"YearAlone", "YYYY", "2019/"},
+    {"Empty", "", nullptr},
+    {"LowerCase", "yyyy/mm", nullptr},
+    {"ShortYear", "YY/MM", nullptr},
+    {"Hour", "YYYY/HH", nullptr},
+    {"Space", "YYYY MM", nullptr},
+    {"Underscore", "YYYY_MM", nullptr},
+    {"LeadingSlash", "/YYYY", nullptr},
+    {"TrailingSlash", "YYYY/", nullptr},
+    {"DoubledSlash", "YYYY//MM", nullptr},
+    {"FolderWithoutField", "YYYY/-/MM", nullptr},
+    {"Dots", "YYYY/../MM", nullptr},
+    {"Backslash", "YYYY\\MM", nullptr},
+};
+
+INSTANTIATE_TEST_SUITE_P(, FolderPatternText, testing::ValuesIn(PatternCases),
+                         [](const testing::TestParamInfo<TPatternCase> &info) { return info.param.Name; });
+
+// Photos in <temp>/Camera/, renamed in place or copied into <temp>/save/.
+class DateFoldersFixture {
+protected:
+    DateFoldersFixture() { List.SetDatePattern("YYYYMMDD.HHMMSS"); }
+
+    TFileInfo *AddPhoto(const std::string &relative, std::optional<TDateTimeParts> date)
+    {
+        Temp.Write(relative, "photo " + relative);
+        const std::string path = Temp.Dir() + relative;
+        const std::size_t slash = path.rfind('/');
+        List.AddRecord(NewPendingRecord(path.substr(0, slash + 1), path.substr(slash + 1), date));
+        return List.Item(List.Count() - 1);
+    }
+
+    TRunResult RunAll() { return Batch.Perform(Batch.MakePlan(), {}); }
+
+    std::string At(const std::string &relative) const { return Temp.Dir() + relative; }
+
+    TempFolder Temp;
+    TFileOps Ops;
+    TRenameBatch Batch{Ops};
+    TFileInfoList &List = Batch.List();
+};
+
+struct TPlaceCase {
+    const char *Name;
+    const char *Pattern; // "" for no date folders
+    bool Copy;
+    const char *Dated; // where Camera/IMG_1.jpg of July2019 ends up
+};
+
+class DateFolders : public DateFoldersFixture, public testing::Test {};
+class DateFolderPlaces : public DateFoldersFixture, public testing::TestWithParam<TPlaceCase> {};
+
+TEST_P(DateFolderPlaces, PutsADatedPhotoIntoItsFolderAndLeavesAnUndatedOneWhereItIs)
+{
+    const TPlaceCase &place = GetParam();
+    if (*place.Pattern)
+        List.SetFolderPattern(Pattern(place.Pattern));
+    if (place.Copy) {
+        std::filesystem::create_directories(Temp.Path() / "save");
+        List.SetSaveDir(At("save/"));
+    }
+    TFileInfo *dated = AddPhoto("Camera/IMG_1.jpg", July2019);
+    TFileInfo *undated = AddPhoto("Camera/IMG_2.jpg", std::nullopt);
+    // The list shows the folder part before the run.
+    EXPECT_EQ(dated->NewNameInFolder(), std::string(place.Dated).substr(place.Copy ? 5 : 7));
+    EXPECT_EQ(undated->NewNameInFolder(), "IMG_2.jpg");
+
+    const TRunResult result = RunAll();
+
+    EXPECT_EQ(result.Succeeded, place.Copy ? 2 : 1);
+    EXPECT_EQ(result.Ignored, place.Copy ? 0 : 1);
+    EXPECT_EQ(result.Failed, 0);
+    EXPECT_EQ(ReadWholeFile(At(place.Dated)), "photo Camera/IMG_1.jpg");
+    EXPECT_EQ(dated->FullPath(), At(place.Dated));
+    EXPECT_EQ(Exists(At("Camera/IMG_1.jpg")), place.Copy);
+    EXPECT_TRUE(Exists(At("Camera/IMG_2.jpg")));
+    EXPECT_EQ(Exists(At("save/IMG_2.jpg")), place.Copy);
+}
+
+const TPlaceCase PlaceCases[] = {
+    {"NoFoldersInPlace", "", false, "Camera/20190701.120000.jpg"},
+    {"NoFoldersCopy", "", true, "save/20190701.120000.jpg"},
+    {"YearMonthInPlace", "YYYY/MM", false, "Camera/2019/07/20190701.120000.jpg"},
+    {"YearMonthCopy", "YYYY/MM", true, "save/2019/07/20190701.120000.jpg"},
+    {"YearMonthDayInPlace", "YYYY/MM/DD", false, "Camera/2019/07/01/20190701.120000.jpg"},
+    {"YearThenDayCopy", "YYYY/YYYY-MM-DD", true, "save/2019/2019-07-01/20190701.120000.jpg"},
+    {"YearDashMonthInPlace", "YYYY-MM", false, "Camera/2019-07/20190701.120000.jpg"},
+    {"YearThenMonthDashDayCopy", "YYYY/MM-DD", true, "save/2019/07-01/20190701.120000.jpg"},
+};
+
+INSTANTIATE_TEST_SUITE_P(, DateFolderPlaces, testing::ValuesIn(PlaceCases),
+                         [](const testing::TestParamInfo<TPlaceCase> &info) { return info.param.Name; });
+
+TEST_F(DateFolders, CountPerTargetFolderAndPassOverTheFilesAlreadyThere)
+{
+    List.SetFolderPattern(Pattern("YYYY/MM"));
+    // A photo of the same second, sorted by an earlier run; its name in other letters too.
+    Temp.Write("A/2019/07/20190701.120000.jpg", "earlier");
+    Temp.Write("A/2019/07/20190701.120000(0002).JPG", "earlier too");
+    TFileInfo *first = AddPhoto("A/IMG_1.jpg", July2019);
+    TFileInfo *second = AddPhoto("A/IMG_2.jpg", July2019);
+    // Another folder's date folder has a counter of its own.
+    TFileInfo *other = AddPhoto("B/IMG_1.jpg", July2019);
+
+    EXPECT_EQ(first->NewNameInFolder(), "2019/07/20190701.120000(0003).jpg");
+    EXPECT_EQ(second->NewNameInFolder(), "2019/07/20190701.120000(0004).jpg");
+    EXPECT_EQ(other->NewNameInFolder(), "2019/07/20190701.120000.jpg");
+
+    const TRunResult result = RunAll();
+
+    EXPECT_EQ(result.Succeeded, 3);
+    EXPECT_EQ(FolderEntries(At("A/2019/07")),
+              (std::vector<std::string>{"20190701.120000(0002).JPG", "20190701.120000(0003).jpg",
+                                        "20190701.120000(0004).jpg", "20190701.120000.jpg"}));
+    EXPECT_EQ(ReadWholeFile(At("A/2019/07/20190701.120000.jpg")), "earlier");
+    EXPECT_EQ(ReadWholeFile(At("B/2019/07/20190701.120000.jpg")), "photo B/IMG_1.jpg");
+}
+
+TEST_F(DateFolders, AFileOrLinkWhereAFolderMustGoFailsThatPhotoAndTheOthersGoOn)
+{
+    List.SetFolderPattern(Pattern("YYYY/MM"));
+    Temp.Write("Camera/2019", "a file named like the year folder");
+    std::filesystem::create_directories(Temp.Path() / "elsewhere");
+    std::filesystem::create_directories(Temp.Path() / "Camera/2020");
+    std::filesystem::create_directory_symlink(Temp.Path() / "elsewhere", Temp.Path() / "Camera/2020/01");
+    TFileInfo *blockedByFile = AddPhoto("Camera/IMG_1.jpg", July2019);
+    TFileInfo *blockedByLink = AddPhoto("Camera/IMG_2.jpg", Jan2020);
+    TFileInfo *unblocked = AddPhoto("Other/IMG_3.jpg", July2019);
+
+    const TRunResult result = RunAll();
+
+    EXPECT_EQ(result.Succeeded, 1);
+    EXPECT_EQ(result.Failed, 2);
+    for (TFileInfo *record : {blockedByFile, blockedByLink}) {
+        EXPECT_EQ(record->Status, TFileStatus::fsFailed);
+        EXPECT_EQ(record->Failure.Reason, TFailReason::frFolderBlocked);
+    }
+    EXPECT_EQ(ReadWholeFile(At("Camera/2019")), "a file named like the year folder");
+    EXPECT_TRUE(Exists(At("Camera/IMG_1.jpg")));
+    EXPECT_TRUE(Exists(At("Camera/IMG_2.jpg")));
+    EXPECT_TRUE(FolderEntries(At("elsewhere")).empty());
+    EXPECT_EQ(unblocked->FullPath(), At("Other/2019/07/20190701.120000.jpg"));
+}
+
+TEST_F(DateFolders, UndoRemovesOnlyTheFoldersTheRunMadeOnceEmpty)
+{
+    List.SetFolderPattern(Pattern("YYYY/MM"));
+    std::filesystem::create_directories(Temp.Path() / "Camera/2020"); // the user's, before the run
+    AddPhoto("Camera/IMG_1.jpg", July2019);
+    AddPhoto("Camera/IMG_2.jpg", Jan2020);
+    const std::string journal = At("run.journal");
+    ASSERT_FALSE(Batch.StartJournal(journal, false).Failed());
+    ASSERT_EQ(RunAll().Succeeded, 2);
+    Temp.Write("Camera/2020/01/notes.txt", "put there after the run");
+
+    // The undo works from the journal file alone, as after a restart.
+    TRenameBatch later(Ops);
+    int damagedLine = 0;
+    ASSERT_FALSE(later.LoadJournal(journal, damagedLine).Failed());
+    std::vector<std::string> restored;
+    const TUndoResult undone = later.Undo(
+        {nullptr, nullptr, [&](const TRunJournalEntry &entry, TFileInfo *, const TFailure &failure, int, int total) {
+             EXPECT_FALSE(failure.Failed()) << entry.NewPath;
+             EXPECT_EQ(total, 2); // photos only
+             restored.push_back(entry.OldPath.substr(Temp.Dir().size()));
+         }});
+
+    EXPECT_EQ(undone.Succeeded, 2);
+    EXPECT_EQ(undone.Failed, 0);
+    EXPECT_EQ(restored, (std::vector<std::string>{"Camera/IMG_2.jpg", "Camera/IMG_1.jpg"}));
+    EXPECT_EQ(FolderEntries(At("Camera")), (std::vector<std::string>{"2020", "IMG_1.jpg", "IMG_2.jpg"}));
+    EXPECT_EQ(FolderEntries(At("Camera/2020/01")), (std::vector<std::string>{"notes.txt"}));
+    // The folder left holding the user's file stays in the journal, but no photo is left to undo.
+    EXPECT_FALSE(later.CanUndo());
+
+    // Once emptied, a later undo of the same journal takes it away; the user's "2020" stays.
+    std::filesystem::remove(At("Camera/2020/01/notes.txt"));
+    TRenameBatch again(Ops);
+    ASSERT_FALSE(again.LoadJournal(journal, damagedLine).Failed());
+    EXPECT_EQ(again.UndoJournal().size(), 1u);
+    EXPECT_EQ(again.Undo({}).Total, 0);
+    EXPECT_EQ(FolderEntries(At("Camera")), (std::vector<std::string>{"2020", "IMG_1.jpg", "IMG_2.jpg"}));
+    EXPECT_TRUE(FolderEntries(At("Camera/2020")).empty());
+}
+
+TEST_F(DateFolders, UndoFromMemoryKeepsAFolderThatAnotherFolderReplaced)
+{
+    List.SetFolderPattern(Pattern("YYYY/MM"));
+    AddPhoto("Camera/IMG_1.jpg", July2019);
+    ASSERT_EQ(RunAll().Succeeded, 1);
+    // The user moves the photo out and puts another folder in that place (made while the
+    // first still stood, so the file system cannot give it the same inode).
+    std::filesystem::create_directory(At("another"));
+    std::filesystem::rename(At("Camera/2019/07/20190701.120000.jpg"), At("moved.jpg"));
+    std::filesystem::remove(At("Camera/2019/07"));
+    std::filesystem::rename(At("another"), At("Camera/2019/07"));
+
+    const TUndoResult undone = Batch.Undo({});
+
+    EXPECT_EQ(undone.Failed, 1);
+    EXPECT_TRUE(std::filesystem::is_directory(At("Camera/2019/07")));
+    EXPECT_FALSE(Exists(At("Camera/IMG_1.jpg")));
+}
+
+} // namespace
