@@ -8,7 +8,7 @@ set -euo pipefail
 # test; lintian: the package check.
 packages=(g++ cmake ninja-build pkg-config qt6-base-dev libjpeg62-turbo-dev libgtest-dev
           libgmock-dev libbenchmark-dev fonts-wqy-microhei qt6-translations-l10n xvfb xauth
-          dpkg-dev file groff-base lintian exfat-fuse exfatprogs)
+          dpkg-dev file groff-base lintian exfat-fuse exfatprogs libheif-dev)
 
 missing=()
 for p in "${packages[@]}"; do

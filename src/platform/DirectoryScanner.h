@@ -40,9 +40,6 @@ public:
     // Scans a folder whose text ends with "/", appending what matches to found.
     void Scan(const std::string &directory, std::vector<std::string> &found);
 
-    // The extensions of "添加目录": ".jpg", ".jpeg", ".jpe".
-    static std::vector<std::string> JpegExtensions();
-
     // The folder text the scan expects: the path with a "/" appended unless it already ends
     // with one (so the root "/" stays "/").
     static std::string FolderText(const std::string &path);

@@ -2,6 +2,7 @@
 
 #include "ui/TMainForm.h"
 
+#include "base/PhotoExtensions.h"
 #include "base/TextCompare.h"
 #include "base/Version.h"
 #include "platform/DirectoryScanner.h"
@@ -81,16 +82,33 @@ QString DisplayPath(const std::string &path)
     return QFile::decodeName(QByteArray::fromStdString(path));
 }
 
-// A drop takes ".jpg" and ".jpeg" only (not ".jpe"), in any letter case, judged by the last
+// A drop takes the photo extensions but ".jpe", in any letter case, judged by the last
 // extension of the item's name; a folder is judged by its name the same way.
-bool IsDroppableJpeg(const std::string &path)
+bool IsDroppablePhoto(const std::string &path)
 {
-    const std::string_view name = std::string_view(path).substr(path.rfind('/') + 1);
-    const std::size_t dot = name.rfind('.');
-    if (dot == std::string_view::npos)
-        return false;
-    const std::string_view extension = name.substr(dot);
-    return SameTextBlind(extension, ".jpg") || SameTextBlind(extension, ".jpeg");
+    const std::string_view extension = ExtensionOf(path);
+    return IsPhotoExtension(extension) && !SameTextBlind(extension, ".jpe");
+}
+
+// A file dialog pattern that matches ext in any letter case ("*.[jJ][pP][gG]"): file names are
+// case-sensitive here, and so is the dialog's filter on some platforms.
+QString CaseBlindPattern(const std::string &ext)
+{
+    QString pattern = QStringLiteral("*.");
+    for (const char c : ext.substr(1)) {
+        const QChar letter = QChar::fromLatin1(c);
+        pattern +=
+            letter.isLetter() ? QStringLiteral("[%1%2]").arg(letter.toLower()).arg(letter.toUpper()) : QString(letter);
+    }
+    return pattern;
+}
+
+QString DialogFilter(const QString &title, const std::vector<std::string> &extensions)
+{
+    QStringList patterns;
+    for (const std::string &ext : extensions)
+        patterns << CaseBlindPattern(ext);
+    return QStringLiteral("%1 (%2)").arg(title, patterns.join(QLatin1Char(' ')));
 }
 
 void SetHint(QWidget *widget, const QString &hint)
@@ -151,9 +169,9 @@ TMainForm::TMainForm(QWidget *parent) : QMainWindow(parent)
 
     dlgOpenFile = new QFileDialog(this);
     dlgOpenFile->setFileMode(QFileDialog::ExistingFiles);
-    // File names are case-sensitive here, and so is the dialog's filter on some platforms:
-    // the patterns spell out both cases of every letter, so "IMG_1.JPG" and "a.Jpeg" show.
-    dlgOpenFile->setNameFilter(QStringLiteral("JPEG 文件 (*.[jJ][pP][gG] *.[jJ][pP][eE] *.[jJ][pP][eE][gG])"));
+    // The patterns spell out both cases of every letter, so "IMG_1.JPG" and "a.Heic" show.
+    dlgOpenFile->setNameFilters({DialogFilter(QStringLiteral("照片文件"), PhotoExtensions()),
+                                 DialogFilter(QStringLiteral("JPEG 文件"), JpegExtensions())});
     dlgOpenFile->setOption(QFileDialog::HideNameFilterDetails);
     dlgOpenFile->setSizeGripEnabled(true);
 
@@ -211,7 +229,7 @@ void TMainForm::ComposeCommands()
     acRemove = MakeAction(QStringLiteral("移除文件"), QStringLiteral("从待处理列表中移除选定的文件项"), piRedCross,
                           &TMainForm::acRemoveExecute);
     acJoinDir =
-        MakeAction(QStringLiteral("添加目录"), QStringLiteral("添加目录，目录下面的所有JPG文件将被加入处理列表"),
+        MakeAction(QStringLiteral("添加目录"), QStringLiteral("添加目录，目录下面的所有照片文件将被加入处理列表"),
                    piAddFolder, &TMainForm::acJoinDirExecute);
     // The About command has no caption of its own: its button shows only a picture, and its
     // menu entry reads "关于", which is the text given here.
@@ -828,7 +846,7 @@ void TMainForm::acJoinDirExecute()
     bool includeSubdirs = false;
     if (AskIncludeSubdirs(includeSubdirs) != TSelectOptionForm::mrOk)
         return;
-    const std::vector<std::string> extensions = TDirectoryScanner::JpegExtensions();
+    const std::vector<std::string> extensions = PhotoExtensions();
 
     SetControlsEnabled(false);
     ++Busy;
@@ -909,13 +927,13 @@ void TMainForm::WMDropFiles(const QStringList &paths)
     int ignored = 0;
     for (const QString &path : paths) {
         const std::string local = LocalPath(path);
-        if (!local.empty() && IsDroppableJpeg(local))
+        if (!local.empty() && IsDroppablePhoto(local))
             QueueFile(local);
         else
             ++ignored;
     }
     if (ignored > 0)
-        ShowMessageBox(QString::asprintf("本软件只处理JPEG文件，你拖放的%d个非Jpeg文件已经被忽略！", ignored),
+        ShowMessageBox(QString::asprintf("本软件只处理照片文件，你拖放的%d个非照片文件已经被忽略！", ignored),
                        QMessageBox::Information);
 }
 
