@@ -2,6 +2,7 @@
 // The EXIF data of RAW and HEIF photos: each container in both byte orders, the files that
 // only look like one, every cut of a good file, and where the embedded previews lie.
 #include "ExifProbe.h"
+#include "HeifFixture.h"
 #include "JpegBuilder.h"
 #include "PhotoContainers.h"
 #include "TempFolder.h"
@@ -86,6 +87,21 @@ INSTANTIATE_TEST_SUITE_P(Containers, ExifContainer,
                              return std::string(std::get<0>(info.param).Name)
                                     + (std::get<1>(info.param) == ByteOrder::Big ? "_BigEndian" : "_LittleEndian");
                          });
+
+// The "Exif" item as libheif itself lays it out, not only as the fixtures above do.
+TEST(ExifContainerAlone, ReadsTheExifItemOfAHeifThatLibheifWrote)
+{
+    for (const ByteOrder order : {ByteOrder::Little, ByteOrder::Big}) {
+        const std::string heif = EncodeHeif(64, 64, Camera(order).Tiff());
+        if (heif.empty())
+            GTEST_SKIP() << "libheif has no encoder here";
+        TExif exif;
+        ASSERT_TRUE(ReadExifFromBytes(exif, heif));
+        EXPECT_EQ(exif.DateTimeOriginal, kShot);
+        EXPECT_EQ(exif.ISOSpeedRatings, 640);
+        EXPECT_EQ(exif.BigEndian, order == ByteOrder::Big);
+    }
+}
 
 // Files that look like a container but give no EXIF data; each is read without an error.
 struct NoExifCase {
