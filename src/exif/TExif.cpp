@@ -26,6 +26,9 @@ constexpr std::uint32_t kTiffBaseFromMarker = 10;
 constexpr std::uint8_t kRafMagic[16] = {'F', 'U', 'J', 'I', 'F', 'I', 'L', 'M', 'C', 'C', 'D', '-', 'R', 'A', 'W', ' '};
 constexpr std::uint32_t kRafJpegField = 84;
 
+// The last position the reader's 32-bit file model can set (2^31 - 1).
+constexpr std::uint64_t kLastPosition = 0x7FFFFFFF;
+
 // Bounds the directories visited for previews: a RAW has a handful.
 constexpr int kMaxPreviewDirectories = 32;
 
@@ -227,7 +230,7 @@ bool TExif::Walk()
 bool TExif::WalkRaf()
 {
     const std::optional<TByteRange> jpeg = RafJpeg();
-    return !jpeg || jpeg->Start > 0xFFFFFFFFu || WalkJpeg(std::uint32_t(jpeg->Start));
+    return !jpeg || WalkJpeg(std::uint32_t(jpeg->Start));
 }
 
 std::optional<TByteRange> TExif::RafJpeg()
@@ -339,7 +342,7 @@ void TExif::CollectPreviews(std::uint32_t offset, int &budget, std::vector<TByte
 void TExif::AddPreview(std::uint64_t start, std::uint64_t length, std::vector<TByteRange> &found)
 {
     const std::uint64_t size = ImageFile.FileSize();
-    if (length < 4 || start > size || length > size - start || start > 0x7FFFFFFFu)
+    if (length < 4 || start > size || length > size - start || start > kLastPosition)
         return;
     const std::uint32_t back = ImageFile.Position();
     std::uint8_t soi[2];
@@ -356,11 +359,11 @@ bool TExif::WalkIsoMedia(TIsoBoxes &boxes)
         // The item starts with the offset of the TIFF header from the end of that field
         // (usually 6, over "Exif\0\0").
         std::uint8_t field[4];
-        if (item->Length < 4 || item->Start + 4 > 0x7FFFFFFFu || !ImageFile.Seek(std::uint32_t(item->Start))
+        if (item->Length < 4 || item->Start + 4 > kLastPosition || !ImageFile.Seek(std::uint32_t(item->Start))
             || !ImageFile.Read(field, sizeof field))
             return true;
         const std::uint64_t skip = std::uint64_t(field[0]) << 24 | field[1] << 16 | field[2] << 8 | field[3];
-        if (skip > item->Length - 4)
+        if (skip > item->Length - 4 || item->Start + 4 + skip > kLastPosition)
             return true;
         ExifSegmentFound = true;
         TiffBase = std::uint32_t(item->Start + 4 + skip);
@@ -368,7 +371,7 @@ bool TExif::WalkIsoMedia(TIsoBoxes &boxes)
         return WalkTiff();
     }
     const std::optional<TByteRange> ifd0 = boxes.CanonTiff('1');
-    if (!ifd0 || ifd0->Start > 0x7FFFFFFFu)
+    if (!ifd0 || ifd0->Start > kLastPosition)
         return true;
     ExifSegmentFound = true;
     const std::optional<TByteRange> exif = boxes.CanonTiff('2');
@@ -376,7 +379,7 @@ bool TExif::WalkIsoMedia(TIsoBoxes &boxes)
     std::optional<std::uint32_t> first = TiffHeader();
     if (!first || !WalkDirectory(TiffBase + *first, true))
         return false;
-    if (!exif || exif->Start > 0x7FFFFFFFu)
+    if (!exif || exif->Start > kLastPosition)
         return true;
     TiffBase = std::uint32_t(exif->Start);
     first = TiffHeader();

@@ -176,8 +176,11 @@ std::optional<TByteRange> TIsoBoxes::ItemExtent(const TBox &meta, std::uint32_t 
         const std::optional<std::uint64_t> extents = table.Number(2);
         if (!id || !method || !dataReference || !base || !extents)
             return std::nullopt;
-        std::optional<std::uint64_t> offset, length;
-        for (std::uint64_t extent = 0; extent < *extents; ++extent) {
+        // Extents whose fields are all zero bytes wide take no room: the count alone would
+        // bound the loop, so they are not walked (and their length of 0 is refused below).
+        std::optional<std::uint64_t> offset = 0, length = 0;
+        const bool emptyExtents = indexSize + offsetSize + lengthSize == 0;
+        for (std::uint64_t extent = 0; extent < *extents && !emptyExtents; ++extent) {
             if (!table.Number(indexSize) || !(offset = table.Number(offsetSize))
                 || !(length = table.Number(lengthSize)))
                 return std::nullopt;

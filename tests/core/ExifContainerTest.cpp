@@ -133,6 +133,18 @@ const NoExifCase kNoExif[] = {
     {"Cr3WithoutCanonBox", [] { return Box("ftyp", "crx ") + Box("moov", Box("trak", "")); }},
     {"RafJpegPastTheEnd", [] { return WithByte(Raf(Camera(ByteOrder::Little).Bytes()), 84, '\x7F'); }},
     {"RafMagicWithoutHeader", [] { return std::string("FUJIFILMCCD-RAW "); }},
+    // Regression: extents whose fields are all zero bytes wide were walked by their count
+    // alone, 65535 x 65535 steps.
+    {"HeifLocationTableOfEmptyExtents",
+     [] {
+         std::string items;
+         for (int i = 0; i < 0xFFFF; ++i)
+             items += std::string("\0\x01\0\0\0\0\xFF\xFF", 8); // item 1, method 0, no reference, 65535 extents
+         const std::string infe = FullBox("infe", 2, std::string("\0\x02\0\0Exif\0", 9));
+         const std::string iinf = FullBox("iinf", 0, std::string("\0\x01", 2) + infe);
+         const std::string iloc = FullBox("iloc", 1, std::string("\0\0\xFF\xFF", 4) + items);
+         return Box("ftyp", "heic") + FullBox("meta", 0, iinf + iloc);
+     }},
 };
 
 class ExifContainerWithoutData : public ::testing::TestWithParam<NoExifCase> {};
