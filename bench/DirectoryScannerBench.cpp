@@ -3,6 +3,7 @@
 // std::filesystem over the same tree in the same process. The scan sorts each folder and
 // reports every entry through its callbacks; both must stay linear in the number of entries.
 
+#include "base/PhotoExtensions.h"
 #include "platform/DirectoryScanner.h"
 
 #include "PhotoTree.h"
@@ -18,7 +19,7 @@ void ScanDirectory(benchmark::State &state)
     int events = 0;
     for (auto _ : state) {
         std::vector<std::string> found;
-        TDirectoryScanner scanner(TDirectoryScanner::JpegExtensions(), true,
+        TDirectoryScanner scanner(PhotoExtensions(), true,
                                   {[] { return false; }, [&] { ++events; }, [](const std::string &) {}});
         scanner.Scan(tree.Dir(), found);
         benchmark::DoNotOptimize(found.data());

@@ -7,6 +7,7 @@
 // same number of files, measured in the same process right after it. The run stage is also
 // measured alone, on records handed to the list directly.
 
+#include "base/PhotoExtensions.h"
 #include "JpegBuilder.h"
 #include "TempFolder.h"
 #include "platform/DirectoryScanner.h"
@@ -105,7 +106,7 @@ void AddAnalyseAndRunInPlace(benchmark::State &state)
         // queued for the worker.
         const Clock::time_point scanStart = Clock::now();
         std::vector<std::string> found;
-        TDirectoryScanner scanner(TDirectoryScanner::JpegExtensions(), true,
+        TDirectoryScanner scanner(PhotoExtensions(), true,
                                   {[] { return false; }, [] { QApplication::processEvents(); }, nullptr});
         scanner.Scan(folder.Dir(), found);
         form->ParseThread->SetActive(true);

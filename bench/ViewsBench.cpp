@@ -211,7 +211,7 @@ void BM_Preview_Baseline_FullSizeClick(benchmark::State &state)
 {
     const std::string &path = PhotoPath(static_cast<int>(state.range(0)));
     for (auto _ : state) {
-        TJpegImage jpeg;
+        TDecodedImage jpeg;
         std::string error;
         if (!DecodeJpegFile(path, jpeg, error))
             state.SkipWithError(error.c_str());
@@ -229,7 +229,7 @@ void BM_Preview_FullDecode(benchmark::State &state)
 {
     const std::string &path = PhotoPath(static_cast<int>(state.range(0)));
     for (auto _ : state) {
-        TJpegImage image;
+        TDecodedImage image;
         std::string error;
         if (!DecodeJpegFile(path, image, error))
             state.SkipWithError(error.c_str());
@@ -268,7 +268,7 @@ void BM_Preview_ReducedDecode(benchmark::State &state)
     const std::string &path = PhotoPath(static_cast<int>(state.range(0)));
     int decodedWidth = 0;
     for (auto _ : state) {
-        TJpegImage image;
+        TDecodedImage image;
         std::string error;
         if (!DecodeJpegFile(path, image, error, static_cast<int>(state.range(1)), static_cast<int>(state.range(2))))
             state.SkipWithError(error.c_str());

@@ -9,7 +9,7 @@ set -euo pipefail
 # metainfo file and the desktop entry.
 packages=(g++ cmake ninja-build pkg-config qt6-base-dev libjpeg62-turbo-dev libgtest-dev
           libgmock-dev libbenchmark-dev fonts-wqy-microhei qt6-translations-l10n xvfb xauth
-          dpkg-dev file groff-base lintian exfat-fuse exfatprogs appstream desktop-file-utils)
+          dpkg-dev file groff-base lintian exfat-fuse exfatprogs appstream desktop-file-utils libheif-dev)
 
 missing=()
 for p in "${packages[@]}"; do

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// Quillmark: renames JPEG photos after their EXIF shooting date.
+// Quillmark: renames photos after their EXIF shooting date.
 #include "ui/Pictures.h"
 #include "ui/TFocusStyle.h"
 #include "ui/TMainForm.h"

@@ -3,6 +3,7 @@
 #include "cli/TCliOptions.h"
 
 #include "base/DateTime.h"
+#include "base/PhotoExtensions.h"
 #include "base/TextCompare.h"
 #include "base/Version.h"
 #include "model/PrefixCheck.h"
@@ -38,53 +39,70 @@ std::string PrefixError(const TPrefixProblem &problem)
     return {};
 }
 
+// The photo extensions, wrapped to lines of at most 80 characters under an indent of two.
+std::string ExtensionLines()
+{
+    std::string lines = " ";
+    std::size_t lineStart = 0;
+    for (const std::string &ext : PhotoExtensions()) {
+        if (lines.size() - lineStart + 1 + ext.size() > 80) {
+            lines += "\n ";
+            lineStart = lines.size() - 1;
+        }
+        lines += ' ' + ext;
+    }
+    return lines + "\n";
+}
+
 } // namespace
 
 std::string TCliOptions::HelpText()
 {
     return "Usage: quillmark-cli [OPTION]... PATH...\n"
            "       quillmark-cli --undo JOURNAL\n"
-           "Rename JPEG photos after their EXIF shooting date, as the Quillmark window does.\n"
-           "A PATH is a photo or a folder; folders are scanned for .jpg, .jpeg and .jpe files.\n"
-           "\n"
-           "  -p, --pattern PATTERN    date pattern: YYYYMMDD.HHMMSS (default), YYYYMMDD_HHMMSS,\n"
-           "                           YYYYMMDD_HH, YYYYMMDD.HH, YYYYMMDD, YYYYMM, YYYY, or none\n"
-           "                           (every file is named after the prefix alone: none\n"
-           "                           needs a --prefix)\n"
-           "      --prefix TEXT        put TEXT before every date-based name; TEXT must not\n"
-           "                           hold '/', control characters or \\ : * ? \" < > |, nor\n"
-           "                           end with a dot or a space\n"
-           "      --without-date WHAT  photos without a shooting date: keep (their name, the\n"
-           "                           default), file-date (named after the file's date) or\n"
-           "                           name (the date in the file name, such as\n"
-           "                           IMG_20190102_030405 or IMG-20190102-WA0003, else the\n"
-           "                           file's date)\n"
-           "      --shift [MAKE MODEL=]+-[D ]HH:MM[:SS]\n"
-           "                           add this to the shooting dates before naming (the files\n"
-           "                           are not changed): of every photo, or of the photos of\n"
-           "                           one camera, named by its EXIF make and model with a\n"
-           "                           space between (case does not matter); a camera's own\n"
-           "                           shift replaces the one for all; repeatable, e.g.\n"
-           "                           --shift -1:00 --shift 'Canon Canon EOS 5D=+1 02:00'\n"
-           "  -c, --copy-to FOLDER     copy the photos into FOLDER under their new names\n"
-           "                           instead of renaming them in place\n"
-           "      --folders PATTERN    put each photo into date folders, made where missing\n"
-           "                           under the folder it is in (or the --copy-to FOLDER):\n"
-           "                           PATTERN holds YYYY, MM, DD, '-' and '/', e.g. YYYY/MM,\n"
-           "                           YYYY/MM/DD or YYYY/YYYY-MM-DD\n"
-           "  -r, --recursive          include the subfolders of folder PATHs\n"
-           "  -n, --dry-run            show the new names, change nothing\n"
-           "      --json               one JSON object per file (old, new, outcome, and for a\n"
-           "                           listed photo date_source and shift) on stdout\n"
-           "      --journal FILE       record each rename or copy in FILE (a new file) as it\n"
-           "                           happens, for --undo\n"
-           "      --undo FILE          undo the renames and copies recorded in FILE\n"
-           "  -h, --help               show this help and exit\n"
-           "  -V, --version            show the version and exit\n"
-           "\n"
-           "Existing files are never replaced. Names that repeat get a counter, e.g. (0002).\n"
-           "Exit status: 0 every file done or left alone, 1 some failed, 2 bad usage or an\n"
-           "unreadable argument.\n";
+           "Rename photos after their EXIF shooting date, as the Quillmark window does.\n"
+           "A PATH is a photo or a folder; folders are scanned for photos, the files whose\n"
+           "extension, in any letter case, is one of:\n"
+           + ExtensionLines()
+           + "\n"
+             "  -p, --pattern PATTERN    date pattern: YYYYMMDD.HHMMSS (default), YYYYMMDD_HHMMSS,\n"
+             "                           YYYYMMDD_HH, YYYYMMDD.HH, YYYYMMDD, YYYYMM, YYYY, or none\n"
+             "                           (every file is named after the prefix alone: none\n"
+             "                           needs a --prefix)\n"
+             "      --prefix TEXT        put TEXT before every date-based name; TEXT must not\n"
+             "                           hold '/', control characters or \\ : * ? \" < > |, nor\n"
+             "                           end with a dot or a space\n"
+             "      --without-date WHAT  photos without a shooting date: keep (their name, the\n"
+             "                           default), file-date (named after the file's date) or\n"
+             "                           name (the date in the file name, such as\n"
+             "                           IMG_20190102_030405 or IMG-20190102-WA0003, else the\n"
+             "                           file's date)\n"
+             "      --shift [MAKE MODEL=]+-[D ]HH:MM[:SS]\n"
+             "                           add this to the shooting dates before naming (the files\n"
+             "                           are not changed): of every photo, or of the photos of\n"
+             "                           one camera, named by its EXIF make and model with a\n"
+             "                           space between (case does not matter); a camera's own\n"
+             "                           shift replaces the one for all; repeatable, e.g.\n"
+             "                           --shift -1:00 --shift 'Canon Canon EOS 5D=+1 02:00'\n"
+             "  -c, --copy-to FOLDER     copy the photos into FOLDER under their new names\n"
+             "                           instead of renaming them in place\n"
+             "      --folders PATTERN    put each photo into date folders, made where missing\n"
+             "                           under the folder it is in (or the --copy-to FOLDER):\n"
+             "                           PATTERN holds YYYY, MM, DD, '-' and '/', e.g. YYYY/MM,\n"
+             "                           YYYY/MM/DD or YYYY/YYYY-MM-DD\n"
+             "  -r, --recursive          include the subfolders of folder PATHs\n"
+             "  -n, --dry-run            show the new names, change nothing\n"
+             "      --json               one JSON object per file (old, new, outcome, and for a\n"
+             "                           listed photo date_source and shift) on stdout\n"
+             "      --journal FILE       record each rename or copy in FILE (a new file) as it\n"
+             "                           happens, for --undo\n"
+             "      --undo FILE          undo the renames and copies recorded in FILE\n"
+             "  -h, --help               show this help and exit\n"
+             "  -V, --version            show the version and exit\n"
+             "\n"
+             "Existing files are never replaced. Names that repeat get a counter, e.g. (0002).\n"
+             "Exit status: 0 every file done or left alone, 1 some failed, 2 bad usage or an\n"
+             "unreadable argument.\n";
 }
 
 std::string TCliOptions::VersionText()

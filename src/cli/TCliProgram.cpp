@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 
+#include "base/PhotoExtensions.h"
 #include "cli/TCliProgram.h"
 
 #include "cli/TOutputText.h"
@@ -206,7 +207,7 @@ void TCliProgram::Report(const std::string &oldPath, const std::string &newPath,
 bool TCliProgram::Gather(const TCliOptions &options, std::vector<std::string> &paths, int &unreadable)
 {
     // A folder or file the scan cannot read is said and counted, never passed over.
-    TDirectoryScanner scanner(TDirectoryScanner::JpegExtensions(), options.Recursive,
+    TDirectoryScanner scanner(PhotoExtensions(), options.Recursive,
                               {nullptr, nullptr, nullptr, [&](const std::string &path, int error) {
                                    ++unreadable;
                                    Report(path, "", "error", TFailure::FromErrno(error), options.Json);

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// quillmark-cli: renames JPEG photos after their EXIF shooting date from the command line,
+// quillmark-cli: renames photos after their EXIF shooting date from the command line,
 // with the same core as the window.
 #include "cli/TCliProgram.h"
 #include "platform/FileOps.h"

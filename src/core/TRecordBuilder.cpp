@@ -3,6 +3,7 @@
 #include "core/TRecordBuilder.h"
 
 #include "exif/TExif.h"
+#include "base/PhotoExtensions.h"
 #include "base/TextCompare.h"
 #include "platform/FileDate.h"
 #include "platform/FileOps.h"
@@ -16,7 +17,7 @@
 
 namespace {
 
-enum class TExtensionClass { Jpeg, OtherPicture, Unsupported };
+enum class TExtensionClass { Photo, OtherPicture, Unsupported };
 
 TExtensionClass Classify(std::string_view ext)
 {
@@ -24,8 +25,8 @@ TExtensionClass Classify(std::string_view ext)
         return std::any_of(list.begin(), list.end(),
                            [ext](std::string_view known) { return SameTextBlind(ext, known); });
     };
-    if (any({".jpg", ".jpe", ".jpeg"}))
-        return TExtensionClass::Jpeg;
+    if (IsPhotoExtension(ext))
+        return TExtensionClass::Photo;
     if (any({".tee", ".bmp", ".ico", ".emf", ".wmf"}))
         return TExtensionClass::OtherPicture;
     return TExtensionClass::Unsupported;

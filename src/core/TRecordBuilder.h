@@ -11,7 +11,7 @@ class TExif;
 class TFileOps;
 
 // Turns one file path into the record the work list keeps: the folder, name and extension,
-// the file date and, for a JPEG, the shooting date and the EXIF summary. It is the analysis
+// the file date and, for a photo (base/PhotoExtensions), the shooting date and the EXIF summary. It is the analysis
 // itself, without the duplicate check and the hand-over to the list, so that the background
 // worker and the command-line program build records the same way. One builder serves one
 // thread: it reuses its EXIF reader for every file.
@@ -22,10 +22,10 @@ public:
     TRecordBuilder(const TRecordBuilder &) = delete;
     TRecordBuilder &operator=(const TRecordBuilder &) = delete;
 
-    // -1: a JPEG (or a file of a known extension) that cannot be read; nothing is listed.
+    // -1: a photo (or a file of a known extension) that cannot be read; nothing is listed.
     //  0: an unsupported extension (record stays empty), or another kind of picture, which
     //     is listed by its file date alone (record is filled).
-    //  1: a JPEG that was read; record is filled, with or without a shooting date.
+    //  1: a photo that was read; record is filled, with or without a shooting date.
     int Build(const std::string &path, std::unique_ptr<TFileInfo> &record);
 
 private:

@@ -2,6 +2,7 @@
 
 #include "exif/TExif.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <string_view>
@@ -19,6 +20,17 @@ constexpr int kMaxSegmentSteps = 1000;
 
 // The TIFF data starts after FF E1, the 2-byte length and the identifier "Exif\0\0".
 constexpr std::uint32_t kTiffBaseFromMarker = 10;
+
+// A Fujifilm RAF's first 16 bytes, and where its header gives the embedded JPEG's position
+// and length.
+constexpr std::uint8_t kRafMagic[16] = {'F', 'U', 'J', 'I', 'F', 'I', 'L', 'M', 'C', 'C', 'D', '-', 'R', 'A', 'W', ' '};
+constexpr std::uint32_t kRafJpegField = 84;
+
+// The last position the reader's 32-bit file model can set (2^31 - 1).
+constexpr std::uint64_t kLastPosition = 0x7FFFFFFF;
+
+// Bounds the directories visited for previews: a RAW has a handful.
+constexpr int kMaxPreviewDirectories = 32;
 
 // A text is read with a 16-bit byte counter: no text is longer than this.
 constexpr std::size_t kMaxTextLength = 65535;
@@ -189,18 +201,213 @@ bool TExif::ReadFromFile(const std::string &path)
     return walked;
 }
 
+// The container is told by its first bytes, not by the file's extension: a photo renamed to
+// another extension (a phone's JPEG saved as ".heic") is still read.
 bool TExif::Walk()
 {
-    std::uint8_t start[2];
+    std::uint8_t start[16];
     if (!ImageFile.Seek(0) || !ImageFile.Read(start, 2))
         return false;
-    if (start[0] != 0xFF || start[1] != 0xD8)
+    if (start[0] == 0xFF && start[1] == 0xD8)
+        return WalkJpeg(0);
+    if (!ImageFile.Read(start + 2, 6))
+        return true; // too short for any other container
+    if (IsTiffHeader(start)) {
+        ExifSegmentFound = true;
+        TiffBase = 0;
+        return WalkTiff();
+    }
+    TIsoBoxes boxes(ImageFile);
+    if (boxes.IsIsoMedia())
+        return WalkIsoMedia(boxes);
+    if (ImageFile.Read(start + 8, 8) && std::memcmp(start, kRafMagic, sizeof start) == 0)
+        return WalkRaf();
+    return true; // no container that carries EXIF data
+}
+
+// A Fujifilm RAF starts with its own header, which gives the position of a whole JPEG (with
+// its EXIF segment) as a big-endian number at byte 84.
+bool TExif::WalkRaf()
+{
+    const std::optional<TByteRange> jpeg = RafJpeg();
+    return !jpeg || WalkJpeg(std::uint32_t(jpeg->Start));
+}
+
+std::optional<TByteRange> TExif::RafJpeg()
+{
+    std::uint8_t fields[8];
+    if (!ImageFile.Seek(kRafJpegField) || !ImageFile.Read(fields, sizeof fields))
+        return std::nullopt;
+    const auto number = [](const std::uint8_t *bytes) {
+        return std::uint32_t(bytes[0]) << 24 | std::uint32_t(bytes[1]) << 16 | std::uint32_t(bytes[2]) << 8 | bytes[3];
+    };
+    return TByteRange{number(fields), number(fields + 4)};
+}
+
+std::vector<TByteRange> TExif::FindPreviews(const std::string &path)
+{
+    std::vector<TByteRange> found;
+    if (ImageFile.Open(path) != TImageFile::TOpenResult::Opened)
+        return found;
+    const bool keptOrder = BigEndian;
+    std::uint8_t start[16];
+    if (ImageFile.Seek(0) && ImageFile.Read(start, 8)) {
+        TIsoBoxes boxes(ImageFile);
+        if (IsTiffHeader(start)) {
+            TiffBase = 0;
+            int budget = kMaxPreviewDirectories;
+            if (const std::optional<std::uint32_t> ifd0 = TiffHeader())
+                CollectPreviews(*ifd0, budget, found);
+        } else if (boxes.IsIsoMedia()) {
+            if (const std::optional<TByteRange> preview = boxes.CanonPreview())
+                AddPreview(preview->Start, preview->Length, found);
+        } else if (ImageFile.Read(start + 8, 8) && std::memcmp(start, kRafMagic, sizeof start) == 0) {
+            if (const std::optional<TByteRange> jpeg = RafJpeg())
+                AddPreview(jpeg->Start, jpeg->Length, found);
+        }
+    }
+    ImageFile.Close();
+    BigEndian = keptOrder;
+    std::stable_sort(found.begin(), found.end(),
+                     [](const TByteRange &a, const TByteRange &b) { return a.Length > b.Length; });
+    return found;
+}
+
+// A RAW keeps its previews as JPEGs that a directory points at in one of three ways: the
+// JPEGInterchangeFormat pair, a single strip of a JPEG-compressed image (DNG previews, Canon's
+// IFD0) or Panasonic's JpgFromRaw tag, whose value is the JPEG itself. A strip of the raw data
+// (colour filter array or linear raw) is no preview, though it may be JPEG-compressed too.
+void TExif::CollectPreviews(std::uint32_t offset, int &budget, std::vector<TByteRange> &found)
+{
+    if (budget <= 0)
+        return;
+    --budget;
+    std::uint8_t countBytes[2];
+    if (!ImageFile.Seek(TiffBase + offset) || !ImageFile.Read(countBytes, 2))
+        return;
+    const std::uint16_t count = Order16(countBytes);
+    std::uint32_t jpegStart = 0, jpegLength = 0, stripStart = 0, stripLength = 0, compression = 0, photometric = 0;
+    std::vector<std::uint32_t> subDirectories;
+    for (std::uint16_t i = 0; i < count; ++i) {
+        const std::optional<TIfdEntry> entry = ReadEntry();
+        if (!entry)
+            return;
+        switch (entry->Tag) {
+        case 0x002E: // JpgFromRaw
+            AddPreview(TiffBase + std::uint64_t(entry->ValueOffset), entry->Count, found);
+            break;
+        case 0x0103:
+            compression = entry->ValueOffset;
+            break;
+        case 0x0106:
+            photometric = entry->ValueOffset;
+            break;
+        case 0x0111:
+            stripStart = entry->Count == 1 ? entry->ValueOffset : 0;
+            break;
+        case 0x0117:
+            stripLength = entry->Count == 1 ? entry->ValueOffset : 0;
+            break;
+        case 0x0201:
+            jpegStart = entry->ValueOffset;
+            break;
+        case 0x0202:
+            jpegLength = entry->ValueOffset;
+            break;
+        case 0x014A: // SubIFDs: one offset in the entry, or a list of them at its offset
+            for (std::uint32_t k = 0; k < entry->Count && k < std::uint32_t(kMaxPreviewDirectories); ++k) {
+                const std::optional<std::uint32_t> sub =
+                    entry->Count == 1 ? entry->ValueOffset : ReadLong(TiffBase + entry->ValueOffset + 4 * k);
+                if (sub && *sub != 0)
+                    subDirectories.push_back(*sub);
+            }
+            break;
+        default:
+            break;
+        }
+    }
+    std::uint8_t nextBytes[4];
+    const std::uint32_t next = ImageFile.Read(nextBytes, sizeof nextBytes) ? Order32(nextBytes) : 0;
+    if (jpegStart != 0 && jpegLength != 0)
+        AddPreview(TiffBase + std::uint64_t(jpegStart), jpegLength, found);
+    const bool rawData = photometric == 32803 || photometric == 34892;
+    if ((compression == 6 || compression == 7) && !rawData && stripStart != 0 && stripLength != 0)
+        AddPreview(TiffBase + std::uint64_t(stripStart), stripLength, found);
+    for (const std::uint32_t sub : subDirectories)
+        CollectPreviews(sub, budget, found);
+    if (next != 0)
+        CollectPreviews(next, budget, found);
+}
+
+void TExif::AddPreview(std::uint64_t start, std::uint64_t length, std::vector<TByteRange> &found)
+{
+    const std::uint64_t size = ImageFile.FileSize();
+    if (length < 4 || start > size || length > size - start || start > kLastPosition)
+        return;
+    const std::uint32_t back = ImageFile.Position();
+    std::uint8_t soi[2];
+    if (ImageFile.Seek(std::uint32_t(start)) && ImageFile.Read(soi, 2) && soi[0] == 0xFF && soi[1] == 0xD8)
+        found.push_back({start, length});
+    ImageFile.Seek(back);
+}
+
+// HEIF and AVIF keep their EXIF data as an item of the "meta" box; Canon's CR3 keeps IFD0 and
+// the EXIF sub-directory as two separate TIFF structures in boxes of its own.
+bool TExif::WalkIsoMedia(TIsoBoxes &boxes)
+{
+    if (const std::optional<TByteRange> item = boxes.HeifExifItem()) {
+        // The item starts with the offset of the TIFF header from the end of that field
+        // (usually 6, over "Exif\0\0").
+        std::uint8_t field[4];
+        if (item->Length < 4 || item->Start + 4 > kLastPosition || !ImageFile.Seek(std::uint32_t(item->Start))
+            || !ImageFile.Read(field, sizeof field))
+            return true;
+        const std::uint64_t skip = std::uint64_t(field[0]) << 24 | field[1] << 16 | field[2] << 8 | field[3];
+        if (skip > item->Length - 4 || item->Start + 4 + skip > kLastPosition)
+            return true;
+        ExifSegmentFound = true;
+        TiffBase = std::uint32_t(item->Start + 4 + skip);
+        ImageFile.Load(TiffBase, std::size_t(std::min<std::uint64_t>(item->Length - 4 - skip, 0xFFFF)));
+        return WalkTiff();
+    }
+    const std::optional<TByteRange> ifd0 = boxes.CanonTiff('1');
+    if (!ifd0 || ifd0->Start > kLastPosition)
+        return true;
+    ExifSegmentFound = true;
+    const std::optional<TByteRange> exif = boxes.CanonTiff('2');
+    TiffBase = std::uint32_t(ifd0->Start);
+    std::optional<std::uint32_t> first = TiffHeader();
+    if (!first || !WalkDirectory(TiffBase + *first, true))
+        return false;
+    if (!exif || exif->Start > kLastPosition)
+        return true;
+    TiffBase = std::uint32_t(exif->Start);
+    first = TiffHeader();
+    return first && WalkDirectory(TiffBase + *first, false);
+}
+
+// A TIFF file and most RAW formats start with a TIFF header: the byte order "II" or "MM", then
+// 42 in that order, or a maker's own number in its place (Olympus "RO" and "RS", Panasonic 85).
+bool TExif::IsTiffHeader(const std::uint8_t *bytes)
+{
+    const bool little = bytes[0] == 'I' && bytes[1] == 'I';
+    if (!little && !(bytes[0] == 'M' && bytes[1] == 'M'))
+        return false;
+    const std::uint16_t magic =
+        little ? std::uint16_t(bytes[3] << 8 | bytes[2]) : std::uint16_t(bytes[2] << 8 | bytes[3]);
+    return magic == 42 || magic == 0x4F52 || magic == 0x5352 || magic == 0x55;
+}
+
+bool TExif::WalkJpeg(std::uint32_t start)
+{
+    std::uint8_t soi[2];
+    if (!ImageFile.Seek(start) || !ImageFile.Read(soi, 2) || soi[0] != 0xFF || soi[1] != 0xD8)
         return true; // not a JPEG
 
     // Step over the segments that precede the EXIF segment (JFIF, ICC profiles, XMP, comments,
     // maker segments) by their length fields: a scan for the bytes FF E1 would stop inside one
     // of them, and an APP1 that carries XMP is not EXIF data.
-    std::uint32_t position = 2;
+    std::uint32_t position = start + 2;
     std::uint32_t segmentLength = 0;
     bool found = false;
     for (int step = 0; step < kMaxSegmentSteps && !found; ++step) {
@@ -241,17 +448,29 @@ bool TExif::Walk()
     // Offsets point into the segment itself as a rule: have all of it in memory.
     ImageFile.Load(position, 2 + segmentLength);
 
-    // Byte-order mark, magic number 42 (not checked) and IFD0's offset; the two bytes after
-    // them must exist too.
-    std::uint8_t header[10];
-    if (!ImageFile.Seek(TiffBase) || !ImageFile.Read(header, sizeof header))
-        return false;
-    BigEndian = header[0] == 0x4D && header[1] == 0x4D;
-    if (!WalkDirectory(TiffBase + Order32(header + 4), true))
+    return WalkTiff();
+}
+
+// IFD0 and the EXIF sub-directory of the TIFF structure at TiffBase.
+bool TExif::WalkTiff()
+{
+    const std::optional<std::uint32_t> ifd0 = TiffHeader();
+    if (!ifd0 || !WalkDirectory(TiffBase + *ifd0, true))
         return false;
     if (ExifIFDPointer == 0)
         return true;
     return WalkDirectory(TiffBase + ExifIFDPointer, false);
+}
+
+// Byte-order mark, magic number (not checked here) and the first directory's offset; the two
+// bytes after them must exist too. Sets the byte order; no value when the bytes are missing.
+std::optional<std::uint32_t> TExif::TiffHeader()
+{
+    std::uint8_t header[10];
+    if (!ImageFile.Seek(TiffBase) || !ImageFile.Read(header, sizeof header))
+        return std::nullopt;
+    BigEndian = header[0] == 0x4D && header[1] == 0x4D;
+    return Order32(header + 4);
 }
 
 // Reads a directory's entries until its count is spent or a zero tag comes. Positions wrap

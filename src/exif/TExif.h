@@ -3,10 +3,12 @@
 #pragma once
 
 #include "exif/TImageFile.h"
+#include "exif/TIsoBoxes.h"
 
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 // One entry of a TIFF image file directory, as read: the value field holds the value itself
 // when it fits in four bytes, otherwise an offset from the TIFF base.
@@ -18,8 +20,11 @@ struct TIfdEntry {
     std::uint32_t ValueOffset = 0; // a BYTE or SHORT: its first value; otherwise the four bytes as a number
 };
 
-// Reads the EXIF data of one JPEG file at a time and leaves what it found in the public
-// fields. It finds the first APP1 segment that carries EXIF data, visits IFD0 and the EXIF
+// Reads the EXIF data of one photo at a time and leaves what it found in the public fields.
+// The container is told by the file's first bytes: a JPEG (the first APP1 segment that
+// carries EXIF data), a TIFF structure at the file's start (TIFF and most RAW formats), a
+// Fujifilm RAF (the EXIF segment of its embedded JPEG), an ISO base media file (the "Exif"
+// item of a HEIF or AVIF, the CMT boxes of a Canon CR3). It visits IFD0 and the EXIF
 // sub-directory (nothing else: no IFD1, GPS or interoperability directory) and keeps only the
 // tags below. Texts are bytes exactly as stored in the file, trailing spaces and control
 // characters cut.
@@ -34,7 +39,7 @@ public:
     std::uint8_t Orientation = 0; // 0x0112, low byte of the code
     std::string OrientationText;
     std::string Copyright;             // 0x8298
-    bool ExifSegmentFound = false;     // an EXIF APP1 segment was found (set before its TIFF header is read)
+    bool ExifSegmentFound = false;     // EXIF data was found (set before its TIFF header is read)
     std::string DateTime;              // 0x0132
     std::string DateTimeOriginal;      // 0x9003, the shooting date as stored ("YYYY:MM:DD HH:MM:SS")
     std::string DateTimeDigitized;     // 0x9004
@@ -85,6 +90,13 @@ public:
     // (fields read up to then kept). A single unreadable value only empties its own field.
     bool ReadFromFile(const std::string &path);
 
+    // The embedded JPEG previews of the RAW photo at path, largest first: those the TIFF
+    // directories point at (IFD0, the directories chained after it and their sub-directories),
+    // a RAF's JPEG, a CR3's PRVW box. Only ranges that lie in the file and start like a JPEG
+    // are given; none for a file that cannot be read or carries no preview. The EXIF fields
+    // are left alone.
+    std::vector<TByteRange> FindPreviews(const std::string &path);
+
     // The value readers below take an absolute file position and leave ImageFile's position as
     // they found it. No value (std::nullopt) means the position cannot be set (2^31 or more),
     // which ends the walk; a value whose bytes are missing gives the reader's failure value
@@ -109,6 +121,18 @@ public:
 
 private:
     bool Walk();
+    bool WalkJpeg(std::uint32_t start);
+    bool WalkRaf();
+    bool WalkIsoMedia(TIsoBoxes &boxes);
+    bool WalkTiff();
+    std::optional<std::uint32_t> TiffHeader();
+    static bool IsTiffHeader(const std::uint8_t *bytes);
+    // The embedded JPEG of a RAF, as its header gives it.
+    std::optional<TByteRange> RafJpeg();
+    // Adds the previews of the directory at offset (from TiffBase), of the directories chained
+    // after it and of its sub-directories; budget bounds the directories visited.
+    void CollectPreviews(std::uint32_t offset, int &budget, std::vector<TByteRange> &found);
+    void AddPreview(std::uint64_t start, std::uint64_t length, std::vector<TByteRange> &found);
     bool WalkDirectory(std::uint32_t position, bool isIfd0);
     bool HandleIfd0Entry(const TIfdEntry &entry);
     bool HandleExifEntry(const TIfdEntry &entry);

@@ -32,6 +32,7 @@ public:
     TOpenResult Open(const std::string &path);
     void Close();
     bool IsOpen() const { return Handle >= 0; }
+    std::uint64_t FileSize() const { return Size; }
 
     // Makes sure the bytes [position, position + size) are in memory (as far as the file
     // reaches, at most a window of 64 KiB), so that the reads that follow need no system call.

@@ -41,11 +41,6 @@ TDirectoryScanner::TDirectoryScanner(std::vector<std::string> extensions, bool i
 {
 }
 
-std::vector<std::string> TDirectoryScanner::JpegExtensions()
-{
-    return {".jpg", ".jpeg", ".jpe"};
-}
-
 std::string TDirectoryScanner::FolderText(const std::string &path)
 {
     if (!path.empty() && path.back() == '/')

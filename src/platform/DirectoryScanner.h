@@ -40,12 +40,6 @@ public:
     // Scans a folder whose text ends with "/", appending what matches to found.
     void Scan(const std::string &directory, std::vector<std::string> &found);
 
-    // Whether a file name has one of the scan's extensions.
-    bool Matches(const std::string &name) const;
-
-    // The extensions of "添加目录": ".jpg", ".jpeg", ".jpe".
-    static std::vector<std::string> JpegExtensions();
-
     // The folder text the scan expects: the path with a "/" appended unless it already ends
     // with one (so the root "/" stays "/").
     static std::string FolderText(const std::string &path);
@@ -55,6 +49,7 @@ private:
     // when the scan was cancelled.
     bool ScanFolder(int fd, const std::string &directory, std::vector<std::string> &found);
     void Report(const std::string &path, int error) const;
+    bool Matches(const std::string &name) const;
 
     std::vector<std::string> Extensions;
     bool IncludeSubdirs;

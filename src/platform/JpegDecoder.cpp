@@ -66,7 +66,7 @@ struct TDecodeState {
     std::vector<std::uint8_t> CmykRow;
 };
 
-bool Decode(std::FILE *file, TDecodeState &state, TJpegImage &result, int targetWidth, int targetHeight)
+bool Decode(std::FILE *file, TDecodeState &state, TDecodedImage &result, int targetWidth, int targetHeight)
 {
     jpeg_decompress_struct &info = state.Info;
     info.err = jpeg_std_error(&state.Error.Public);
@@ -120,15 +120,22 @@ int JpegScaleEighths(int width, int height, int targetWidth, int targetHeight)
     return 8;
 }
 
-bool DecodeJpegFile(const std::string &path, TJpegImage &image, std::string &error, int targetWidth, int targetHeight)
+bool DecodeJpegFile(const std::string &path, TDecodedImage &image, std::string &error, int targetWidth,
+                    int targetHeight)
+{
+    return DecodeEmbeddedJpeg(path, 0, image, error, targetWidth, targetHeight);
+}
+
+bool DecodeEmbeddedJpeg(const std::string &path, std::uint64_t offset, TDecodedImage &image, std::string &error,
+                        int targetWidth, int targetHeight)
 {
     std::unique_ptr<std::FILE, TFileCloser> file(std::fopen(path.c_str(), "rb"));
-    if (!file) {
+    if (!file || (offset != 0 && fseeko(file.get(), off_t(offset), SEEK_SET) != 0)) {
         error = path + ": " + std::strerror(errno);
         return false;
     }
     auto state = std::make_unique<TDecodeState>();
-    TJpegImage result;
+    TDecodedImage result;
     if (!Decode(file.get(), *state, result, targetWidth, targetHeight)) {
         error = state->Error.Message;
         return false;

@@ -2,6 +2,7 @@
 
 #include "ui/TMainForm.h"
 
+#include "base/PhotoExtensions.h"
 #include "base/TextCompare.h"
 #include "base/Version.h"
 #include "platform/DirectoryScanner.h"
@@ -75,16 +76,33 @@ QString DisplayPath(const std::string &path)
     return QFile::decodeName(QByteArray::fromStdString(path));
 }
 
-// A drop takes ".jpg" and ".jpeg" only (not ".jpe"), in any letter case, judged by the last
+// A drop takes the photo extensions but ".jpe", in any letter case, judged by the last
 // extension of the item's name; a folder is judged by its name the same way.
-bool IsDroppableJpeg(const std::string &path)
+bool IsDroppablePhoto(const std::string &path)
 {
-    const std::string_view name = std::string_view(path).substr(path.rfind('/') + 1);
-    const std::size_t dot = name.rfind('.');
-    if (dot == std::string_view::npos)
-        return false;
-    const std::string_view extension = name.substr(dot);
-    return SameTextBlind(extension, ".jpg") || SameTextBlind(extension, ".jpeg");
+    const std::string_view extension = ExtensionOf(path);
+    return IsPhotoExtension(extension) && !SameTextBlind(extension, ".jpe");
+}
+
+// A file dialog pattern that matches ext in any letter case ("*.[jJ][pP][gG]"): file names are
+// case-sensitive here, and so is the dialog's filter on some platforms.
+QString CaseBlindPattern(const std::string &ext)
+{
+    QString pattern = QStringLiteral("*.");
+    for (const char c : ext.substr(1)) {
+        const QChar letter = QChar::fromLatin1(c);
+        pattern +=
+            letter.isLetter() ? QStringLiteral("[%1%2]").arg(letter.toLower()).arg(letter.toUpper()) : QString(letter);
+    }
+    return pattern;
+}
+
+QString DialogFilter(const QString &title, const std::vector<std::string> &extensions)
+{
+    QStringList patterns;
+    for (const std::string &ext : extensions)
+        patterns << CaseBlindPattern(ext);
+    return QStringLiteral("%1 (%2)").arg(title, patterns.join(QLatin1Char(' ')));
 }
 
 // The key is named in the command's hints, and in the context menu also where the desktop's
@@ -128,9 +146,9 @@ TMainForm::TMainForm(QWidget *parent) : QMainWindow(parent)
 
     dlgOpenFile = new QFileDialog(this);
     dlgOpenFile->setFileMode(QFileDialog::ExistingFiles);
-    // File names are case-sensitive here, and so is the dialog's filter on some platforms:
-    // the patterns spell out both cases of every letter, so "IMG_1.JPG" and "a.Jpeg" show.
-    dlgOpenFile->setNameFilter(QStringLiteral("JPEG 文件 (*.[jJ][pP][gG] *.[jJ][pP][eE] *.[jJ][pP][eE][gG])"));
+    // The patterns spell out both cases of every letter, so "IMG_1.JPG" and "a.Heic" show.
+    dlgOpenFile->setNameFilters({DialogFilter(QStringLiteral("照片文件"), PhotoExtensions()),
+                                 DialogFilter(QStringLiteral("JPEG 文件"), JpegExtensions())});
     dlgOpenFile->setOption(QFileDialog::HideNameFilterDetails);
     dlgOpenFile->setSizeGripEnabled(true);
 
@@ -729,7 +747,7 @@ void TMainForm::AddFolder(const std::string &directory, bool includeSubdirs)
         const auto unlock = LockWhileBusy([this] { ScanCancelled = false; });
         std::vector<std::string> found;
         ScanCancelled = false;
-        ScanDirectory(directory, TDirectoryScanner::JpegExtensions(), includeSubdirs, found);
+        ScanDirectory(directory, PhotoExtensions(), includeSubdirs, found);
         ScanCancelled = false;
         // Also after a cancel: what was found up to then is queued.
         for (const std::string &path : found)
@@ -740,7 +758,6 @@ void TMainForm::AddFolder(const std::string &directory, bool includeSubdirs)
 
 void TMainForm::OpenPaths(const QStringList &paths)
 {
-    const TDirectoryScanner photos(TDirectoryScanner::JpegExtensions(), false, {});
     const bool anyFolder =
         std::any_of(paths.begin(), paths.end(), [](const QString &path) { return QFileInfo(path).isDir(); });
     bool includeSubdirs = false;
@@ -753,7 +770,7 @@ void TMainForm::OpenPaths(const QStringList &paths)
         const std::string local = LocalPath(item.absoluteFilePath());
         if (item.isDir())
             AddFolder(TDirectoryScanner::FolderText(local), includeSubdirs);
-        else if (item.isFile() && photos.Matches(LocalPath(item.fileName())))
+        else if (item.isFile() && IsPhotoExtension(ExtensionOf(local)))
             QueueFile(local);
         else
             skipped << path;
@@ -821,7 +838,7 @@ void TMainForm::WMDropFiles(const QStringList &paths)
     int ignored = 0;
     for (const QString &path : paths) {
         const std::string local = LocalPath(path);
-        if (!local.empty() && IsDroppableJpeg(local))
+        if (!local.empty() && IsDroppablePhoto(local))
             QueueFile(local);
         else
             ++ignored;

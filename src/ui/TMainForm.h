@@ -123,7 +123,7 @@ public:
     void OpenPaths(const QStringList &paths);
     // The status window's cancel during a scan.
     void CancelScan();
-    // Files dropped on the window, as local paths: ".jpg" and ".jpeg" files are queued, the rest
+    // Files dropped on the window, as local paths: photos (but ".jpe" files) are queued, the rest
     // counted and reported in one message.
     void WMDropFiles(const QStringList &paths);
 

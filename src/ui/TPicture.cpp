@@ -2,7 +2,10 @@
 
 #include "ui/TPicture.h"
 
+#include "base/PhotoExtensions.h"
 #include "base/TextCompare.h"
+#include "exif/TExif.h"
+#include "platform/HeifDecoder.h"
 #include "platform/JpegDecoder.h"
 #include "ui/TMetafile.h"
 
@@ -13,23 +16,12 @@
 
 namespace {
 
-// The extension with its ".", taken after the last "/" so that a dot in a folder name is not
-// mistaken for one; empty when the name has none.
-std::string_view ExtensionOf(std::string_view path)
-{
-    const std::size_t slash = path.rfind('/');
-    const std::size_t dot = path.rfind('.');
-    if (dot == std::string_view::npos || (slash != std::string_view::npos && dot < slash))
-        return {};
-    return path.substr(dot);
-}
-
 // Hands the decoder's buffer over to a QImage without copying it.
-QImage ImageFromJpeg(TJpegImage &jpeg)
+QImage ImageFromDecoded(TDecodedImage &decoded)
 {
-    auto *pixels = new std::vector<std::uint8_t>(std::move(jpeg.Rgb));
+    auto *pixels = new std::vector<std::uint8_t>(std::move(decoded.Rgb));
     return QImage(
-        pixels->data(), jpeg.DecodedWidth, jpeg.DecodedHeight, jpeg.DecodedWidth * 3, QImage::Format_RGB888,
+        pixels->data(), decoded.DecodedWidth, decoded.DecodedHeight, decoded.DecodedWidth * 3, QImage::Format_RGB888,
         [](void *buffer) { delete static_cast<std::vector<std::uint8_t> *>(buffer); }, pixels);
 }
 
@@ -44,6 +36,22 @@ bool ReadWithQt(const std::string &path, const char *format, QImage &image, QStr
     return true;
 }
 
+// A RAW photo shows its largest embedded JPEG that decodes (a preview strip can hold data
+// that libjpeg does not take, such as lossless JPEG); a photo without one is decoded as HEIF
+// or AVIF, whose own message then tells why it cannot be shown.
+bool DecodePhoto(const std::string &path, TDecodedImage &image, std::string &error, QSize target)
+{
+    TExif reader;
+    const std::vector<TByteRange> previews = reader.FindPreviews(path);
+    if (previews.empty())
+        return DecodeHeifFile(path, image, error, target.width(), target.height());
+    for (const TByteRange &preview : previews) {
+        if (DecodeEmbeddedJpeg(path, preview.Start, image, error, target.width(), target.height()))
+            return true;
+    }
+    return false;
+}
+
 } // namespace
 
 bool TPicture::LoadFromFile(const std::string &path, QString &error, QSize target)
@@ -53,17 +61,20 @@ bool TPicture::LoadFromFile(const std::string &path, QString &error, QSize targe
     int width = 0;
     int height = 0;
     bool reduced = false;
-    if (SameTextBlind(ext, ".jpg") || SameTextBlind(ext, ".jpeg")) {
-        TJpegImage jpeg;
+    const bool jpegFile = SameTextBlind(ext, ".jpg") || SameTextBlind(ext, ".jpeg");
+    if (jpegFile || (IsPhotoExtension(ext) && !SameTextBlind(ext, ".jpe"))) {
+        TDecodedImage photo;
         std::string message;
-        if (!DecodeJpegFile(path, jpeg, message, target.width(), target.height())) {
+        const bool decoded = jpegFile ? DecodeJpegFile(path, photo, message, target.width(), target.height())
+                                      : DecodePhoto(path, photo, message, target);
+        if (!decoded) {
             error = QString::fromStdString(message);
             return false;
         }
-        width = jpeg.Width;
-        height = jpeg.Height;
-        reduced = jpeg.DecodedWidth != jpeg.Width || jpeg.DecodedHeight != jpeg.Height;
-        image = ImageFromJpeg(jpeg);
+        width = photo.Width;
+        height = photo.Height;
+        reduced = photo.DecodedWidth != photo.Width || photo.DecodedHeight != photo.Height;
+        image = ImageFromDecoded(photo);
     } else if (SameTextBlind(ext, ".bmp") || SameTextBlind(ext, ".ico")) {
         if (!ReadWithQt(path, SameTextBlind(ext, ".bmp") ? "bmp" : "ico", image, error))
             return false;

@@ -14,7 +14,8 @@
 // the picture as it was.
 class TPicture {
 public:
-    // ".jpg" and ".jpeg" through libjpeg, ".bmp" and ".ico" through Qt's readers, ".wmf" and
+    // ".jpg" and ".jpeg" through libjpeg, the RAW photos by their largest embedded JPEG,
+    // HEIF and AVIF through libheif, ".bmp" and ".ico" through Qt's readers, ".wmf" and
     // ".emf" through the metafile renderer; any other extension fails with an error naming it.
     // Extensions are compared without regard to ASCII case.
     bool LoadFromFile(const std::string &path, QString &error, QSize target = QSize());

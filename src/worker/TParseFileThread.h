@@ -19,7 +19,7 @@
 #include <vector>
 
 // The background analysis worker: takes paths off the window's queue one at a time, reads the
-// file date and, for a JPEG, the EXIF data, builds a record and has the batch list it; every
+// file date and, for a photo, the EXIF data, builds a record and has the batch list it; every
 // cycle of its loop is reported to the observers. It reaches the batch and the observers only
 // through calls run on the UI thread while it waits.
 //

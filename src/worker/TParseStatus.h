@@ -6,7 +6,7 @@
 
 // The outcome of one cycle of the analysis worker, as reported to its observers.
 enum class TParseStatus : std::uint8_t {
-    psDone = 0,    // JPEG analysed and listed, with or without a shooting date
+    psDone = 0,    // photo analysed and listed, with or without a shooting date
     psError = 1,   // file that could not be read (EXIF walk or file date failed); nothing listed
     psIgnored = 2, // already listed or extension not supported (nothing listed), or a
                    // picture of another kind, listed without EXIF data

@@ -4,6 +4,7 @@
 
 #include "FolderProbe.h"
 #include "JpegBuilder.h"
+#include "PhotoContainers.h"
 #include "PlanCases.h"
 #include "TempFolder.h"
 #include "platform/FileOps.h"
@@ -110,6 +111,28 @@ TEST_F(CliProgram, RenamesAFolderTreeAsTheWindowDoes)
     EXPECT_NE(outcome.Out.find(Card + "/IMG_0002.JPG -> " + Card + "/20080911.140509(0002).JPG\n"), std::string::npos);
     EXPECT_NE(outcome.Out.find(Card + "/sub.jpg/scan.jpg (unchanged)\n"), std::string::npos);
     EXPECT_NE(outcome.Out.find("5 files: 4 renamed, 1 left alone, 0 failed.\n"), std::string::npos);
+}
+
+// RAW and HEIF photos are found by the scan in any letter case and named after their own
+// shooting dates; their sidecars are not photos.
+TEST_F(CliProgram, RenamesRawAndHeifPhotosAfterTheirOwnDates)
+{
+    using namespace PhotoContainers;
+    const auto shot = [](const char *date) { return JpegBuilder(JpegBuilder::ByteOrder::Big).DateTimeOriginal(date); };
+    Temp.Write("raw/DSC_0001.NEF", TiffAtStart(shot("2020:01:01 10:00:01")));
+    Temp.Write("raw/P1000002.Rw2", TiffAtStart(shot("2020:01:01 10:00:02"), TiffMagic::Panasonic));
+    Temp.Write("raw/IMG_0003.HEIC", Heif(shot("2020:01:01 10:00:03").Tiff()));
+    Temp.Write("raw/IMG_0004.cr3",
+               Cr3(JpegBuilder().Tiff(), JpegBuilder().Ifd0(0x9003, TiffValue::Ascii("2020:01:01 10:00:04")).Tiff()));
+    Temp.Write("raw/DSCF0005.RAF", Raf(shot("2020:01:01 10:00:05").Bytes()));
+    Temp.Write("raw/DSC_0001.NEF.xmp", "<x:xmpmeta/>");
+
+    const TCliOutcome outcome = RunCli({Temp.Dir() + "raw"});
+
+    EXPECT_EQ(outcome.Code, 0) << outcome.Err;
+    for (const char *name : {"20200101.100001.NEF", "20200101.100002.Rw2", "20200101.100003.HEIC",
+                             "20200101.100004.cr3", "20200101.100005.RAF", "DSC_0001.NEF.xmp"})
+        EXPECT_TRUE(Exists(Temp.Dir() + "raw/" + name)) << name;
 }
 
 TEST_F(CliProgram, ADryRunChangesNothingAndItsJsonParses)

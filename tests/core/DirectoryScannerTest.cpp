@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 
+#include "base/PhotoExtensions.h"
 #include "platform/DirectoryScanner.h"
 
 #include "ChildProcess.h"
@@ -18,7 +19,7 @@
 
 namespace {
 
-const std::vector<std::string> JpegExtensions = TDirectoryScanner::JpegExtensions();
+const std::vector<std::string> Extensions = PhotoExtensions();
 
 // Paths relative to the scanned folder, in the order found.
 std::vector<std::string> Relative(const TempFolder &temp, const std::vector<std::string> &found)
@@ -29,22 +30,24 @@ std::vector<std::string> Relative(const TempFolder &temp, const std::vector<std:
     return names;
 }
 
-// A folder as a person fills it: JPEG files with extensions in any letter case, other files,
+// A folder as a person fills it: photos with extensions in any letter case, other files (a
+// sidecar among them),
 // a hidden photo, a backup copy, and a subfolder whose name looks like a photo. Byte order
 // would put "C.jpe" and "D.JPG" before "a.jpeg"; the case-blind order does not.
 class MixedFolder : public testing::Test {
 protected:
     void SetUp() override
     {
-        for (const char *name : {"D.JPG", "a.jpeg", "C.jpe", "b.bmp", "noext", "a.jpeg.bak", ".hidden.jpg",
-                                 "x.jpg/inner.jpg", "x.jpg/inner.txt", "x.jpg/deeper/deep.JPEG", "zz.jpg"})
+        for (const char *name :
+             {"D.JPG", "a.jpeg", "C.jpe", "b.bmp", "noext", "a.jpeg.bak", ".hidden.jpg", "x.jpg/inner.jpg",
+              "x.jpg/inner.txt", "x.jpg/deeper/deep.JPEG", "zz.jpg", "e.CR2", "f.Heic", "e.xmp"})
             Temp.Write(name, "photo");
     }
 
     std::vector<std::string> Scan(bool includeSubdirs, TDirectoryScanner::TCallbacks callbacks = {})
     {
         std::vector<std::string> found;
-        TDirectoryScanner(JpegExtensions, includeSubdirs, std::move(callbacks)).Scan(Temp.Dir(), found);
+        TDirectoryScanner(Extensions, includeSubdirs, std::move(callbacks)).Scan(Temp.Dir(), found);
         return Relative(Temp, found);
     }
 
@@ -53,13 +56,14 @@ protected:
 
 TEST_F(MixedFolder, WithoutSubfoldersFindsTheFolderOwnPhotosInCaseBlindOrder)
 {
-    EXPECT_EQ(Scan(false), (std::vector<std::string>{".hidden.jpg", "a.jpeg", "C.jpe", "D.JPG", "zz.jpg"}));
+    EXPECT_EQ(Scan(false),
+              (std::vector<std::string>{".hidden.jpg", "a.jpeg", "C.jpe", "D.JPG", "e.CR2", "f.Heic", "zz.jpg"}));
 }
 
 TEST_F(MixedFolder, WithSubfoldersFindsTheirPhotosAtTheSubfolderPlace)
 {
-    EXPECT_EQ(Scan(true), (std::vector<std::string>{".hidden.jpg", "a.jpeg", "C.jpe", "D.JPG", "x.jpg/deeper/deep.JPEG",
-                                                    "x.jpg/inner.jpg", "zz.jpg"}));
+    EXPECT_EQ(Scan(true), (std::vector<std::string>{".hidden.jpg", "a.jpeg", "C.jpe", "D.JPG", "e.CR2", "f.Heic",
+                                                    "x.jpg/deeper/deep.JPEG", "x.jpg/inner.jpg", "zz.jpg"}));
 }
 
 TEST_F(MixedFolder, ReportsEveryFindAndHandlesEventsOncePerEntry)
@@ -70,16 +74,17 @@ TEST_F(MixedFolder, ReportsEveryFindAndHandlesEventsOncePerEntry)
         Scan(true, {nullptr, [&] { ++events; }, [&](const std::string &path) { reported.push_back(path); }});
 
     EXPECT_EQ(Relative(Temp, reported), found);
-    EXPECT_EQ(events, 13); // 9 entries at the top, 3 in x.jpg, 1 in x.jpg/deeper
+    EXPECT_EQ(events, 16); // 12 entries at the top, 3 in x.jpg, 1 in x.jpg/deeper
 }
 
 TEST_F(MixedFolder, CancelInsideASubfolderStopsEveryLevelAndKeepsWhatWasFound)
 {
     int found = 0;
     const std::vector<std::string> kept =
-        Scan(true, {[&] { return found == 5; }, nullptr, [&](const std::string &) { ++found; }});
+        Scan(true, {[&] { return found == 7; }, nullptr, [&](const std::string &) { ++found; }});
 
-    EXPECT_EQ(kept, (std::vector<std::string>{".hidden.jpg", "a.jpeg", "C.jpe", "D.JPG", "x.jpg/deeper/deep.JPEG"}));
+    EXPECT_EQ(kept, (std::vector<std::string>{".hidden.jpg", "a.jpeg", "C.jpe", "D.JPG", "e.CR2", "f.Heic",
+                                              "x.jpg/deeper/deep.JPEG"}));
 }
 
 TEST(DirectoryScanner, AnEmptyExtensionListTakesEveryFile)
@@ -106,8 +111,7 @@ TEST(DirectoryScanner, EntersAFolderReachedThroughSymbolicLinksOnlyOnce)
     // Bounded, so that a scan that follows the loop fails here instead of running away.
     int entries = 0;
     std::vector<std::string> found;
-    TDirectoryScanner(JpegExtensions, true, {[&] { return ++entries > 100; }, nullptr, nullptr})
-        .Scan(temp.Dir(), found);
+    TDirectoryScanner(Extensions, true, {[&] { return ++entries > 100; }, nullptr, nullptr}).Scan(temp.Dir(), found);
 
     EXPECT_EQ(Relative(temp, found), (std::vector<std::string>{"a/photo.jpg", "c.jpg", "d.jpg"}));
     EXPECT_EQ(entries, 6); // a, a/photo.jpg, a/up, b, c.jpg, d.jpg
@@ -118,7 +122,7 @@ TEST(DirectoryScanner, AFolderThatCannotBeOpenedAddsNothingAndIsReported)
     TempFolder temp;
     std::vector<std::string> found;
     std::vector<std::pair<std::string, int>> problems;
-    TDirectoryScanner(JpegExtensions, true,
+    TDirectoryScanner(Extensions, true,
                       {.Problem = [&](const std::string &path, int error) { problems.emplace_back(path, error); }})
         .Scan(temp.Dir() + "missing/", found);
 
@@ -164,7 +168,7 @@ TEST_F(TreeDeeperThanPathMax, IsFoundToTheBottomWithTheWholePath)
 {
     std::vector<std::string> found;
     int problems = 0;
-    TDirectoryScanner(JpegExtensions, true, {.Problem = [&](const std::string &, int) { ++problems; }})
+    TDirectoryScanner(Extensions, true, {.Problem = [&](const std::string &, int) { ++problems; }})
         .Scan(Temp.Dir(), found);
 
     std::string expected = Temp.Dir();
@@ -193,7 +197,7 @@ TEST(DirectoryScanner, AFolderItMayNotReadIsReportedAndTheRestScanned)
         if (::geteuid() == 0 && (::setgid(nobody->pw_gid) != 0 || ::setuid(nobody->pw_uid) != 0))
             return 3;
         std::vector<std::string> found;
-        TDirectoryScanner(JpegExtensions, true,
+        TDirectoryScanner(Extensions, true,
                           {.Found = [&](const std::string &path) { output += path + "\n"; },
                            .Problem = [&](const std::string &path,
                                           int error) { output += path + " " + std::to_string(error) + "\n"; }})

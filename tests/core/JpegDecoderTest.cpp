@@ -23,7 +23,7 @@ TEST(JpegDecoder, DecodesAWholeFileAtFullSize)
 {
     TempFolder folder;
     const std::string path = folder.Write("a.jpg", EncodeGradientJpeg(64, 48, 95));
-    TJpegImage image;
+    TDecodedImage image;
     std::string error;
     ASSERT_TRUE(DecodeJpegFile(path, image, error)) << error;
     EXPECT_EQ(image.Width, 64);
@@ -53,14 +53,14 @@ TEST(JpegDecoder, ReportsDamagedAndMissingFilesAsErrorsAndLeavesTheImageAlone)
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
-        TJpegImage image;
+        TDecodedImage image;
         image.Width = 7;
         std::string error;
         EXPECT_FALSE(DecodeJpegFile(folder.Write(c.name, c.bytes), image, error));
         EXPECT_FALSE(error.empty());
         EXPECT_EQ(image.Width, 7);
     }
-    TJpegImage image;
+    TDecodedImage image;
     std::string error;
     EXPECT_FALSE(DecodeJpegFile(folder.Dir() + "missing.jpg", image, error));
     EXPECT_NE(error.find("missing.jpg"), std::string::npos) << error;
@@ -70,7 +70,7 @@ TEST(JpegDecoder, ReducedDecodeKeepsTheFullSizeAndTheSamePicture)
 {
     TempFolder folder;
     const std::string path = folder.Write("big.jpg", EncodeGradientJpeg(1600, 1200, 95));
-    TJpegImage image;
+    TDecodedImage image;
     std::string error;
     // A 240 x 141 panel: 1/8 gives 200 x 150, too narrow; 2/8 gives 400 x 300.
     ASSERT_TRUE(DecodeJpegFile(path, image, error, 240, 141)) << error;

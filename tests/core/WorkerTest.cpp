@@ -249,7 +249,8 @@ TEST_P(WorkerExtensionTest, ClassifiesByExtensionAndSplitsThePath)
 INSTANTIATE_TEST_SUITE_P(
     Cases, WorkerExtensionTest,
     testing::Values(
-        ExtensionCase{"Tiff", "scan.tif", "II*", TParseStatus::psIgnored, false, "", "", ""},
+        ExtensionCase{"TiffInCapitals", "scan.TIF", "II*", TParseStatus::psDone, true, "", "scan", ".TIF"},
+        ExtensionCase{"Sidecar", "scan.tif.xmp", "<x:xmpmeta/>", TParseStatus::psIgnored, false, "", "", ""},
         ExtensionCase{"NoExtension", "README", "x", TParseStatus::psIgnored, false, "", "", ""},
         ExtensionCase{"DotInFolderOnly", "a.jpg/photo", "x", TParseStatus::psIgnored, false, "", "", ""},
         ExtensionCase{"JpegAfterAnotherDot", "photo.jpg.txt", JpegBuilder().WithoutExif().Bytes(),

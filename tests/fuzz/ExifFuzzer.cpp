@@ -1,5 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// libFuzzer target: every input is the content of a file handed to TExif::ReadFromFile.
+// libFuzzer targets: every input is the content of a file handed to TExif::ReadFromFile.
+// Built once per container (QUILLMARK_FUZZ_TARGET): the JPEG target takes the input as it is;
+// the TIFF-at-start, ISO base media and RAF targets first give the input the leading bytes of
+// their container, so that no run is spent on a file the reader turns away at its first
+// bytes, and ask for the embedded previews too.
 //
 // The bytes go into an in-memory file that the reader opens by its /proc path, so each run
 // costs no disk I/O. One TExif serves every input, as the analysis worker's instance does, so
@@ -9,6 +13,7 @@
 // drives the reads that go back to the file.
 #include "exif/TExif.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <string>
@@ -44,15 +49,54 @@ std::string Filler()
     return segment + segment;
 }
 
+enum class TTarget { Jpeg, TiffAtStart, IsoMedia, Raf };
+constexpr TTarget kTarget = TTarget(QUILLMARK_FUZZ_TARGET);
+
+// The input with its container's leading bytes put in place.
+std::string Shaped(std::string bytes)
+{
+    switch (kTarget) {
+    case TTarget::Jpeg:
+        break;
+    case TTarget::TiffAtStart: {
+        // Byte order and magic number, chosen by the input's first byte.
+        static const char *const heads[] = {"II*\0", "MM\0*", "IIRO", "MMOR", "IIRS", "IIU\0"};
+        const char *head = heads[bytes.empty() ? 0 : std::uint8_t(bytes[0]) % 6];
+        bytes.resize(std::max<std::size_t>(bytes.size(), 4));
+        bytes.replace(0, 4, head, 4);
+        break;
+    }
+    case TTarget::IsoMedia:
+        bytes.resize(std::max<std::size_t>(bytes.size(), 8));
+        bytes.replace(4, 4, "ftyp");
+        break;
+    case TTarget::Raf:
+        bytes.resize(std::max<std::size_t>(bytes.size(), 16));
+        bytes.replace(0, 16, "FUJIFILMCCD-RAW ");
+        break;
+    }
+    return bytes;
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size)
 {
     static TExif exif;
     static const std::string filler = Filler();
-    const std::string bytes(reinterpret_cast<const char *>(data), size);
+    const std::string bytes = Shaped(std::string(reinterpret_cast<const char *>(data), size));
     ReadAsFile(exif, bytes);
-    if (bytes.size() >= 2 && bytes.compare(0, 2, "\xFF\xD8") == 0)
+    if (kTarget != TTarget::Jpeg) {
+        const int handle = MemoryFile();
+        for (const TByteRange &preview : exif.FindPreviews("/proc/self/fd/" + std::to_string(handle))) {
+            if (preview.Start > bytes.size() || preview.Length > bytes.size() - preview.Start
+                || bytes.compare(preview.Start, 2, "\xFF\xD8") != 0)
+                std::abort(); // a preview must lie in the file and start like a JPEG
+        }
+        if (exif.ImageFile.IsOpen())
+            std::abort();
+    } else if (bytes.size() >= 2 && bytes.compare(0, 2, "\xFF\xD8") == 0) {
         ReadAsFile(exif, bytes.substr(0, 2) + filler + bytes.substr(2));
+    }
     return 0;
 }

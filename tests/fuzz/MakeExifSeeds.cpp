@@ -1,8 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// Writes the seed corpus of the EXIF fuzzer: a few dozen small files that reach every branch
+// Writes the seed corpora of the EXIF fuzzers: a few dozen small files that reach every branch
 // of the reader (segment layouts, both byte orders, every kept tag and type, odd directory
-// placements, values past the end). Usage: make_exif_seeds <folder>
+// placements, values past the end), and the same data in the RAW and HEIF containers with
+// their previews. Usage: make_exif_seeds <folder>; the seeds go into its subfolders jpeg,
+// tiff, isobmff and raf.
 #include "JpegBuilder.h"
+#include "PhotoContainers.h"
 
 #include <cstdio>
 #include <filesystem>
@@ -55,20 +58,22 @@ int main(int argc, char **argv)
         return 2;
     }
     const std::filesystem::path folder = argv[1];
-    std::filesystem::create_directories(folder);
+    for (const char *sub : {"jpeg", "tiff", "isobmff", "raf"})
+        std::filesystem::create_directories(folder / sub);
 
+    using namespace PhotoContainers;
     std::vector<std::pair<std::string, std::string>> seeds;
     for (const ByteOrder order : {ByteOrder::Little, ByteOrder::Big}) {
         const std::string tag = order == ByteOrder::Big ? "be" : "le";
-        seeds.emplace_back("every-tag-" + tag, EveryTag(order).Bytes());
-        seeds.emplace_back("app0-16-" + tag, EveryTag(order).App0(16).Bytes());
-        seeds.emplace_back("app0-17-" + tag, EveryTag(order).App0(17).Bytes());
-        seeds.emplace_back("icc-first-" + tag, EveryTag(order).IccProfile(600).Bytes());
-        seeds.emplace_back("xmp-first-" + tag, EveryTag(order).Xmp().Comment("made by hand").Bytes());
-        seeds.emplace_back("ifd0-at-40-" + tag, EveryTag(order).Ifd0Offset(40).Bytes());
-        seeds.emplace_back("ifd0-declares-0-" + tag, EveryTag(order).Ifd0DeclaredCount(0).Bytes());
-        seeds.emplace_back("exif-declares-0-" + tag, EveryTag(order).ExifDeclaredCount(0).Bytes());
-        seeds.emplace_back("values-past-end-" + tag,
+        seeds.emplace_back("jpeg/every-tag-" + tag, EveryTag(order).Bytes());
+        seeds.emplace_back("jpeg/app0-16-" + tag, EveryTag(order).App0(16).Bytes());
+        seeds.emplace_back("jpeg/app0-17-" + tag, EveryTag(order).App0(17).Bytes());
+        seeds.emplace_back("jpeg/icc-first-" + tag, EveryTag(order).IccProfile(600).Bytes());
+        seeds.emplace_back("jpeg/xmp-first-" + tag, EveryTag(order).Xmp().Comment("made by hand").Bytes());
+        seeds.emplace_back("jpeg/ifd0-at-40-" + tag, EveryTag(order).Ifd0Offset(40).Bytes());
+        seeds.emplace_back("jpeg/ifd0-declares-0-" + tag, EveryTag(order).Ifd0DeclaredCount(0).Bytes());
+        seeds.emplace_back("jpeg/exif-declares-0-" + tag, EveryTag(order).ExifDeclaredCount(0).Bytes());
+        seeds.emplace_back("jpeg/values-past-end-" + tag,
                            JpegBuilder(order)
                                .Model("x")
                                .Ifd0(ExifTag::Software, TiffValue::Raw(2, 40, 0x7FFF0000))
@@ -77,13 +82,33 @@ int main(int argc, char **argv)
                                .Exif(ExifTag::ExposureTime, TiffValue::Raw(5, 1, 4000))
                                .Iso(3200)
                                .Bytes());
-        seeds.emplace_back("picture-" + tag,
+        seeds.emplace_back("jpeg/picture-" + tag,
                            JpegBuilder(order).DateTimeOriginal("2020:01:02 03:04:05").Picture(16, 8).Bytes());
     }
-    seeds.emplace_back("no-exif", JpegBuilder().App0(16).WithoutExif().Picture(8, 8).Bytes());
-    seeds.emplace_back("not-jpeg", "GIF89a\x01\x00\x01\x00");
-    seeds.emplace_back("fill-bytes", JpegBuilder().RawBytes("\xFF\xFF\xFF").Iso(50).Bytes());
-    seeds.emplace_back("restart-marker", JpegBuilder().RawBytes("\xFF\xD0").Iso(50).Bytes());
+    for (const ByteOrder order : {ByteOrder::Little, ByteOrder::Big}) {
+        const std::string tag = order == ByteOrder::Big ? "be" : "le";
+        const std::string jpeg = SmallJpeg(8, 8);
+        // IFD0 with a thumbnail, a next directory and a sub-directory with a one-strip preview.
+        const std::string preview = Directory(order, {{0x0103, 7}, {0x0106, 6}, {0x0111, 1200}, {0x0117, 200}});
+        seeds.emplace_back("tiff/every-tag-" + tag,
+                           TiffAtStart(EveryTag(order)
+                                           .Ifd0(0x0201, TiffValue::Long(1200))
+                                           .Ifd0(0x0202, TiffValue::Long(std::uint32_t(jpeg.size())))
+                                           .Ifd0(0x014A, TiffValue::Long(1000)),
+                                       TiffMagic::Tiff, {{1000, preview}, {1200, jpeg}}));
+        seeds.emplace_back("tiff/panasonic-" + tag,
+                           TiffAtStart(EveryTag(order).Ifd0(0x002E, TiffValue::Raw(7, std::uint32_t(jpeg.size()), 900)),
+                                       TiffMagic::Panasonic, {{900, jpeg}}));
+        seeds.emplace_back("tiff/olympus-" + tag, TiffAtStart(EveryTag(order), TiffMagic::Olympus));
+        seeds.emplace_back("isobmff/heif-" + tag, Heif(EveryTag(order).Tiff()));
+        seeds.emplace_back("isobmff/heif-idat-" + tag, Heif(EveryTag(order).Tiff(), true));
+        seeds.emplace_back("isobmff/cr3-" + tag, Cr3(EveryTag(order).Tiff(), EveryTag(order).Tiff(), jpeg));
+        seeds.emplace_back("raf/raf-" + tag, Raf(EveryTag(order).Bytes()));
+    }
+    seeds.emplace_back("jpeg/no-exif", JpegBuilder().App0(16).WithoutExif().Picture(8, 8).Bytes());
+    seeds.emplace_back("jpeg/not-jpeg", "GIF89a\x01\x00\x01\x00");
+    seeds.emplace_back("jpeg/fill-bytes", JpegBuilder().RawBytes("\xFF\xFF\xFF").Iso(50).Bytes());
+    seeds.emplace_back("jpeg/restart-marker", JpegBuilder().RawBytes("\xFF\xD0").Iso(50).Bytes());
 
     for (const auto &[name, bytes] : seeds) {
         std::ofstream out(folder / name, std::ios::binary | std::ios::trunc);

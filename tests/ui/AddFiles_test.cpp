@@ -37,11 +37,13 @@ struct TFolderRequest {
     QString InitialFolder;
 };
 
-// The folder of the scan cases: three JPEGs in three spellings, a bitmap, a folder whose
-// name looks like a photo (with a photo inside) and one more photo after it.
+// The folder of the scan cases: three JPEGs in three spellings, a bitmap, a RAW, a HEIF and a
+// sidecar, a folder whose name looks like a photo (with a photo inside) and one more photo
+// after it.
 void WriteMixedFolder(const TempFolder &temp)
 {
-    for (const char *name : {"a.JPG", "b.jpeg", "c.jpe", "d.bmp", "x.jpg/inner.jpg", "x.jpg/inner.txt", "z.jpg"})
+    for (const char *name : {"a.JPG", "b.jpeg", "c.jpe", "d.bmp", "e.NEF", "e.xmp", "f.Heic", "x.jpg/inner.jpg",
+                             "x.jpg/inner.txt", "z.jpg"})
         temp.Write(name, "");
 }
 
@@ -143,34 +145,45 @@ private slots:
         TMainForm::OpenFilesPresenter = nullptr;
     }
 
-    void openDialogFilterTakesJpegsInAnyCase()
+    // The photo filter first, the JPEG filter second; each matched as the file system does:
+    // letter case counts.
+    void openDialogFiltersTakePhotosAndJpegsInAnyCase()
     {
-        QStringList patterns;
+        QList<QStringList> patterns;
+        QStringList titles;
         QFileDialog::FileMode mode = QFileDialog::AnyFile;
         TMainForm::OpenFilesPresenter = [&](QFileDialog &dialog) {
             mode = dialog.fileMode();
-            const QStringList filters = dialog.nameFilters();
-            if (filters.size() == 1 && filters[0].startsWith(QStringLiteral("JPEG 文件 ("))) {
-                const QString inner = filters[0].section(u'(', 1).chopped(1);
-                patterns = inner.split(u' ', Qt::SkipEmptyParts);
+            for (const QString &filter : dialog.nameFilters()) {
+                titles << filter.section(QStringLiteral(" ("), 0, 0);
+                patterns << filter.section(u'(', 1).chopped(1).split(u' ', Qt::SkipEmptyParts);
             }
             return QStringList{};
         };
         Form->acJoinFile->trigger();
         QCOMPARE(mode, QFileDialog::ExistingFiles);
-        QVERIFY(!patterns.isEmpty());
+        QCOMPARE(titles, (QStringList{QStringLiteral("照片文件"), QStringLiteral("JPEG 文件")}));
 
-        // Matched as the file system does: letter case counts.
-        const auto shown = [&](const QString &name) {
-            for (const QString &pattern : patterns)
-                if (QRegularExpression::fromWildcard(pattern, Qt::CaseSensitive).match(name).hasMatch())
+        const auto shown = [&](int filter, const char *name) {
+            for (const QString &pattern : patterns[filter])
+                if (QRegularExpression::fromWildcard(pattern, Qt::CaseSensitive)
+                        .match(QString::fromLatin1(name))
+                        .hasMatch())
                     return true;
             return false;
         };
-        for (const char *name : {"a.jpg", "B.JPG", "c.Jpe", "d.JPEG", "e.jPeG"})
-            QVERIFY2(shown(QString::fromLatin1(name)), name);
-        for (const char *name : {"f.bmp", "g.jpeg.bak", "jpg", "h.jp"})
-            QVERIFY2(!shown(QString::fromLatin1(name)), name);
+        for (const char *name : {"a.jpg", "B.JPG", "c.Jpe", "d.JPEG", "e.jPeG"}) {
+            QVERIFY2(shown(0, name), name);
+            QVERIFY2(shown(1, name), name);
+        }
+        for (const char *name : {"i.CR2", "j.heic", "k.Dng", "l.AVIF", "m.3fr", "n.Tiff"}) {
+            QVERIFY2(shown(0, name), name);
+            QVERIFY2(!shown(1, name), name);
+        }
+        for (const char *name : {"f.bmp", "g.jpeg.bak", "jpg", "h.jp", "i.CR2.xmp", "o.mov"}) {
+            QVERIFY2(!shown(0, name), name);
+            QVERIFY2(!shown(1, name), name);
+        }
         QVERIFY(QueuedPaths().empty());
     }
 
@@ -189,9 +202,10 @@ private slots:
     {
         QTest::addColumn<bool>("includeSubdirs");
         QTest::addColumn<QStringList>("expected");
-        QTest::newRow("without subfolders") << false << QStringList{"a.JPG", "b.jpeg", "c.jpe", "z.jpg"};
+        QTest::newRow("without subfolders")
+            << false << QStringList{"a.JPG", "b.jpeg", "c.jpe", "e.NEF", "f.Heic", "z.jpg"};
         QTest::newRow("with subfolders, at the subfolder's place")
-            << true << QStringList{"a.JPG", "b.jpeg", "c.jpe", "x.jpg/inner.jpg", "z.jpg"};
+            << true << QStringList{"a.JPG", "b.jpeg", "c.jpe", "e.NEF", "f.Heic", "x.jpg/inner.jpg", "z.jpg"};
     }
 
     void folderScanQueuesTheJpegsInOrder()
@@ -309,7 +323,7 @@ private slots:
         QVERIFY(Form->acJoinDir->isEnabled());
         Form->ActionList1Update();
         QVERIFY(Form->acRemoveAll->isEnabled());
-        QCOMPARE(QueuedPaths().size(), std::size_t(4));
+        QCOMPARE(QueuedPaths().size(), std::size_t(6));
     }
 
     void cancelledScanQueuesWhatItFound()
@@ -348,6 +362,9 @@ private slots:
         QTest::newRow("JPEGs only: no message")
             << QStringList{"a.jpg", "b.jpeg"} << QStringList{"a.jpg", "b.jpeg"} << 0;
         QTest::newRow("a .jpe is not taken") << QStringList{"a.jpe"} << QStringList{} << 1;
+        QTest::newRow("RAW and HEIF photos in any case, not their sidecars")
+            << QStringList{"a.CR2", "b.heic", "c.Nef", "c.Nef.xmp", "d.RAF"}
+            << QStringList{"a.CR2", "b.heic", "c.Nef", "d.RAF"} << 1;
         QTest::newRow("a backup of a JPEG") << QStringList{"a.jpeg.bak"} << QStringList{} << 1;
         QTest::newRow("a folder is not entered") << QStringList{"album"} << QStringList{} << 1;
         QTest::newRow("a folder named like a photo is taken whole")

@@ -7,8 +7,10 @@
 
 #include "core/TRecordBuilder.h"
 
+#include "HeifFixture.h"
 #include "JpegBuilder.h"
 #include "JpegFixture.h"
+#include "PhotoContainers.h"
 #include "TempFolder.h"
 
 #include <QDate>
@@ -67,6 +69,8 @@ private slots:
     void UnknownOrBrokenFilesKeepThePictureAndReportTheError_data();
     void UnknownOrBrokenFilesKeepThePictureAndReportTheError();
     void BitmapsAndIconsLoadThroughQtWithAnyCaseOfExtension();
+    void RawAndHeifPhotosShowTheirPictureAtThePanelsSize_data();
+    void RawAndHeifPhotosShowTheirPictureAtThePanelsSize();
     void GrowingThePanelDecodesAFinerCopy();
     void ClearedPreviewIgnoresResizesUntilTheNextLoad();
     void ToggleHidesAndShowsTheListViews();
@@ -129,6 +133,11 @@ void TPreviewPanelTest::UnknownOrBrokenFilesKeepThePictureAndReportTheError_data
     QTest::newRow(".tee is not decoded") << "chart.TEE" << jpeg << ".TEE";
     QTest::newRow("no extension") << "noext" << jpeg << "()";
     QTest::newRow("damaged jpeg") << "broken.jpg" << QByteArray("GIF89a not a jpeg at all") << "JPEG";
+    QTest::newRow("RAW without a preview")
+        << "raw.dng" << QByteArray::fromStdString(PhotoContainers::TiffAtStart(JpegBuilder().Model("x"))) << "ftyp";
+    QTest::newRow("damaged HEIF") << "photo.heic"
+                                  << QByteArray::fromStdString(PhotoContainers::Heif(JpegBuilder().Tiff()))
+                                  << "Invalid input";
 }
 
 void TPreviewPanelTest::UnknownOrBrokenFilesKeepThePictureAndReportTheError()
@@ -157,6 +166,56 @@ void TPreviewPanelTest::UnknownOrBrokenFilesKeepThePictureAndReportTheError()
     // the picture that is held.
     QCOMPARE(status.at(0).at(1).toString(), QString::fromStdString(bad.FullPath()));
     QCOMPARE(Column(panel.lvExif, 2).mid(1), (QStringList{"50", "100"}));
+}
+
+void TPreviewPanelTest::RawAndHeifPhotosShowTheirPictureAtThePanelsSize_data()
+{
+    using namespace PhotoContainers;
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QSize>("decoded");
+    const std::string preview = EncodeGradientJpeg(1600, 1200);
+    const std::string thumbnail = EncodeGradientJpeg(160, 120);
+    // IFD0 points at the thumbnail, its sub-directory at the large preview.
+    const std::string tiff = TiffAtStart(
+        JpegBuilder()
+            .Ifd0(0x0201, TiffValue::Long(1024))
+            .Ifd0(0x0202, TiffValue::Long(std::uint32_t(thumbnail.size())))
+            .Ifd0(0x014A, TiffValue::Long(512)),
+        TiffMagic::Tiff,
+        {{512, Directory(JpegBuilder::ByteOrder::Little,
+                         {{0x0103, 7}, {0x0106, 6}, {0x0111, 65536}, {0x0117, std::uint32_t(preview.size())}})},
+         {1024, thumbnail},
+         {65536, preview}});
+    // A copy no smaller than the panel: a quarter of each side.
+    QTest::newRow("largest preview of a TIFF RAW") << "a.NEF" << QByteArray::fromStdString(tiff) << QSize(400, 300);
+    QTest::newRow("RAF") << "b.raf" << QByteArray::fromStdString(Raf(preview)) << QSize(400, 300);
+    QTest::newRow("CR3 preview box") << "c.CR3"
+                                     << QByteArray::fromStdString(
+                                            Cr3(JpegBuilder().Tiff(), JpegBuilder().Tiff(), preview))
+                                     << QSize(400, 300);
+    const std::string heif = EncodeHeif(800, 600);
+    if (!heif.empty()) // scaled to the smallest copy that covers the panel
+        QTest::newRow("HEIF through libheif") << "d.Heic" << QByteArray::fromStdString(heif) << QSize(240, 180);
+}
+
+void TPreviewPanelTest::RawAndHeifPhotosShowTheirPictureAtThePanelsSize()
+{
+    QFETCH(QString, name);
+    QFETCH(QByteArray, bytes);
+    QFETCH(QSize, decoded);
+    TempFolder folder;
+    const TFileInfo record = MakeRecord(folder.Write(name.toStdString(), bytes.toStdString()));
+    TPreviewPanel panel;
+    panel.pnThumb->resize(240, 141);
+    QSignalSpy failed(&panel, &TPreviewPanel::LoadFailed);
+
+    panel.ShowItemDetails(&record);
+
+    QCOMPARE(failed.count(), 0);
+    QCOMPARE(panel.ShownState(), 0);
+    QCOMPARE(panel.Picture.Image().size(), decoded);
+    QCOMPARE(panel.Picture.Width(), decoded.width() == 400 ? 1600 : 800);
 }
 
 void TPreviewPanelTest::BitmapsAndIconsLoadThroughQtWithAnyCaseOfExtension()

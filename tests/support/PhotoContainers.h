@@ -1,0 +1,54 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
+#pragma once
+
+#include "JpegBuilder.h"
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+// Wraps EXIF data (the TIFF data of a JpegBuilder) and JPEG pictures in the containers of RAW
+// and HEIF photos, for tests, benchmarks and fuzzing seeds:
+//
+//     TiffAtStart(JpegBuilder(order).DateTimeOriginal(shot), TiffMagic::Panasonic)   // ".rw2"
+//     Heif(JpegBuilder().DateTimeOriginal(shot).Tiff())                               // ".heic"
+//     Cr3(ifd0.Tiff(), exifAsIfd0.Tiff(), previewJpeg)                                // ".cr3"
+//     Raf(JpegBuilder().DateTimeOriginal(shot).Bytes())                               // ".raf"
+namespace PhotoContainers {
+
+// The number after the byte-order mark: 42 for TIFF and most RAW formats, Olympus's "RO" and
+// Panasonic's 85 in its place.
+enum class TiffMagic : std::uint16_t { Tiff = 42, Olympus = 0x4F52, Panasonic = 0x55 };
+
+// The builder's TIFF data as a file, with the magic number replaced, and each (offset, bytes)
+// written at that offset (the file padded with zeros up to it).
+std::string TiffAtStart(const JpegBuilder &builder, TiffMagic magic = TiffMagic::Tiff,
+                        const std::vector<std::pair<std::size_t, std::string>> &placed = {});
+
+// A directory of LONG entries (tag, value) and a zero next-directory offset, in that byte order.
+std::string Directory(JpegBuilder::ByteOrder order,
+                      const std::vector<std::pair<std::uint16_t, std::uint32_t>> &entries);
+
+// An ISO box, and a full box (version and flags before the payload).
+std::string Box(std::string_view type, std::string_view payload);
+std::string FullBox(std::string_view type, std::uint8_t version, std::string_view payload);
+
+// A HEIF file: "ftyp", a "meta" box with a picture item and an "Exif" item whose data (a
+// 32-bit offset of 6, "Exif\0\0", the TIFF data) lies in "mdat", or in "idat" with inIdat.
+// With exifItem false the second item is of another type ("mime").
+std::string Heif(const std::string &tiff, bool inIdat = false, bool exifItem = true);
+
+// A CR3 file: "ftyp", "moov" with Canon's box holding CMT1 and CMT2, and Canon's preview box
+// with a PRVW box around previewJpeg (left out when empty).
+std::string Cr3(const std::string &ifd0Tiff, const std::string &exifTiff, const std::string &previewJpeg = {});
+
+// A Fujifilm RAF: its header, which points at the whole JPEG that follows it.
+std::string Raf(const std::string &jpeg);
+
+// A JPEG that libjpeg decodes, of the given size.
+std::string SmallJpeg(int width, int height);
+
+} // namespace PhotoContainers
