@@ -36,6 +36,10 @@ void TPaintPacer::Flush()
     Holding = false;
     if (BeforeDraw)
         BeforeDraw();
+    // Drawn now, not at the next paint: an update posted here was lost when the next change
+    // held the frame again before the update was handled, and a widget marked dirty while its
+    // updates were off was not drawn again at all, so a series could end showing its first file.
     Widget->setUpdatesEnabled(true);
+    Widget->repaint();
     SinceDrawn.start();
 }

@@ -29,8 +29,8 @@ public:
     // the next paint; false when the frame is held, so that work done only for the drawing
     // can wait for beforeDraw.
     bool Changed();
-    // Ends a held frame at once: the widget paints again, its latest state at its next paint.
-    // At the end of a series, so that its last state is the one shown.
+    // Ends a held frame at once and draws the widget's latest state. At the end of a series,
+    // so that its last state is the one shown.
     void Flush();
 
 private:
