@@ -1,26 +1,26 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The whole road of a batch through the window, offscreen and shown: a folder of synthetic
-// photos (100 subfolders) is scanned and queued as "添加目录" does, the worker analyses every
-// file until all are listed with their rows, and the run renames them in place through
-// acRunExecute with its progress dialog. Each stage's time, its files per second and the
-// process's peak memory are reported; the run is set against a plain renameat2 loop over the
-// same number of files, measured in the same process right after it. The run stage is also
-// measured alone, on records handed to the list directly.
+// photos (100 subfolders) is added as "添加目录" does, the worker analyses every file until all
+// are listed with their rows, the run renames them in place through acRunExecute with its
+// progress dialog, and acUndoExecute takes the run back. Each stage is set against the engine
+// under it, measured in the same process, with the longest stall of the UI thread and the
+// process's peak memory. The run stage is also measured alone, on records handed to the list
+// directly.
 
-#include "base/PhotoExtensions.h"
 #include "JpegBuilder.h"
 #include "TempFolder.h"
-#include "platform/DirectoryScanner.h"
 #include "ui/TMainForm.h"
 
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
+#include <QTimer>
 
 #include <fcntl.h>
 #include <sys/resource.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <memory>
@@ -91,7 +91,38 @@ void ReportRunAgainstFloor(benchmark::State &state, int count, double run, doubl
     state.counters["peak_MiB"] = PeakMemoryMiB();
 }
 
-void AddAnalyseAndRunInPlace(benchmark::State &state)
+// The longest gap between two ticks of a 5 ms timer on the UI thread while a stage runs: how
+// long the window stops answering. Each stage starts counting afresh, so the bench's own
+// steps between stages do not count.
+class TStallMeter {
+public:
+    TStallMeter()
+    {
+        Ticker.setInterval(5);
+        QObject::connect(&Ticker, &QTimer::timeout, [this] { Tick(); });
+        Ticker.start();
+    }
+    void StartStage() { LastTick = Clock::now(); }
+    void Tick()
+    {
+        const Clock::time_point now = Clock::now();
+        Longest = std::max(Longest, Seconds(LastTick, now));
+        LastTick = now;
+    }
+    double LongestMs() const { return Longest * 1000; }
+
+private:
+    QTimer Ticker;
+    Clock::time_point LastTick = Clock::now();
+    double Longest = 0;
+};
+
+// A folder of photos through the window as a user meets it: "添加目录" (scan, queue, analysis
+// until the last row is listed), the run in place and its undo, each set against the engine
+// under it in the same process: the same records built from the same paths on every core
+// without the window, and a plain renameat2 loop over as many files for the run and the undo.
+// Prints one line per size for scripts; 1.0 means as fast as the engine.
+void WindowAgainstEngine(benchmark::State &state)
 {
     const int count = static_cast<int>(state.range(0));
     for (auto _ : state) {
@@ -101,47 +132,55 @@ void AddAnalyseAndRunInPlace(benchmark::State &state)
         auto form = std::make_unique<TMainForm>();
         form->show();
         QApplication::processEvents();
+        TStallMeter stalls;
 
-        // The add: the scan handles the window's events once per entry, then every path is
-        // queued for the worker.
-        const Clock::time_point scanStart = Clock::now();
-        std::vector<std::string> found;
-        TDirectoryScanner scanner(PhotoExtensions(), true,
-                                  {[] { return false; }, [] { QApplication::processEvents(); }, nullptr});
-        scanner.Scan(folder.Dir(), found);
-        form->ParseThread->SetActive(true);
-        for (const std::string &path : found)
-            form->FileQueue->Push(std::make_unique<TFileNameObject>(path));
-        const Clock::time_point analysisStart = Clock::now();
-
-        // The analysis ends when the last file is listed; an hour is the bound. The UI thread
-        // sleeps until the worker posts its next call, as the window's own loop would.
-        while (form->FileList->Count() < count && Seconds(analysisStart, Clock::now()) < 3600)
+        stalls.StartStage();
+        const Clock::time_point listingStart = Clock::now();
+        form->AddFolder(folder.Dir(), true);
+        // An hour is the bound. The UI thread sleeps until the worker posts its next call, as
+        // the window's own loop would.
+        while (form->FileList->Count() < count && Seconds(listingStart, Clock::now()) < 3600)
             QApplication::processEvents(QEventLoop::WaitForMoreEvents);
+        const double listing = Seconds(listingStart, Clock::now());
+        stalls.Tick();
+
+        stalls.StartStage();
         const Clock::time_point runStart = Clock::now();
-
         form->acRunExecute();
-        const Clock::time_point runEnd = Clock::now();
-
+        const double run = Seconds(runStart, Clock::now());
+        stalls.Tick();
         int done = 0;
         for (int i = 0; i < form->FileList->Count(); ++i)
             done += form->FileList->Item(i)->Status == TFileStatus::fsDone;
-        if (static_cast<int>(found.size()) != count || done != count)
-            state.SkipWithError("not every photo was found, listed and renamed");
 
-        const double scan = Seconds(scanStart, analysisStart);
-        const double analysis = Seconds(analysisStart, runStart);
-        const double run = Seconds(runStart, runEnd);
-        const double baseline = PlainRenameLoopSeconds(count);
-        state.SetIterationTime(scan + analysis + run);
-        state.counters["scan_s"] = scan;
-        state.counters["scan_files_per_s"] = count / scan;
-        state.counters["analysis_s"] = analysis;
-        state.counters["analysis_files_per_s"] = count / analysis;
-        ReportRunAgainstFloor(state, count, run, baseline);
-
+        const Clock::time_point undoStart = Clock::now();
+        form->acUndoExecute();
+        const double undo = Seconds(undoStart, Clock::now());
+        std::vector<std::string> paths;
+        for (int i = 0; i < form->FileList->Count(); ++i)
+            paths.push_back(form->FileList->Item(i)->FullPath());
+        const double peak = PeakMemoryMiB();
         form.reset();
         TMainForm::MessageBoxPresenter = nullptr;
+
+        // The engine after the window, so that its records do not count in the window's peak;
+        // the undo gave every file its first name back.
+        const Clock::time_point engineStart = Clock::now();
+        const std::vector<TRenameBatch::TAnalysis> analysed = TRenameBatch::AnalyseAll(paths, nullptr);
+        const double engine = Seconds(engineStart, Clock::now());
+        const double floor = PlainRenameLoopSeconds(count);
+        if (done != count || static_cast<int>(analysed.size()) != count)
+            state.SkipWithError("not every photo was listed and renamed");
+
+        state.SetIterationTime(listing + run + undo);
+        state.counters["listing_s"] = listing;
+        state.counters["engine_s"] = engine;
+        state.counters["run_s"] = run;
+        state.counters["undo_s"] = undo;
+        state.counters["renameat2_s"] = floor;
+        std::printf("window/engine N=%d: listing %.3f, run %.3f, undo %.3f, longest UI stall %.0f ms, peak %.0f MiB\n",
+                    count, engine / listing, floor / run, floor / undo, stalls.LongestMs(), peak);
+        std::fflush(stdout);
     }
 }
 
@@ -201,7 +240,7 @@ BENCHMARK(RunInPlaceThroughTheWindow)
     ->UseManualTime()
     ->Unit(benchmark::kSecond);
 
-BENCHMARK(AddAnalyseAndRunInPlace)->Arg(10000)->Arg(100000)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
+BENCHMARK(WindowAgainstEngine)->Arg(10000)->Arg(100000)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
 
 int main(int argc, char **argv)
 {

@@ -6,6 +6,7 @@
 
 void TFilePathIndex::ItemChanged(TFileInfo *record, TListChange change)
 {
+    const std::lock_guard<std::mutex> guard(PathLock);
     switch (change) {
     case TListChange::lcAdded:
         Insert(record);
@@ -20,6 +21,8 @@ void TFilePathIndex::ItemChanged(TFileInfo *record, TListChange change)
 
 void TFilePathIndex::RecordMoved(TFileInfo *record)
 {
+    // One step for a reader on another thread: the record is never seen under neither path.
+    const std::lock_guard<std::mutex> guard(PathLock);
     if (FiledAs.find(record) == FiledAs.end())
         return; // not listed: nothing to re-file
     Erase(record);
@@ -28,7 +31,9 @@ void TFilePathIndex::RecordMoved(TFileInfo *record)
 
 bool TFilePathIndex::Contains(std::string_view path) const
 {
-    return RecordsAtPath.find(std::string(path)) != RecordsAtPath.end();
+    const std::string key(path);
+    const std::lock_guard<std::mutex> guard(PathLock);
+    return RecordsAtPath.find(key) != RecordsAtPath.end();
 }
 
 bool TFilePathIndex::ContainsFile(const TFileIdentity &identity) const

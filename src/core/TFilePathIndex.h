@@ -7,6 +7,7 @@
 #include "model/TFileInfo.h"
 
 #include <cstdint>
+#include <mutex>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -19,15 +20,17 @@
 // only in letter case are two files on a case-sensitive file system; one file reached by two
 // paths (a folder named twice, a link to it) has one identity.
 //
-// Used on the UI thread only. The batch registers it with its list before any record is added;
-// the list's lcAdded and lcRemoved keep it current, and a run or an undo that changes a
-// record's path or file calls RecordMoved afterwards.
+// Changed on one thread only, the list's (the window's UI thread). The batch registers it with
+// its list before any record is added; the list's lcAdded and lcRemoved keep it current, and a
+// run or an undo that changes a record's path or file calls RecordMoved afterwards. Contains may
+// be asked from any thread (the analysis worker's duplicate check, which would otherwise wait
+// for the UI thread once per photo); the other look-ups belong to the list's thread.
 class TFilePathIndex : public IFileListObserver {
 public:
     void ItemChanged(TFileInfo *record, TListChange change) override;
     // Files the record under its current full path and identity, in place of the old ones.
     void RecordMoved(TFileInfo *record);
-    // True when a listed record has exactly this full path.
+    // True when a listed record has exactly this full path. Any thread.
     bool Contains(std::string_view path) const;
     // True when a listed record is this file (same device and inode).
     bool ContainsFile(const TFileIdentity &identity) const;
@@ -46,9 +49,13 @@ private:
         }
     };
 
+    // Both on the list's thread, with PathLock held.
     void Insert(TFileInfo *record);
     void Erase(const TFileInfo *record);
 
+    // Held by every change of the maps and by Contains; the list's own thread reads the rest
+    // without it, as it is their only writer.
+    mutable std::mutex PathLock;
     // Records per path and per file: two records can point at one path (a copy into a folder
     // that holds a listed file which has since been deleted), and removing one must keep the
     // other.

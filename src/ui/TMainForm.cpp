@@ -335,7 +335,11 @@ void TMainForm::ComposeViews()
 
     connect(lv, &TFileListView::DetailsRequested, this,
             [this](TFileInfo *record) { RunGuarded([this, record] { Panel1->ShowItemDetails(record); }); });
-    connect(lv, &TFileListView::CountsChanged, this, [this](const QString &text) { SetStatusText(1, text); });
+    connect(lv, &TFileListView::CountsChanged, this, [this](const QString &text) {
+        if (CountsPacer)
+            CountsPacer->Changed();
+        SetStatusText(1, text);
+    });
     connect(Panel1, &TPreviewPanel::StatusText, this, &TMainForm::SetStatusText);
     connect(Panel1, &TPreviewPanel::LoadFailed, this,
             [this](const QString &message) { ShowMessageBox(message, QMessageBox::Critical); });
@@ -384,6 +388,8 @@ void TMainForm::FormCreate()
     FileList = &Batch->List();
     FilePathIndex = &Batch->PathIndex();
     FileList->AddObserver(this);
+    RowsPacer = std::make_unique<TPaintPacer>(lv->viewport());
+    CountsPacer = std::make_unique<TPaintPacer>(StatusPanels[1]);
     lvModel = new TFileListModel(*FileList, this);
     lvModel->SetImageList(ImageList1);
     lv->SetRows(lvModel);
@@ -404,7 +410,7 @@ void TMainForm::FormDestroy()
 {
     ParseThread->SetActive(false);
     // Waits for the thread while still running the calls it makes to this thread, so a
-    // worker blocked in a report or a duplicate check can reach its stop check.
+    // worker blocked in the hand-over of its finished files can reach its stop check.
     ParseThread.reset();
     FileQueue.reset();
     // The rows go before the records they point at: the list tells of every record it
@@ -605,6 +611,8 @@ void TMainForm::FileParsed(const std::string &path, TParseStatus status)
     RunGuarded([this, &path, status] {
         if (status == TParseStatus::psIdle) {
             WaitingForm->hide();
+            RowsPacer->Flush();
+            CountsPacer->Flush();
             return;
         }
         const QString word = status == TParseStatus::psDone    ? QStringLiteral("完成")
@@ -626,6 +634,8 @@ void TMainForm::ItemChanged(TFileInfo *record, TListChange change)
 {
     if (change == TListChange::lcRemoved)
         Panel1->ForgetRecord(record);
+    if (change == TListChange::lcAdded && RowsPacer)
+        RowsPacer->Changed();
     if (lvModel)
         lvModel->ItemChanged(record, change);
 }
@@ -652,7 +662,10 @@ void TMainForm::acRunExecute()
     TRunResult result;
     {
         // Every row drawn in the colour of its record's new status once the run ends.
-        const auto unlock = LockWhileBusy([this] { lv->viewport()->repaint(); });
+        const auto unlock = LockWhileBusy([this] {
+            RowsPacer->Flush();
+            lv->viewport()->repaint();
+        });
         // The journal in the user's state folder lets the run be undone after a restart or a
         // crash; where it cannot be kept, the run is still undone from memory until the end.
         const std::string journal = JournalPath();
@@ -662,6 +675,7 @@ void TMainForm::acRunExecute()
         result = Batch->Perform(plan,
                                 {[] { QCoreApplication::processEvents(); }, [this] { return RunCancelled; },
                                  [this](const TPlanStep &step, const TStepResult &stepResult, int position, int total) {
+                                     RowsPacer->Changed();
                                      lvModel->UpdateRow(step.Record, stepResult.Outcome);
                                      ProgressForm->ShowProgress(QStringLiteral("正在转换保存文件，请稍候......")
                                                                     + DisplayPath(step.Record->NewNameInFolder()),
@@ -695,10 +709,14 @@ void TMainForm::acUndoExecute()
     TUndoResult result;
     {
         // Repainted as after a run.
-        const auto unlock = LockWhileBusy([this] { lv->viewport()->repaint(); });
+        const auto unlock = LockWhileBusy([this] {
+            RowsPacer->Flush();
+            lv->viewport()->repaint();
+        });
         result = Batch->Undo(
             {[] { QCoreApplication::processEvents(); }, [this] { return RunCancelled; },
              [this](const TRunJournalEntry &entry, TFileInfo *record, const TFailure &, int position, int total) {
+                 RowsPacer->Changed();
                  if (record)
                      lvModel->RestoreRow(record);
                  const std::string oldName = entry.OldPath.substr(entry.OldPath.rfind('/') + 1);

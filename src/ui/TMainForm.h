@@ -11,6 +11,7 @@
 #include "ui/TFileListView.h"
 #include "ui/THelpTips.h"
 #include "ui/TOptionsBar.h"
+#include "ui/TPaintPacer.h"
 #include "ui/TPreviewPanel.h"
 #include "ui/TProgressForm.h"
 #include "ui/TTimeShiftForm.h"
@@ -284,6 +285,10 @@ private:
 
     // The rows of lv over FileList; made right after the list and released right before it.
     TFileListModel *lvModel = nullptr;
+    // The list's rows and the counts change once per file while files are listed, run or
+    // undone: drawn once per frame.
+    std::unique_ptr<TPaintPacer> RowsPacer;
+    std::unique_ptr<TPaintPacer> CountsPacer;
     std::array<QLabel *, 3> StatusPanels{};
     QSize RuledSize;
     int MessageBoxesOpen = 0;

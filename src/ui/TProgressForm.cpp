@@ -33,7 +33,7 @@ QLabel *PlaceLabel(QWidget *parent, const QString &text, int x, int y)
 } // namespace
 
 TProgressForm::TProgressForm(QWidget *owner)
-    : QDialog(owner, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowStaysOnTopHint)
+    : QDialog(owner, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowStaysOnTopHint), Pacer(this)
 {
     setWindowTitle(QString());
     // The window has no title to name it by.
@@ -86,7 +86,13 @@ void TProgressForm::ShowProgress(const QString &message, int total, int position
     const bool cancellable = static_cast<bool>(cancelCallback);
     if (windowFlags().testFlag(Qt::WindowCloseButtonHint) != cancellable)
         setWindowFlag(Qt::WindowCloseButtonHint, cancellable);
-    if (isHidden())
+    const bool appearing = isHidden();
+    const bool last = position == total;
+    if (appearing || last)
+        Pacer.Flush();
+    else
+        Pacer.Changed();
+    if (appearing)
         show();
     if (!IsBlankMessage(message)) {
         lbMsg->setText(message);
@@ -104,10 +110,10 @@ void TProgressForm::ShowProgress(const QString &message, int total, int position
     lbCurrent->setNum(position);
     lbCurrent->adjustSize();
 
-    // The caller goes on without handling messages, so the dialog must be drawn now.
-    repaint();
+    if (appearing || last)
+        repaint();
 
-    if (position == total) {
+    if (last) {
         QThread::msleep(100);
         hide();
     }

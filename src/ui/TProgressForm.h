@@ -3,6 +3,7 @@
 #pragma once
 
 #include "ui/TCancelCallback.h"
+#include "ui/TPaintPacer.h"
 
 #include <QDialog>
 
@@ -21,9 +22,10 @@ class TProgressForm : public QDialog {
 public:
     explicit TProgressForm(QWidget *owner);
 
-    // Shows the dialog if hidden, updates message, bar and counts and repaints at once; when
-    // position reaches total it lets the last state be seen for 100 ms and hides. A message
-    // that is blank after trimming keeps the previous one.
+    // Shows the dialog if hidden and updates message, bar and counts; it is drawn at once when
+    // it appears, then at most once per frame while the caller handles events, always with
+    // the latest values. When position reaches total it draws the last state, lets it be
+    // seen for 100 ms and hides. A message that is blank after trimming keeps the previous one.
     void ShowProgress(const QString &message, int total, int position, TCancelCallback cancelCallback);
 
     QFrame *Panel1;
@@ -46,4 +48,5 @@ private:
     void FormCreate();
 
     TCancelCallback CancelCallback;
+    TPaintPacer Pacer;
 };

@@ -21,7 +21,7 @@ constexpr int AnimationIntervalMs = 60;
 TWaitingForm::TWaitingForm(QWidget *owner)
     : QDialog(owner, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint
                          | Qt::WindowStaysOnTopHint),
-      AnimationTimer(new QTimer(this)), AnimationFrame(SearchAnimationFirstFrame)
+      AnimationTimer(new QTimer(this)), AnimationFrame(SearchAnimationFirstFrame), Pacer(this, [this] { FitLabels(); })
 {
     setWindowTitle(QString());
     // The window has no title to name it by.
@@ -54,11 +54,13 @@ TWaitingForm::TWaitingForm(QWidget *owner)
 
 void TWaitingForm::ShowStatus(const QString &caption, const QString &content, TCancelCallback cancelCallback)
 {
+    // A folder scan and an analysis write here once per file. Laying the text out while the
+    // window is hidden was most of the scan's time, so a hidden window does it when shown, and
+    // a visible one once per frame.
+    const bool drawn = isVisible() && Pacer.Changed();
     lblCaption->setText(caption);
     lblContent->setText(content);
-    // A folder scan writes here once per file found, mostly while the window is hidden: laying
-    // the text out then was most of the scan's time, so a hidden window does it when shown.
-    if (isVisible())
+    if (drawn)
         FitLabels();
     CancelCallback = std::move(cancelCallback);
 }

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "ui/TCancelCallback.h"
+#include "ui/TPaintPacer.h"
 
 #include <QDialog>
 
@@ -21,7 +22,8 @@ class TWaitingForm : public QDialog {
 public:
     explicit TWaitingForm(QWidget *owner);
 
-    // Writes the two lines and keeps the callback; neither shows nor hides the window.
+    // Writes the two lines and keeps the callback; neither shows nor hides the window. A
+    // visible window draws them at most once per frame, always the latest.
     void ShowStatus(const QString &caption, const QString &content, TCancelCallback cancelCallback);
 
     int Animate1Frame() const { return AnimationFrame; }
@@ -49,4 +51,5 @@ private:
     TCancelCallback CancelCallback;
     QTimer *AnimationTimer;
     int AnimationFrame;
+    TPaintPacer Pacer;
 };

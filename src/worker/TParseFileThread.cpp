@@ -13,8 +13,9 @@ TParseStatus StatusOf(int result)
 
 } // namespace
 
-TParseFileThread::TParseFileThread(TFileQueue &fileQueue, TRenameBatch &batch, IUiThreadCaller &uiCaller)
-    : FileQueue(fileQueue), Batch(batch), UiCaller(uiCaller)
+TParseFileThread::TParseFileThread(TFileQueue &fileQueue, TRenameBatch &batch, IUiThreadCaller &uiCaller,
+                                   std::chrono::milliseconds handOverAfter)
+    : FileQueue(fileQueue), Batch(batch), UiCaller(uiCaller), HandOverAfter(handOverAfter)
 {
 }
 
@@ -46,8 +47,25 @@ void TParseFileThread::Shutdown()
 void TParseFileThread::run()
 {
     while (!isInterruptionRequested()) {
-        CurrentFile.clear();
-        CurrentStatus = TParseStatus::psIdle;
+        std::vector<TCycle> cycles = AnalyseSome();
+        if (!cycles.empty()) {
+            UiCaller.RunAndWait([this, &cycles] { HandOver(cycles); });
+            continue;
+        }
+        // The queue ran dry: said once, then the worker sleeps until the next push.
+        UiCaller.RunAndWait([this] {
+            for (IParseObserver *observer : Observers)
+                observer->FileParsed(std::string(), TParseStatus::psIdle);
+        });
+        FileQueue.WaitForItem([this] { return isInterruptionRequested(); });
+    }
+}
+
+std::vector<TParseFileThread::TCycle> TParseFileThread::AnalyseSome()
+{
+    std::vector<TCycle> cycles;
+    const auto handOverAt = std::chrono::steady_clock::now() + HandOverAfter;
+    do {
         std::unique_ptr<TFileNameObject> item;
         bool active = false;
         {
@@ -57,37 +75,34 @@ void TParseFileThread::run()
             item = FileQueue.Take();
             active = Active.load();
         }
-        const bool idle = item == nullptr;
-        if (!idle) {
-            std::string path = std::move(item->FileName);
-            item.reset();
-            if (active) {
-                CurrentStatus = StatusOf(ParseFile(path, CurrentRecord));
-                CurrentFile = std::move(path);
-            }
+        if (!item)
+            break;
+        TCycle &cycle = cycles.emplace_back();
+        if (active) {
+            cycle.Path = std::move(item->FileName);
+            cycle.Status = StatusOf(ParseFile(cycle.Path, cycle.Record));
         }
-        UiCaller.RunAndWait([this] { NotifyObservers(); });
-        if (idle)
-            FileQueue.WaitForItem([this] { return isInterruptionRequested(); });
-    }
+    } while (!isInterruptionRequested() && std::chrono::steady_clock::now() < handOverAt);
+    return cycles;
 }
 
 int TParseFileThread::ParseFile(const std::string &path, std::unique_ptr<TFileInfo> &record)
 {
-    bool listed = false;
-    UiCaller.RunAndWait([&] { listed = Batch.PathIndex().Contains(path); });
-    if (listed)
+    if (Batch.PathIndex().Contains(path))
         return 0;
-
     return Builder.Build(path, record);
 }
 
-void TParseFileThread::NotifyObservers()
+void TParseFileThread::HandOver(std::vector<TCycle> &cycles)
 {
-    // The same file reached by another path (a folder named twice, a link to it) is listed
-    // once: the batch compares the file itself.
-    if (CurrentRecord && !Batch.Add(std::move(CurrentRecord)))
-        CurrentStatus = TParseStatus::psIgnored;
-    for (IParseObserver *observer : Observers)
-        observer->FileParsed(CurrentFile, CurrentStatus);
+    for (TCycle &cycle : cycles) {
+        // A path listed since the worker looked (a record of an earlier cycle, the same file
+        // reached by another path: a folder named twice, a link to it) is listed once: the
+        // batch compares the file itself.
+        if (cycle.Record && (Batch.PathIndex().Contains(cycle.Path) || !Batch.Add(std::move(cycle.Record))))
+            cycle.Status = TParseStatus::psIgnored;
+        cycle.Record.reset();
+        for (IParseObserver *observer : Observers)
+            observer->FileParsed(cycle.Path, cycle.Status);
+    }
 }

@@ -13,6 +13,7 @@
 #include <QThread>
 
 #include <atomic>
+#include <chrono>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -20,8 +21,11 @@
 
 // The background analysis worker: takes paths off the window's queue one at a time, reads the
 // file date and, for a photo, the EXIF data, builds a record and has the batch list it; every
-// cycle of its loop is reported to the observers. It reaches the batch and the observers only
-// through calls run on the UI thread while it waits.
+// cycle of its loop is reported to the observers. It checks for a path listed already in the
+// batch's path index, which it may read from its own thread, and reaches the list and the
+// observers only through calls run on the UI thread while it waits: one call per hand-over of
+// the records made in about HandOverAfter of work, or fewer when the queue runs dry first, so
+// that a single added photo is listed at once and a long series costs no round trip per photo.
 //
 // Use, all on the UI thread:
 //   TParseFileThread worker(queue, batch, uiCaller);  // not running, inactive
@@ -34,7 +38,12 @@
 // queue, batch and uiCaller are not owned and must outlive the worker.
 class TParseFileThread : public QThread {
 public:
-    TParseFileThread(TFileQueue &fileQueue, TRenameBatch &batch, IUiThreadCaller &uiCaller);
+    // How long the worker analyses before it hands over what it made.
+    static constexpr std::chrono::milliseconds DefaultHandOverAfter{10};
+
+    // handOverAfter: zero hands over every file on its own.
+    TParseFileThread(TFileQueue &fileQueue, TRenameBatch &batch, IUiThreadCaller &uiCaller,
+                     std::chrono::milliseconds handOverAfter = DefaultHandOverAfter);
     // Shuts the thread down as Shutdown does, then releases the EXIF reader.
     ~TParseFileThread() override;
     TParseFileThread(const TParseFileThread &) = delete;
@@ -50,24 +59,36 @@ public:
 
     // Switches the worker off, asks its thread to stop, wakes it if it waits on the empty
     // queue and returns once the thread has ended, running meanwhile the calls that the
-    // worker makes to the UI thread (a duplicate check or a report, which may still list a
-    // record). Never hangs on a worker blocked in such a call. Items still queued stay in the
-    // queue. Calling it again, or on a worker never started, returns at once.
+    // worker makes to the UI thread (the hand-over of the files it has finished, which lists
+    // their records and reports them). Never hangs on a worker blocked in such a call. Items
+    // still queued stay in the queue. Calling it again, or on a worker never started, returns
+    // at once.
     void Shutdown();
 
 protected:
-    // The thread body (Execute): one cycle per path taken off the queue, each reported;
-    // an empty queue gives one psIdle report and then blocks until a push or the stop
-    // request.
+    // The thread body (Execute): one cycle per path taken off the queue, each reported, in
+    // queue order; an empty queue gives one psIdle report and then blocks until a push or the
+    // stop request.
     void run() override;
 
 private:
+    // One cycle's outcome, kept until its hand-over. Path is empty for a path dropped while
+    // inactive, reported as psIdle.
+    struct TCycle {
+        std::string Path;
+        TParseStatus Status = TParseStatus::psIdle;
+        std::unique_ptr<TFileInfo> Record;
+    };
+
+    // Takes paths off the queue and analyses them until HandOverAfter has passed, the queue
+    // is empty or the stop request comes; empty when the queue was empty at once.
+    std::vector<TCycle> AnalyseSome();
     // Analyses one path on the worker thread: -1 error, 0 ignored, 1 done. Fills record when
     // the file is to be listed.
     int ParseFile(const std::string &path, std::unique_ptr<TFileInfo> &record);
-    // The cycle's report, on the UI thread: hands the record to the list, then tells the
-    // observers in the order of registration.
-    void NotifyObservers();
+    // On the UI thread, in order: hands each cycle's record to the list, then tells the
+    // observers of the cycle in the order of registration.
+    void HandOver(std::vector<TCycle> &cycles);
 
     std::vector<IParseObserver *> Observers;
     TRecordBuilder Builder; // worker thread only, reused for every file
@@ -78,9 +99,6 @@ private:
     std::mutex TakeLock;
     TFileQueue &FileQueue;
     TRenameBatch &Batch;
-    std::string CurrentFile; // empty in a cycle that analysed nothing
-    TParseStatus CurrentStatus = TParseStatus::psIdle;
-    std::unique_ptr<TFileInfo> CurrentRecord; // the cycle's record, until the list takes it
-
     IUiThreadCaller &UiCaller;
+    const std::chrono::milliseconds HandOverAfter;
 };

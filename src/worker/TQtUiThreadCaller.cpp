@@ -10,8 +10,8 @@
 namespace {
 
 // How long the shutdown waits for the thread before it looks for a call to run. The worker
-// makes at most two calls after it has been asked to stop (a pending duplicate check and the
-// report of its last file), so this bounds the extra time of a shutdown to a few slices.
+// makes at most one call after it has been asked to stop (the hand-over of the files it had
+// finished), so this bounds the extra time of a shutdown to a few slices.
 constexpr int ServeSliceMs = 5;
 
 } // namespace

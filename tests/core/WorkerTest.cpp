@@ -76,12 +76,6 @@ const Report Idle{"", TParseStatus::psIdle};
 // work list with its path index, and a started worker that has made its first idle report.
 class WorkerTest : public testing::Test {
 protected:
-    WorkerTest()
-    {
-        Worker = std::make_unique<TParseFileThread>(Queue, Batch, Ui);
-        Worker->AddObserver(&Log);
-    }
-
     ~WorkerTest() override
     {
         Ui.RunAndWait([this] { Worker.reset(); });
@@ -89,9 +83,30 @@ protected:
 
     void SetUp() override
     {
-        Worker->start();
+        Start(HandOverAfter);
         ASSERT_TRUE(Log.WaitForCount(1));
         ASSERT_EQ(Log.Snapshot(), std::vector<Report>{Idle});
+    }
+
+    // Starts a worker with the paths queued for it beforehand, if any: it then takes them
+    // all in its first series, with no idle report before.
+    void Start(std::chrono::milliseconds handOverAfter, const std::vector<std::string> &queued = {})
+    {
+        Worker = std::make_unique<TParseFileThread>(Queue, Batch, Ui, handOverAfter);
+        Worker->AddObserver(&Log);
+        if (!queued.empty())
+            Worker->SetActive(true);
+        for (const std::string &path : queued)
+            Queue.Push(std::make_unique<TFileNameObject>(path));
+        Worker->start();
+    }
+
+    // The calls the UI loop has run so far, counted after the last one has ended.
+    int CallsRun()
+    {
+        int calls = 0;
+        Ui.RunAndWait([&] { calls = Ui.CallsRun(); });
+        return calls;
     }
 
     // Writes a file with the given content and last-write moment; returns its path.
@@ -149,6 +164,20 @@ protected:
     TFileInfoList &List = Batch.List();
     ReportLog Log;
     std::unique_ptr<TParseFileThread> Worker;
+    std::chrono::milliseconds HandOverAfter = TParseFileThread::DefaultHandOverAfter;
+};
+
+// A worker that hands over every file on its own, so that a test can hold it in the hand-over
+// of one file.
+class WorkerOneByOneTest : public WorkerTest {
+protected:
+    WorkerOneByOneTest() { HandOverAfter = std::chrono::milliseconds(0); }
+};
+
+// A worker that each test starts itself.
+class WorkerHandOverTest : public WorkerTest {
+protected:
+    void SetUp() override {}
 };
 
 TEST_F(WorkerTest, StaysQuietAfterItsOneIdleReportUntilSomethingIsPushed)
@@ -436,7 +465,7 @@ TEST_F(WorkerTest, ListsAPhotoWhoseFileDateLiesOutsideTheMsDosYears)
     }
 }
 
-TEST_F(WorkerTest, DropsThePathsQueuedWhenCancelledButFinishesTheCurrentFile)
+TEST_F(WorkerOneByOneTest, DropsThePathsQueuedWhenCancelledButFinishesTheCurrentFile)
 {
     std::vector<std::string> paths;
     for (int i = 0; i < 30; ++i)
@@ -446,7 +475,7 @@ TEST_F(WorkerTest, DropsThePathsQueuedWhenCancelledButFinishesTheCurrentFile)
         Worker->SetActive(true);
         for (const std::string &path : paths)
             Queue.Push(std::make_unique<TFileNameObject>(path));
-        // The worker took the first path and waits for its duplicate check: cancel now.
+        // The worker finished the first path and waits for its hand-over: cancel now.
         ASSERT_TRUE(Ui.WaitForQueuedCall(Deadline));
         Worker->SetActive(false);
     });
@@ -471,23 +500,122 @@ TEST_F(WorkerTest, DropsWhatIsQueuedBeforeTheFirstAdd)
     EXPECT_TRUE(Listed().empty());
 }
 
-TEST_F(WorkerTest, ShutsDownWhileTheWorkerWaitsInACallToTheUiThread)
+struct PendingCase {
+    const char *Name;
+    std::chrono::milliseconds HandOverAfter;
+    int Listed; // of the two files queued before the start, those in the pending hand-over
+};
+
+class WorkerShutdownTest : public WorkerHandOverTest, public testing::WithParamInterface<PendingCase> {};
+
+TEST_P(WorkerShutdownTest, ShutsDownWhileAHandOverWaitsForTheUiThread)
 {
-    const std::string photo = MakeFile("photo.bmp");
+    const PendingCase &c = GetParam();
+    const std::vector<std::string> paths{MakeFile("a.bmp"), MakeFile("b.bmp")};
     Ui.RunAndWait([&] {
-        Worker->SetActive(true);
-        Queue.Push(std::make_unique<TFileNameObject>(photo));
-        Queue.Push(std::make_unique<TFileNameObject>(MakeFile("next.bmp")));
+        // Started from the UI loop, so that the first call it holds is the first hand-over.
+        Start(c.HandOverAfter, paths);
         ASSERT_TRUE(Ui.WaitForQueuedCall(Deadline));
-        // The worker is blocked in its duplicate check, which only this thread can run.
+        Queue.Push(std::make_unique<TFileNameObject>(MakeFile("c.bmp")));
+        // The worker is blocked in its hand-over, which only this thread can run.
         Worker->Shutdown();
         EXPECT_TRUE(Worker->isFinished());
-        // The pending file was finished and handed over during the wait; the next one stays
-        // queued, to be released with the queue.
-        EXPECT_EQ(List.Count(), 1);
-        EXPECT_EQ(Queue.Count(), 1u);
+        // The files finished before were handed over during the wait; the rest stays queued,
+        // to be released with the queue.
+        EXPECT_EQ(List.Count(), c.Listed);
+        EXPECT_EQ(Queue.Count(), 3u - static_cast<std::size_t>(c.Listed));
     });
-    EXPECT_EQ(Log.Snapshot(), (std::vector<Report>{Idle, {photo, TParseStatus::psIgnored}}));
+    std::vector<Report> expected;
+    for (int i = 0; i < c.Listed; ++i)
+        expected.push_back({paths[static_cast<std::size_t>(i)], TParseStatus::psIgnored});
+    EXPECT_EQ(Log.Snapshot(), expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, WorkerShutdownTest,
+                         testing::Values(PendingCase{"OneFile", std::chrono::milliseconds(0), 1},
+                                         PendingCase{"Series", std::chrono::hours(1), 2}),
+                         [](const testing::TestParamInfo<PendingCase> &info) { return std::string(info.param.Name); });
+
+struct GroupingCase {
+    const char *Name;
+    std::chrono::milliseconds HandOverAfter;
+    int Calls; // to the UI thread for five files and the idle report after them
+};
+
+class WorkerGroupingTest : public WorkerHandOverTest, public testing::WithParamInterface<GroupingCase> {};
+
+// However the worker groups its hand-overs, the list and the observers see the same series.
+TEST_P(WorkerGroupingTest, ReportsTheSameSeriesInAnyGrouping)
+{
+    const GroupingCase &c = GetParam();
+    const std::vector<std::string> paths{MakeFile("a.jpg", JpegBuilder().WithoutExif().Bytes()), MakeFile("b.jpg", ""),
+                                         MakeFile("c.bmp"), MakeFile("d.jpg", JpegBuilder().WithoutExif().Bytes()),
+                                         MakeFile("e.txt")};
+    Start(c.HandOverAfter, paths);
+    ASSERT_TRUE(Log.WaitForCount(paths.size() + 1));
+    EXPECT_EQ(CallsRun(), c.Calls);
+    EXPECT_EQ(Log.Snapshot(), (std::vector<Report>{{paths[0], TParseStatus::psDone},
+                                                   {paths[1], TParseStatus::psError},
+                                                   {paths[2], TParseStatus::psIgnored},
+                                                   {paths[3], TParseStatus::psDone},
+                                                   {paths[4], TParseStatus::psIgnored},
+                                                   Idle}));
+    EXPECT_EQ(ListedPaths(), (std::vector<std::string>{paths[0], paths[2], paths[3]}));
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, WorkerGroupingTest,
+                         testing::Values(GroupingCase{"OneFileAtATime", std::chrono::milliseconds(0), 6},
+                                         GroupingCase{"AllInOneHandOver", std::chrono::hours(1), 2}),
+                         [](const testing::TestParamInfo<GroupingCase> &info) { return std::string(info.param.Name); });
+
+// The worker looks at the list before it analyses a path, but a path or file listed while its
+// hand-over was under way is only seen at the hand-over: it must not be listed twice.
+TEST_F(WorkerHandOverTest, ListsAFileOnceWhenItComesTwiceInOneHandOver)
+{
+    const std::string photo = MakeFile("Trip/photo.jpg", JpegBuilder().WithoutExif().Bytes());
+    std::filesystem::create_directory_symlink(Folder.Path() / "Trip", Folder.Path() / "Link");
+    const std::string viaLink = Folder.Dir() + "Link/photo.jpg";
+    Start(std::chrono::hours(1), {photo, photo, viaLink});
+    ASSERT_TRUE(Log.WaitForCount(4));
+    EXPECT_EQ(CallsRun(), 2);
+    EXPECT_EQ(Log.Snapshot(), (std::vector<Report>{{photo, TParseStatus::psDone},
+                                                   {photo, TParseStatus::psIgnored},
+                                                   {viaLink, TParseStatus::psIgnored},
+                                                   Idle}));
+    EXPECT_EQ(ListedPaths(), std::vector<std::string>{photo});
+}
+
+// A cancel that comes while the worker is in the middle of a long series: whenever it comes,
+// the files finished before it are listed and reported in queue order, the rest is dropped
+// with an idle report each, and one idle report ends the series.
+TEST_F(WorkerHandOverTest, CancelInTheMiddleOfASeriesKeepsWhatWasFinished)
+{
+    Start(std::chrono::hours(1));
+    ASSERT_TRUE(Log.WaitForCount(1));
+    const std::string bytes = JpegBuilder().WithoutExif().Bytes();
+    std::vector<std::string> paths;
+    for (int i = 0; i < 300; ++i)
+        paths.push_back(MakeFile("photo" + std::to_string(i) + ".jpg", bytes));
+    Ui.RunAndWait([&] {
+        Worker->SetActive(true);
+        for (const std::string &path : paths)
+            Queue.Push(std::make_unique<TFileNameObject>(path));
+        Worker->SetActive(false);
+    });
+
+    ASSERT_TRUE(Log.WaitForCount(1 + paths.size() + 1));
+    const std::vector<Report> reports = Log.Snapshot();
+    ASSERT_EQ(reports.size(), 1 + paths.size() + 1);
+    std::size_t finished = 0;
+    while (finished < paths.size() && reports[1 + finished] != Idle)
+        ++finished;
+    std::vector<Report> expected{Idle};
+    for (std::size_t i = 0; i < paths.size(); ++i)
+        expected.push_back(i < finished ? Report{paths[i], TParseStatus::psDone} : Idle);
+    expected.push_back(Idle);
+    EXPECT_EQ(reports, expected);
+    EXPECT_EQ(ListedPaths(),
+              std::vector<std::string>(paths.begin(), paths.begin() + static_cast<std::ptrdiff_t>(finished)));
 }
 
 TEST_F(WorkerTest, ShutsDownAnIdleWorker)

@@ -63,6 +63,12 @@ bool TestUiLoop::WaitForQueuedCall(std::chrono::milliseconds deadline)
     return Queued.wait_for(lock, deadline, [this] { return !Jobs.empty(); });
 }
 
+int TestUiLoop::CallsRun()
+{
+    const std::lock_guard<std::mutex> guard(Lock);
+    return Runs;
+}
+
 void TestUiLoop::Serve()
 {
     std::unique_lock<std::mutex> lock(Lock);
@@ -82,5 +88,6 @@ void TestUiLoop::RunJob(TJob &job, std::unique_lock<std::mutex> &lock)
     (*job.Call)();
     lock.lock();
     job.Done = true;
+    ++Runs;
     Finished.notify_all();
 }

@@ -35,6 +35,9 @@ public:
 
     bool OnLoopThread() const { return std::this_thread::get_id() == Loop.get_id(); }
 
+    // How many calls other threads have had run so far; shows how a worker groups its calls.
+    int CallsRun();
+
 private:
     struct TJob {
         const std::function<void()> *Call;
@@ -49,5 +52,6 @@ private:
     std::condition_variable Finished;
     std::deque<TJob *> Jobs;
     bool Stopping = false;
+    int Runs = 0;
     std::thread Loop;
 };

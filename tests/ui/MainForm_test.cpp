@@ -548,8 +548,10 @@ private slots:
     void closingWhileTheWorkerAnalysesDoesNotHang()
     {
         const std::string jpeg = JpegBuilder().DateTimeOriginal("2008:09:11 14:05:09").Bytes();
+        // Enough files that the worker cannot finish them all in its first hand-over.
+        constexpr int Files = 2000;
         Form->ParseThread->SetActive(true);
-        for (int i = 0; i < 200; ++i)
+        for (int i = 0; i < Files; ++i)
             Form->FileQueue->Push(
                 std::make_unique<TFileNameObject>(Folder->Write("p" + std::to_string(i) + ".jpg", jpeg)));
         // Serve the worker's calls until its first record is listed, and not one call more: the
@@ -563,7 +565,7 @@ private slots:
         bound.start(20000);
         serving.exec();
         QVERIFY(Form->FileList->Count() > 0);
-        QVERIFY(Form->FileList->Count() < 200);
+        QVERIFY(Form->FileList->Count() < Files);
         Form->close();
         Form.reset();
         QVERIFY(Messages.isEmpty());
