@@ -293,8 +293,9 @@ TEST_P(FileInfoListDateOf, AnswersWhichDateFromWhere)
     const TNameDate date = list.DateOf(*list.Item(0));
 
     EXPECT_EQ(date.Source, c.Source);
-    if (c.Source != TDateSource::dsNone)
+    if (c.Source != TDateSource::dsNone) {
         EXPECT_EQ(DecodeDateTime(date.Date), c.Date);
+    }
     EXPECT_EQ(date.DateOnly, c.DateOnly);
     EXPECT_EQ(date.Shift, 0);
     EXPECT_FALSE(date.Suspicious);
