@@ -468,6 +468,7 @@ void TMainForm::SetControlsEnabled(bool enabled)
     acJoinDir->setEnabled(enabled);
     acRemove->setEnabled(enabled);
     acRun->setEnabled(enabled);
+    acTimeShift->setEnabled(enabled);
     cbExpress->setEnabled(enabled);
     edtPrefix->setEnabled(enabled);
     cbNoneExif->setEnabled(enabled);

@@ -183,10 +183,13 @@ private slots:
         AddTenPhotos();
         QList<bool> enabledDuringRun;
         int busyDuringRun = 0;
+        bool timeShiftShownEnabled = true;
         OnRowRefreshed([&] {
             if (Form->FileList->Item(4)->Status != TFileStatus::fsDone || !enabledDuringRun.isEmpty())
                 return;
             busyDuringRun = Form->Busy;
+            // The tool bar shows the commands as the lock left them, before any rule runs again.
+            timeShiftShownEnabled = Form->acTimeShift->isEnabled();
             // What opening the context menu does: the rules run, then the user picks a command.
             Form->lv->selectAll();
             emit Form->PopupMenu1->aboutToShow();
@@ -198,6 +201,7 @@ private slots:
         Form->acRun->trigger();
 
         QCOMPARE(busyDuringRun, 1);
+        QVERIFY(!timeShiftShownEnabled);
         QCOMPARE(enabledDuringRun, (QList<bool>{false, false, false}));
         QCOMPARE(Form->FileList->Count(), 10);
         QCOMPARE(Messages.size(), 1);
