@@ -2,6 +2,7 @@
 
 #include "platform/DirectoryScanner.h"
 
+#include "base/PhotoExtensions.h"
 #include "base/TextCompare.h"
 
 #include <algorithm>
@@ -69,10 +70,9 @@ bool TDirectoryScanner::Matches(const std::string &name) const
 {
     if (Extensions.empty())
         return true;
-    const std::size_t dot = name.rfind('.');
-    if (dot == std::string::npos)
+    const std::string_view extension = ExtensionOf(name);
+    if (extension.empty())
         return false;
-    const std::string_view extension = std::string_view(name).substr(dot);
     return std::any_of(Extensions.begin(), Extensions.end(),
                        [&](const std::string &wanted) { return SameTextBlind(extension, wanted); });
 }
