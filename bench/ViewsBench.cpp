@@ -7,7 +7,8 @@
 // 100,000 records singly with the events processed after each, as the worker hands them over.
 // Preview: the baseline decodes the whole file at full size, as a decoder without scaling must,
 // and scales it down for the preview; the click runs the preview panel's whole path (reduced decode, fitting, the EXIF rows and
-// a paint of the panel). Compare CPU times: the machine may be shared.
+// a paint of the panel), for a photo without and with an EXIF thumbnail, until the first and
+// until the final picture (wall time: the final picture is decoded on another thread).
 #include "model/TFileInfoList.h"
 #include "platform/JpegDecoder.h"
 #include "ui/TFileListModel.h"
@@ -21,11 +22,14 @@
 #include <QFrame>
 #include <QLabel>
 #include <QPixmap>
+#include <QEventLoop>
+#include <QTimer>
 
 #include <benchmark/benchmark.h>
 
 #include <map>
 #include <memory>
+#include <utility>
 
 namespace {
 
@@ -190,17 +194,21 @@ void BM_SortColumn_ShownView(benchmark::State &state)
 }
 BENCHMARK(BM_SortColumn_ShownView)->Unit(benchmark::kMillisecond);
 
-// Photographs of 6, 12 and 24 megapixels with a camera's 3:2 shape, written once per run.
-const std::string &PhotoPath(int megapixels)
+// Photographs of 6, 12 and 24 megapixels with a camera's 3:2 shape, written once per run; a
+// camera's copy carries a 160 x 120 EXIF thumbnail.
+const std::string &PhotoPath(int megapixels, bool thumbnail = false)
 {
     static TempFolder folder;
-    static std::map<int, std::string> paths;
-    auto it = paths.find(megapixels);
+    static std::map<std::pair<int, bool>, std::string> paths;
+    auto it = paths.find({megapixels, thumbnail});
     if (it == paths.end()) {
         const int width = megapixels == 6 ? 3000 : megapixels == 12 ? 4256 : 6000;
         const int height = megapixels == 6 ? 2000 : megapixels == 12 ? 2832 : 4000;
-        const std::string name = "photo" + std::to_string(megapixels) + ".jpg";
-        it = paths.emplace(megapixels, folder.Write(name, EncodeGradientJpeg(width, height, 90, 12))).first;
+        const std::string name = "photo" + std::to_string(megapixels) + (thumbnail ? "t" : "") + ".jpg";
+        std::string bytes = EncodeGradientJpeg(width, height, 90, 12);
+        if (thumbnail)
+            bytes = WithExifThumbnail(bytes, EncodeGradientJpeg(160, 120, 90, 12));
+        it = paths.emplace(std::pair{megapixels, thumbnail}, folder.Write(name, bytes)).first;
     }
     return it->second;
 }
@@ -238,28 +246,83 @@ void BM_Preview_FullDecode(benchmark::State &state)
 }
 BENCHMARK(BM_Preview_FullDecode)->Arg(6)->Arg(12)->Arg(24)->Unit(benchmark::kMillisecond);
 
+// The panel at start (240 wide, the preview area below the 337-pixel EXIF panel) and the
+// record of a photo.
+struct TClickedPanel {
+    TFileInfo Record;
+    TPreviewPanel Panel;
+
+    explicit TClickedPanel(const std::string &path)
+    {
+        Record.IsValid = true;
+        Record.Dir = path.substr(0, path.rfind('/') + 1);
+        Record.BaseName = path.substr(Record.Dir.size(), path.size() - Record.Dir.size() - 4);
+        Record.Ext = ".jpg";
+        Panel.resize(240, 480);
+        Panel.show();
+        QApplication::processEvents();
+    }
+};
+
+// Waits, at most 10 s, for the panel's decode in flight; false if it is still pending.
+bool WaitForFinalPicture(TPreviewPanel &panel)
+{
+    if (!panel.FinalPicturePending())
+        return true;
+    QEventLoop loop;
+    QObject::connect(&panel, &TPreviewPanel::FinalPictureShown, &loop, &QEventLoop::quit);
+    QObject::connect(&panel, &TPreviewPanel::LoadFailed, &loop, &QEventLoop::quit);
+    QTimer::singleShot(10000, &loop, &QEventLoop::quit);
+    loop.exec();
+    return !panel.FinalPicturePending();
+}
+
+// From the click until the first picture is painted: the photo's reduced decode, or with a
+// thumbnail (second argument 1) the thumbnail while the photo is decoded on another thread.
 void BM_Preview_Click(benchmark::State &state)
 {
-    const std::string &path = PhotoPath(static_cast<int>(state.range(0)));
-    TFileInfo record;
-    record.IsValid = true;
-    record.Dir = path.substr(0, path.rfind('/') + 1);
-    record.BaseName = path.substr(record.Dir.size(), path.size() - record.Dir.size() - 4);
-    record.Ext = ".jpg";
-    // The right-hand panel at start: 240 wide, the preview area below the 337-pixel EXIF panel.
-    TPreviewPanel panel;
-    panel.resize(240, 480);
-    panel.show();
-    QApplication::processEvents();
+    TClickedPanel clicked(PhotoPath(static_cast<int>(state.range(0)), state.range(1) != 0));
+    TPreviewPanel &panel = clicked.Panel;
     for (auto _ : state) {
-        panel.ShowItemDetails(&record);
+        panel.ShowItemDetails(&clicked.Record);
         benchmark::DoNotOptimize(panel.grab());
+        state.PauseTiming();
+        // The decode in flight is not part of the next click.
+        if (!WaitForFinalPicture(panel))
+            state.SkipWithError("no final picture");
+        state.ResumeTiming();
     }
     state.counters["panel_w"] = panel.pnThumb->width();
     state.counters["panel_h"] = panel.pnThumb->height();
     state.counters["decoded_w"] = panel.Picture.Image().width();
 }
-BENCHMARK(BM_Preview_Click)->Arg(6)->Arg(12)->Arg(24)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Preview_Click)
+    ->ArgNames({"mp", "thumb"})
+    ->ArgsProduct({{6, 12, 24}, {0, 1}})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+
+// From the click until the photo's own picture replaces the thumbnail and is painted.
+void BM_Preview_ClickUntilFinal(benchmark::State &state)
+{
+    TClickedPanel clicked(PhotoPath(static_cast<int>(state.range(0)), true));
+    TPreviewPanel &panel = clicked.Panel;
+    for (auto _ : state) {
+        panel.ShowItemDetails(&clicked.Record);
+        benchmark::DoNotOptimize(panel.grab());
+        if (!WaitForFinalPicture(panel))
+            state.SkipWithError("no final picture");
+        benchmark::DoNotOptimize(panel.grab());
+    }
+    state.counters["decoded_w"] = panel.Picture.Image().width();
+}
+BENCHMARK(BM_Preview_ClickUntilFinal)
+    ->ArgName("mp")
+    ->Arg(6)
+    ->Arg(12)
+    ->Arg(24)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 // The decode alone at a reduced scale: for the preview area at start (240 x 140) and for the
 // preview maximized to a 1280 x 800 area.

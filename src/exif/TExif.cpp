@@ -261,6 +261,14 @@ std::vector<TByteRange> TExif::FindPreviews(const std::string &path)
         } else if (boxes.IsIsoMedia()) {
             if (const std::optional<TByteRange> preview = boxes.CanonPreview())
                 AddPreview(preview->Start, preview->Length, found);
+        } else if (start[0] == 0xFF && start[1] == 0xD8) {
+            // A JPEG photo's thumbnail: the JPEG that the directory after IFD0 points at.
+            if (const std::optional<TByteRange> segment = FindExifSegment(0)) {
+                TiffBase = std::uint32_t(segment->Start) + kTiffBaseFromMarker;
+                int budget = kMaxPreviewDirectories;
+                if (const std::optional<std::uint32_t> ifd0 = TiffHeader())
+                    CollectPreviews(*ifd0, budget, found);
+            }
         } else if (ImageFile.Read(start + 8, 8) && std::memcmp(start, kRafMagic, sizeof start) == 0) {
             if (const std::optional<TByteRange> jpeg = RafJpeg())
                 AddPreview(jpeg->Start, jpeg->Length, found);
@@ -400,55 +408,57 @@ bool TExif::IsTiffHeader(const std::uint8_t *bytes)
 
 bool TExif::WalkJpeg(std::uint32_t start)
 {
+    const std::optional<TByteRange> segment = FindExifSegment(start);
+    if (!segment)
+        return true; // not a JPEG, or a JPEG without EXIF data
+    ExifSegmentFound = true;
+    TiffBase = std::uint32_t(segment->Start) + kTiffBaseFromMarker;
+    // Offsets point into the segment itself as a rule: have all of it in memory.
+    ImageFile.Load(std::uint32_t(segment->Start), std::uint32_t(segment->Length));
+    return WalkTiff();
+}
+
+std::optional<TByteRange> TExif::FindExifSegment(std::uint32_t start)
+{
     std::uint8_t soi[2];
     if (!ImageFile.Seek(start) || !ImageFile.Read(soi, 2) || soi[0] != 0xFF || soi[1] != 0xD8)
-        return true; // not a JPEG
+        return std::nullopt;
 
     // Step over the segments that precede the EXIF segment (JFIF, ICC profiles, XMP, comments,
     // maker segments) by their length fields: a scan for the bytes FF E1 would stop inside one
     // of them, and an APP1 that carries XMP is not EXIF data.
     std::uint32_t position = start + 2;
-    std::uint32_t segmentLength = 0;
-    bool found = false;
-    for (int step = 0; step < kMaxSegmentSteps && !found; ++step) {
+    for (int step = 0; step < kMaxSegmentSteps; ++step) {
         std::uint8_t marker[2];
         if (!ImageFile.Seek(position) || !ImageFile.Read(marker, 2) || marker[0] != 0xFF)
-            return true; // the file ends, or this is no marker: no EXIF data
+            return std::nullopt; // the file ends, or this is no marker: no EXIF data
         const std::uint8_t code = marker[1];
         if (code == 0xFF) { // a fill byte before a marker
             position += 1;
             continue;
         }
         if (code == 0x00 || code == kStartOfScan || code == kEndOfImage)
-            return true;
+            return std::nullopt;
         if (code == 0x01 || (code >= 0xD0 && code <= 0xD8)) { // markers without a length
             position += 2;
             continue;
         }
         std::uint8_t length[2];
         if (!ImageFile.Read(length, 2))
-            return true;
-        segmentLength = std::uint32_t(length[0]) << 8 | length[1];
+            return std::nullopt;
+        const std::uint32_t segmentLength = std::uint32_t(length[0]) << 8 | length[1];
         if (segmentLength < 2)
-            return true;
+            return std::nullopt;
         if (code == kApp1 && segmentLength >= 8) {
             char id[6];
             if (!ImageFile.Read(id, sizeof id))
-                return true;
-            found = std::memcmp(id, "Exif\0\0", sizeof id) == 0;
+                return std::nullopt;
+            if (std::memcmp(id, "Exif\0\0", sizeof id) == 0)
+                return TByteRange{position, 2 + std::uint64_t(segmentLength)};
         }
-        if (!found)
-            position += 2 + segmentLength;
+        position += 2 + segmentLength;
     }
-    if (!found)
-        return true;
-
-    ExifSegmentFound = true;
-    TiffBase = position + kTiffBaseFromMarker;
-    // Offsets point into the segment itself as a rule: have all of it in memory.
-    ImageFile.Load(position, 2 + segmentLength);
-
-    return WalkTiff();
+    return std::nullopt;
 }
 
 // IFD0 and the EXIF sub-directory of the TIFF structure at TiffBase.

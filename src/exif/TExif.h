@@ -90,9 +90,10 @@ public:
     // (fields read up to then kept). A single unreadable value only empties its own field.
     bool ReadFromFile(const std::string &path);
 
-    // The embedded JPEG previews of the RAW photo at path, largest first: those the TIFF
-    // directories point at (IFD0, the directories chained after it and their sub-directories),
-    // a RAF's JPEG, a CR3's PRVW box. Only ranges that lie in the file and start like a JPEG
+    // The embedded JPEG previews of the photo at path, largest first: those the TIFF
+    // directories point at (IFD0, the directories chained after it and their sub-directories,
+    // in a RAW file or in a JPEG's EXIF segment, whose thumbnail is one), a RAF's JPEG, a CR3's
+    // PRVW box. Only ranges that lie in the file and start like a JPEG
     // are given; none for a file that cannot be read or carries no preview. The EXIF fields
     // are left alone.
     std::vector<TByteRange> FindPreviews(const std::string &path);
@@ -122,6 +123,8 @@ public:
 private:
     bool Walk();
     bool WalkJpeg(std::uint32_t start);
+    // The EXIF APP1 segment of the JPEG at start: from its marker to its end.
+    std::optional<TByteRange> FindExifSegment(std::uint32_t start);
     bool WalkRaf();
     bool WalkIsoMedia(TIsoBoxes &boxes);
     bool WalkTiff();

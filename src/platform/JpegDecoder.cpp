@@ -66,7 +66,9 @@ struct TDecodeState {
     std::vector<std::uint8_t> CmykRow;
 };
 
-bool Decode(std::FILE *file, TDecodeState &state, TDecodedImage &result, int targetWidth, int targetHeight)
+// With sizeOnly, stops after the header: the full size without decoding a pixel.
+bool Decode(std::FILE *file, TDecodeState &state, TDecodedImage &result, int targetWidth, int targetHeight,
+            bool sizeOnly)
 {
     jpeg_decompress_struct &info = state.Info;
     info.err = jpeg_std_error(&state.Error.Public);
@@ -82,6 +84,10 @@ bool Decode(std::FILE *file, TDecodeState &state, TDecodedImage &result, int tar
 
     result.Width = static_cast<int>(info.image_width);
     result.Height = static_cast<int>(info.image_height);
+    if (sizeOnly) {
+        jpeg_destroy_decompress(&info);
+        return true;
+    }
     info.scale_num = static_cast<unsigned>(JpegScaleEighths(result.Width, result.Height, targetWidth, targetHeight));
     info.scale_denom = 8;
     const bool cmyk = info.jpeg_color_space == JCS_CMYK || info.jpeg_color_space == JCS_YCCK;
@@ -107,6 +113,24 @@ bool Decode(std::FILE *file, TDecodeState &state, TDecodedImage &result, int tar
     return true;
 }
 
+bool DecodeAt(const std::string &path, std::uint64_t offset, TDecodedImage &image, std::string &error, int targetWidth,
+              int targetHeight, bool sizeOnly)
+{
+    std::unique_ptr<std::FILE, TFileCloser> file(std::fopen(path.c_str(), "rb"));
+    if (!file || (offset != 0 && fseeko(file.get(), off_t(offset), SEEK_SET) != 0)) {
+        error = path + ": " + std::strerror(errno);
+        return false;
+    }
+    auto state = std::make_unique<TDecodeState>();
+    TDecodedImage result;
+    if (!Decode(file.get(), *state, result, targetWidth, targetHeight, sizeOnly)) {
+        error = state->Error.Message;
+        return false;
+    }
+    image = std::move(result);
+    return true;
+}
+
 } // namespace
 
 int JpegScaleEighths(int width, int height, int targetWidth, int targetHeight)
@@ -129,17 +153,15 @@ bool DecodeJpegFile(const std::string &path, TDecodedImage &image, std::string &
 bool DecodeEmbeddedJpeg(const std::string &path, std::uint64_t offset, TDecodedImage &image, std::string &error,
                         int targetWidth, int targetHeight)
 {
-    std::unique_ptr<std::FILE, TFileCloser> file(std::fopen(path.c_str(), "rb"));
-    if (!file || (offset != 0 && fseeko(file.get(), off_t(offset), SEEK_SET) != 0)) {
-        error = path + ": " + std::strerror(errno);
+    return DecodeAt(path, offset, image, error, targetWidth, targetHeight, false);
+}
+
+bool ReadJpegSize(const std::string &path, int &width, int &height, std::string &error)
+{
+    TDecodedImage header;
+    if (!DecodeAt(path, 0, header, error, 0, 0, true))
         return false;
-    }
-    auto state = std::make_unique<TDecodeState>();
-    TDecodedImage result;
-    if (!Decode(file.get(), *state, result, targetWidth, targetHeight)) {
-        error = state->Error.Message;
-        return false;
-    }
-    image = std::move(result);
+    width = header.Width;
+    height = header.Height;
     return true;
 }

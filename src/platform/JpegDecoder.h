@@ -19,6 +19,8 @@ bool DecodeJpegFile(const std::string &path, TDecodedImage &image, std::string &
 // The same for a JPEG that starts at offset inside a file (a RAW photo's embedded preview).
 bool DecodeEmbeddedJpeg(const std::string &path, std::uint64_t offset, TDecodedImage &image, std::string &error,
                         int targetWidth, int targetHeight);
+// The full size of the JPEG file at path, read from its header without decoding it.
+bool ReadJpegSize(const std::string &path, int &width, int &height, std::string &error);
 
 // The eighths (1 to 8) of the full size that DecodeJpegFile decodes at for a target size.
 int JpegScaleEighths(int width, int height, int targetWidth, int targetHeight);

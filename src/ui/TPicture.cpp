@@ -97,6 +97,39 @@ bool TPicture::LoadFromFile(const std::string &path, QString &error, QSize targe
     return true;
 }
 
+bool TPicture::LoadThumbnail(const std::string &path, QSize target)
+{
+    const std::string_view ext = ExtensionOf(path);
+    if (!SameTextBlind(ext, ".jpg") && !SameTextBlind(ext, ".jpeg"))
+        return false;
+    TExif reader;
+    const std::vector<TByteRange> previews = reader.FindPreviews(path);
+    int width = 0;
+    int height = 0;
+    std::string message;
+    TDecodedImage thumbnail;
+    if (previews.empty() || !ReadJpegSize(path, width, height, message) || width <= 0 || height <= 0
+        || !DecodeEmbeddedJpeg(path, previews.front().Start, thumbnail, message, target.width(), target.height())
+        || thumbnail.DecodedWidth <= 0 || thumbnail.DecodedHeight <= 0)
+        return false;
+    QImage image = ImageFromDecoded(thumbnail);
+    const qint64 wide = qint64(image.width()) * height;
+    const qint64 tall = qint64(image.height()) * width;
+    if (wide > tall + height) {
+        const int cut = int((qint64(image.height()) * width + height / 2) / height);
+        image = image.copy((image.width() - cut) / 2, 0, cut, image.height());
+    } else if (tall > wide + width) {
+        const int cut = int((qint64(image.width()) * height + width / 2) / width);
+        image = image.copy(0, (image.height() - cut) / 2, image.width(), cut);
+    }
+    Pixels = std::move(image);
+    FullWidth = width;
+    FullHeight = height;
+    Source = path;
+    Reduced = false;
+    return true;
+}
+
 bool TPicture::NeedsFinerDecode(QSize shown) const
 {
     return Reduced && (shown.width() > Pixels.width() || shown.height() > Pixels.height());

@@ -20,6 +20,12 @@ public:
     // Extensions are compared without regard to ASCII case.
     bool LoadFromFile(const std::string &path, QString &error, QSize target = QSize());
 
+    // A JPEG photo's EXIF thumbnail as a stand-in, cut to the photo's proportions (cameras pad
+    // a 3:2 photo's 4:3 thumbnail with black bars); Width and Height give the photo's full
+    // size from its header. False, leaving the picture as it was, for a file that is no JPEG,
+    // carries no thumbnail or whose thumbnail or header does not decode.
+    bool LoadThumbnail(const std::string &path, QSize target);
+
     int Width() const { return FullWidth; }
     int Height() const { return FullHeight; }
     // The decoded pixels: the full picture, or a reduced copy of the same picture.

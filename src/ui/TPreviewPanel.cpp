@@ -71,6 +71,14 @@ TPreviewPanel::TPreviewPanel(QWidget *parent) : QWidget(parent)
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(Splitter2);
+
+    Decoder.setMaxThreadCount(1);
+}
+
+TPreviewPanel::~TPreviewPanel()
+{
+    Decoder.clear();
+    Decoder.waitForDone();
 }
 
 void TPreviewPanel::ShowItemDetails(const TFileInfo *record)
@@ -110,6 +118,7 @@ QSize TPreviewPanel::DevicePixels(QSize size) const
 void TPreviewPanel::ShowPreview(const TFileInfo *record)
 {
     if (!record) {
+        DropFinalDecode();
         Image1->clear();
         ShownImageKey = 0;
         Shown = -1;
@@ -117,13 +126,64 @@ void TPreviewPanel::ShowPreview(const TFileInfo *record)
     }
     // A JPEG is decoded no larger than the preview area needs; FitPreview decodes a finer
     // copy when the area grows.
+    const std::string path = record->FullPath();
+    const QSize target = DevicePixels(pnThumb->size());
+    // Decoding a large photo takes longer than a click should (about 70 ms at 24 megapixels,
+    // even reduced): its thumbnail is painted first.
+    if (Picture.LoadThumbnail(path, target)) {
+        DropFinalDecode();
+        Shown = 0;
+        FitPreview();
+        StartFinalDecode(path, target);
+        return;
+    }
     QString error;
-    if (!Picture.LoadFromFile(record->FullPath(), error, DevicePixels(pnThumb->size()))) {
+    if (!Picture.LoadFromFile(path, error, target)) {
         emit LoadFailed(error);
         return;
     }
+    DropFinalDecode();
     Shown = 0;
     FitPreview();
+}
+
+void TPreviewPanel::DropFinalDecode()
+{
+    ++Clicks;
+    Pending = false;
+    // A decode queued for an earlier click that has not started yet is not needed any more.
+    Decoder.clear();
+}
+
+void TPreviewPanel::StartFinalDecode(const std::string &path, QSize target)
+{
+    Pending = true;
+    const quint64 click = Clicks;
+    Decoder.start([this, path, target, click] {
+        auto picture = std::make_shared<TPicture>();
+        QString error;
+        const bool loaded = picture->LoadFromFile(path, error, target);
+        // The destructor waits for this thread, so the panel is still there to post to.
+        QMetaObject::invokeMethod(
+            this, [this, click, picture, loaded, error] { FinishFinalDecode(click, picture, loaded, error); },
+            Qt::QueuedConnection);
+    });
+}
+
+void TPreviewPanel::FinishFinalDecode(quint64 click, const std::shared_ptr<TPicture> &picture, bool loaded,
+                                      const QString &error)
+{
+    if (click != Clicks)
+        return;
+    Pending = false;
+    // The thumbnail stays when the photo itself does not decode.
+    if (!loaded) {
+        emit LoadFailed(error);
+        return;
+    }
+    Picture = std::move(*picture);
+    FitPreview();
+    emit FinalPictureShown();
 }
 
 QRect TPreviewPanel::FitRect(QSize picture, QSize panel)

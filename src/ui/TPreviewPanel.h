@@ -8,7 +8,10 @@
 
 #include <QPointer>
 #include <QRect>
+#include <QThreadPool>
 #include <QWidget>
+
+#include <memory>
 
 class QFrame;
 class QLabel;
@@ -24,6 +27,8 @@ class TPreviewPanel : public QWidget {
 
 public:
     explicit TPreviewPanel(QWidget *parent = nullptr);
+    // Waits for a decode still running for the panel, which reports back to it.
+    ~TPreviewPanel() override;
 
     // The file list view, hidden and shown again by TogglePreviewMaximized.
     void SetFileListView(QWidget *view) { FileListView = view; }
@@ -41,7 +46,11 @@ public:
     void ForgetRecord(const TFileInfo *record);
     // Loads the record's file into Picture and fits it; with none, clears the preview (the
     // picture itself stays). A failed load is reported through LoadFailed and changes nothing.
+    // A JPEG with an EXIF thumbnail shows the thumbnail at once and is decoded off the UI
+    // thread; its picture replaces the thumbnail when done (FinalPicturePending until then),
+    // unless another record was shown meanwhile.
     void ShowPreview(const TFileInfo *record);
+    bool FinalPicturePending() const { return Pending; }
     // Sizes and centres Image1 in pnThumb and hands it the picture.
     void FitPreview();
     // Hides the file list view and the EXIF panel, or shows them again, then fits the picture.
@@ -75,6 +84,8 @@ signals:
     void StatusText(int panel, const QString &text);
     // A picture could not be loaded: the window shows the message in an error box.
     void LoadFailed(const QString &message);
+    // The picture decoded off the UI thread has replaced the thumbnail.
+    void FinalPictureShown();
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -82,6 +93,10 @@ protected:
 private:
     void AddExifRow(const QString &name, const QString &value);
     QSize DevicePixels(QSize size) const;
+    // A new picture is shown: a decode for an earlier one is not wanted any more.
+    void DropFinalDecode();
+    void StartFinalDecode(const std::string &path, QSize target);
+    void FinishFinalDecode(quint64 click, const std::shared_ptr<TPicture> &picture, bool loaded, const QString &error);
 
     QPointer<QWidget> FileListView;
     const TFileInfoList *FileList = nullptr;
@@ -89,4 +104,9 @@ private:
     int Shown = 0;
     int Layout = 0;
     qint64 ShownImageKey = 0;
+    // Counts the previews asked for, so that a decode finished for an earlier click is dropped.
+    quint64 Clicks = 0;
+    bool Pending = false;
+    // One decoding thread: a newer click queues behind the decode in flight.
+    QThreadPool Decoder;
 };

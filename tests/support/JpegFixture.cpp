@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <utility>
 #include <vector>
 
 #include <jpeglib.h>
@@ -55,4 +56,37 @@ std::string EncodeGradientJpeg(int width, int height, int quality, int noise)
     jpeg_destroy_compress(&info);
     std::free(buffer);
     return bytes;
+}
+
+std::string WithExifThumbnail(const std::string &photo, const std::string &thumbnail)
+{
+    const auto put16 = [](std::string &out, std::uint32_t v) {
+        out += char(v & 0xFF);
+        out += char((v >> 8) & 0xFF);
+    };
+    const auto put32 = [&](std::string &out, std::uint32_t v) {
+        put16(out, v & 0xFFFF);
+        put16(out, v >> 16);
+    };
+    // Little-endian TIFF: header, an empty IFD0 chained to IFD1 at 14, IFD1's two entries
+    // (thumbnail offset and length), then the thumbnail at 44.
+    std::string tiff = "II";
+    put16(tiff, 42);
+    put32(tiff, 8);
+    put16(tiff, 0);
+    put32(tiff, 14);
+    put16(tiff, 2);
+    for (const auto &[tag, value] : {std::pair{0x0201u, 44u}, std::pair{0x0202u, std::uint32_t(thumbnail.size())}}) {
+        put16(tiff, tag);
+        put16(tiff, 4); // LONG
+        put32(tiff, 1);
+        put32(tiff, value);
+    }
+    put32(tiff, 0);
+    tiff += thumbnail;
+    const std::string payload = std::string("Exif\0\0", 6) + tiff;
+    std::string segment = "\xFF\xE1";
+    segment += char((payload.size() + 2) >> 8);
+    segment += char((payload.size() + 2) & 0xFF);
+    return photo.substr(0, 2) + segment + payload + photo.substr(2);
 }

@@ -72,6 +72,8 @@ private slots:
     void RawAndHeifPhotosShowTheirPictureAtThePanelsSize_data();
     void RawAndHeifPhotosShowTheirPictureAtThePanelsSize();
     void GrowingThePanelDecodesAFinerCopy();
+    void ThumbnailPaintsFirstThenTheSamePictureAsWithout();
+    void OnlyTheLatestClicksDecodeReplacesTheThumbnail();
     void ClearedPreviewIgnoresResizesUntilTheNextLoad();
     void ToggleHidesAndShowsTheListViews();
     void ExifRowsDependOnTheShootingDate();
@@ -253,6 +255,71 @@ void TPreviewPanelTest::GrowingThePanelDecodesAFinerCopy()
     QCOMPARE(panel.Picture.Image().size(), QSize(800, 600));
     QCOMPARE(panel.Image1->pixmap().size(), QSize(800, 600));
     QCOMPARE(panel.Picture.Width(), 1600);
+}
+
+void TPreviewPanelTest::ThumbnailPaintsFirstThenTheSamePictureAsWithout()
+{
+    TempFolder folder;
+    // A 3:2 photo with a 4:3 thumbnail, as cameras pad it.
+    const std::string photo = EncodeGradientJpeg(1800, 1200);
+    const TFileInfo plain = MakeRecord(folder.Write("plain.jpg", photo));
+    const TFileInfo record =
+        MakeRecord(folder.Write("thumb.jpg", WithExifThumbnail(photo, EncodeGradientJpeg(160, 120))));
+    TPreviewPanel panel;
+    panel.pnThumb->resize(240, 141);
+    QSignalSpy final(&panel, &TPreviewPanel::FinalPictureShown);
+    QSignalSpy failed(&panel, &TPreviewPanel::LoadFailed);
+
+    panel.ShowItemDetails(&record);
+
+    QVERIFY(panel.FinalPicturePending());
+    QCOMPARE(panel.Picture.Image().size(), QSize(160, 107));
+    QCOMPARE(QSize(panel.Picture.Width(), panel.Picture.Height()), QSize(1800, 1200));
+    QCOMPARE(Column(panel.lvExif, 2).mid(1), (QStringList{"1200", "1800"}));
+    const QRect fitted = panel.Image1->geometry();
+
+    QVERIFY(final.wait(10000));
+    QVERIFY(!panel.FinalPicturePending());
+    QCOMPARE(failed.count(), 0);
+    TPreviewPanel without;
+    without.pnThumb->resize(240, 141);
+    without.ShowItemDetails(&plain);
+    QVERIFY(!without.FinalPicturePending());
+    QCOMPARE(panel.Picture.Image(), without.Picture.Image());
+    QCOMPARE(panel.Image1->geometry(), fitted);
+    QCOMPARE(panel.Image1->pixmap().size(), without.Picture.Image().size());
+}
+
+void TPreviewPanelTest::OnlyTheLatestClicksDecodeReplacesTheThumbnail()
+{
+    TempFolder folder;
+    const std::string thumbnail = EncodeGradientJpeg(160, 120);
+    const TFileInfo first =
+        MakeRecord(folder.Write("a.jpg", WithExifThumbnail(EncodeGradientJpeg(1600, 1200), thumbnail)));
+    const TFileInfo second =
+        MakeRecord(folder.Write("b.jpg", WithExifThumbnail(EncodeGradientJpeg(800, 600), thumbnail)));
+    {
+        // Destroyed with its decode in flight: the decode's report must not reach it.
+        TPreviewPanel gone;
+        gone.ShowItemDetails(&first);
+        QVERIFY(gone.FinalPicturePending());
+    }
+    TPreviewPanel panel;
+    panel.pnThumb->resize(240, 141);
+    QSignalSpy final(&panel, &TPreviewPanel::FinalPictureShown);
+
+    panel.ShowItemDetails(&first);
+    panel.ShowItemDetails(&second);
+
+    // Decodes finish in click order, so the first one's report, if any, came before.
+    QVERIFY(final.wait(10000));
+    QCOMPARE(final.count(), 1);
+    QCOMPARE(QSize(panel.Picture.Width(), panel.Picture.Height()), QSize(800, 600));
+    QCOMPARE(panel.Picture.Image().size(), QSize(300, 225));
+    // Clearing the preview drops a decode as well.
+    panel.ShowItemDetails(&first);
+    panel.ShowItemDetails(nullptr);
+    QVERIFY(!panel.FinalPicturePending());
 }
 
 void TPreviewPanelTest::ClearedPreviewIgnoresResizesUntilTheNextLoad()
