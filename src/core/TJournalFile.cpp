@@ -101,6 +101,8 @@ TFailure TJournalFile::Create(const std::string &path)
     FilePath = path;
     if (const TFailure failure = WriteLine(Header); failure.Failed())
         return failure;
+    if (const TFailure failure = Sync(); failure.Failed())
+        return failure;
     // The new entry in its folder must survive a crash as well as the lines in the file.
     const std::size_t slash = path.rfind('/');
     const std::string folder = slash == std::string::npos ? "." : (slash == 0 ? "/" : path.substr(0, slash));
@@ -146,6 +148,11 @@ TFailure TJournalFile::WriteLine(const std::string &line)
         }
         done += static_cast<std::size_t>(put);
     }
+    return {};
+}
+
+TFailure TJournalFile::Sync()
+{
     if (::fdatasync(Fd) != 0)
         return TFailure::FromErrno(errno);
     return {};
@@ -173,7 +180,10 @@ TFailure TJournalFile::FolderMade(const TRunJournalEntry &entry)
 {
     std::ostringstream line;
     line << "M " << entry.Result.Device << ' ' << entry.Result.Inode << ' ' << Escape(entry.NewPath);
-    return WriteLine(line.str());
+    if (const TFailure failure = WriteLine(line.str()); failure.Failed())
+        return failure;
+    // Durable before a photo goes into the folder.
+    return Sync();
 }
 
 TFailure TJournalFile::MarkUndone(const TRunJournalEntry &entry)

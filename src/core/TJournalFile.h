@@ -10,10 +10,11 @@
 
 // The journal of a run, as a file that survives a crash; both front ends write the same
 // format (the window into the user's state folder, the command line where --journal says).
-// Every line is written and flushed to disk before the next file operation begins: an intent
-// line before each rename or copy, its outcome line right after, so that a run killed at any
-// point leaves a journal that names every operation that may have happened. An undo appends a
-// line per step it completed, so undoing the same journal again skips those steps.
+// An intent line is written before each rename or copy and its outcome line right after; the
+// writer calls Sync to make them durable, at the latest before the operation begins, so that a
+// run killed at any point leaves a journal that names every operation that may have happened
+// (the header and a folder's line are made durable at once). An undo appends a line per step
+// it completed, so undoing the same journal again skips those steps.
 //
 // Lines, fields separated by one space, paths absolute (folders resolved by the file system)
 // and percent-escaped (every byte up to the space, DEL and "%" as %XX) so that any name fits:
@@ -45,6 +46,8 @@ public:
     TFailure Failed(const TRunJournalEntry &entry);
     TFailure FolderMade(const TRunJournalEntry &entry);
     TFailure MarkUndone(const TRunJournalEntry &entry);
+    // Makes every line written so far durable (fdatasync).
+    TFailure Sync();
 
     // The operations of a journal that are not undone yet, in the order they happened; an
     // operation announced without an outcome comes back Uncertain. A file that is not a

@@ -127,7 +127,8 @@ TRunResult TRenameBatch::Perform(const TRunPlan &plan, const TRunCallbacks &call
                           Index.RecordMoved(step.Record);
                       if (callbacks.StepDone)
                           callbacks.StepDone(step, stepResult, position, total);
-                  }});
+                  },
+                  [&] { return !journal || written(journal->Sync()); }});
     TRunResult result = run.Execute(plan);
     result.JournalFailure = journalFailure;
     Journal = result.Journal;
@@ -183,11 +184,18 @@ TUndoResult TRenameBatch::Undo(const TUndoCallbacks &callbacks)
     TFailure markFailure;
     if (!JournalPath.empty())
         markFailure = marks.OpenForUndo(JournalPath);
+    constexpr int kMarksPerSync = 256;
+    int unsynced = 0;
     const auto mark = [&](const TRunJournalEntry &entry) {
         // Without the mark a second undo would only retry and fail; it does no harm, so a
         // mark that cannot be written is only said.
         if (marks.IsOpen() && !markFailure.Failed())
             markFailure = marks.MarkUndone(entry);
+        // Made durable a batch at a time: a mark lost to a crash costs a retry, not a file.
+        if (marks.IsOpen() && !markFailure.Failed() && ++unsynced == kMarksPerSync) {
+            markFailure = marks.Sync();
+            unsynced = 0;
+        }
     };
     TUndoRun undo(Journal, FileOps,
                   {callbacks.HandleEvents, callbacks.Cancelled,
@@ -202,6 +210,8 @@ TUndoResult TRenameBatch::Undo(const TUndoCallbacks &callbacks)
                    },
                    mark});
     TUndoResult result = undo.Execute();
+    if (marks.IsOpen() && !markFailure.Failed() && unsynced > 0)
+        markFailure = marks.Sync();
     result.MarkFailure = markFailure;
     Journal = result.Remaining;
     return result;

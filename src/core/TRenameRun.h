@@ -47,7 +47,10 @@ struct TRunResult {
 // Performs a run's plan in its order: renames in place or copies into the save folder, never
 // over an existing file, and never a file other than the one each record analysed. Each
 // operation is announced before it begins and recorded after it ends, so that a journal kept
-// through the callbacks always knows every step that may have happened. A record whose step
+// through the callbacks always knows every step that may have happened. Steps go in batches:
+// the batch's date folders are made and its operations announced, Flush makes that durable,
+// the operations are performed and their outcomes recorded, and Flush again; an operation
+// announced but not begun (a cancel, a stop) is recorded as failed, nothing moved. A record whose step
 // succeeded describes its file under the new path afterwards (the copy, after a copy).
 class TRenameRun {
 public:
@@ -62,12 +65,16 @@ public:
         // Right after the run made a date folder, with its entry. False stops the run before
         // the step's operation.
         std::function<bool(const TRunJournalEntry &entry)> FolderMade;
-        // Right after the operation, with its entry (Result filled) or its failure. False stops
+        // Right after the operation, with its entry (Result filled) or its failure; also for an
+        // announced operation the run stopped before (a failure without errno). False stops
         // the run after this step.
         std::function<bool(const TRunJournalEntry &entry, const TFailure &failure)> Completed;
         // After every step, also one left alone: its outcome, and the position (1 to N) of
         // the total. On success the step's record already has its new Dir and BaseName.
         std::function<void(const TPlanStep &step, const TStepResult &result, int position, int total)> StepDone;
+        // After a batch's announcements and after its outcomes: what was told so far must be
+        // durable before the run goes on. False stops the run.
+        std::function<bool()> Flush;
     };
 
     TRenameRun(TFileOps &fileOps, TCallbacks callbacks);
@@ -75,6 +82,21 @@ public:
     TRunResult Execute(const TRunPlan &plan);
 
 private:
+    // A batch's step once announced: its journal entry, or why its date folders failed.
+    struct TPreparedStep {
+        TRunJournalEntry Entry;
+        TFailure FolderFailure;
+        bool Announced = false; // announced and not begun yet
+    };
+
+    // Makes the date folders and announces the operations of plan[first, last), then flushes.
+    // False when the journal asked to stop.
+    bool AnnounceBatch(const TRunPlan &plan, std::size_t first, std::size_t last, TRunResult &result,
+                       std::vector<TPreparedStep> &prepared);
+    // Records the announced operations in [from, to) as never begun.
+    void Withdraw(std::vector<TPreparedStep>::iterator from, std::vector<TPreparedStep>::iterator to);
+    // Performs one step and reports it; true when the journal asked to stop.
+    bool PerformStep(const TPlanStep &step, TPreparedStep &ready, int position, TRunResult &result);
     // Makes the step's missing date folders, one level at a time, each told to FolderMade and
     // added to the result's journal. A failure fails the step; stop says FolderMade asked to
     // stop.

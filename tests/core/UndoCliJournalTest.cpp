@@ -2,6 +2,7 @@
 
 #include "cli/TCliProgram.h"
 #include "core/TJournalFile.h"
+#include "core/TRenameBatch.h"
 
 #include "FolderProbe.h"
 #include "JpegBuilder.h"
@@ -113,25 +114,61 @@ TEST_P(UndoCliJournalKilled, AJournalCutShortByAKillUndoesEveryStepThatMayHaveHa
     int status = 0;
     ASSERT_EQ(::waitpid(child, &status, 0), child);
     ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL);
-    ASSERT_NE(Card(), before);
+    ASSERT_EQ(Card() == before, GetParam().Rename == 1 && !GetParam().AfterRename);
     std::vector<TRunJournalEntry> entries;
     int damagedLine = 0;
     ASSERT_FALSE(TJournalFile::Read(Journal, entries, damagedLine).Failed()) << damagedLine;
-    // Every rename begun is in the journal; the one under way has no outcome.
-    ASSERT_EQ(entries.size(), static_cast<std::size_t>(GetParam().Rename));
-    EXPECT_TRUE(entries.back().Uncertain);
+    // The whole batch was announced before its first rename; the renames finished before the
+    // kill have their outcome, the one under way and those never begun have none.
+    ASSERT_EQ(entries.size(), 4U);
+    for (int i = 0; i < 4; ++i)
+        EXPECT_EQ(entries[std::size_t(i)].Uncertain, i + 1 >= GetParam().Rename) << i;
 
     std::string said;
     EXPECT_EQ(RunCli(Ops, {"--undo", Journal}, &said), 0) << said;
     EXPECT_EQ(Card(), before);
+    EXPECT_NE(said.find("4 operations: 4 undone, 0 failed."), std::string::npos) << said;
 }
 
 INSTANTIATE_TEST_SUITE_P(, UndoCliJournalKilled,
-                         testing::Values(TKillPoint{1, true}, TKillPoint{2, false}, TKillPoint{2, true},
-                                         TKillPoint{4, false}, TKillPoint{4, true}),
+                         testing::Values(TKillPoint{1, false}, TKillPoint{1, true}, TKillPoint{2, false},
+                                         TKillPoint{2, true}, TKillPoint{4, false}, TKillPoint{4, true}),
                          [](const auto &info) {
                              return "Rename" + std::to_string(info.param.Rename)
                                     + (info.param.AfterRename ? "Done" : "Begun");
                          });
+
+// A cancel in the middle of a batch: the steps announced but never begun are closed in the
+// journal, so that it names exactly the renames done and undo takes back exactly those.
+TEST_F(UndoCliJournal, ACancelMidBatchLeavesAJournalOfTheRenamesDoneOnly)
+{
+    for (int i = 1; i <= 10; ++i)
+        AddPhoto("IMG_" + std::to_string(1000 + i) + ".jpg", "2008:09:11 14:05:09");
+    const std::vector<std::string> before = Card();
+    TRenameBatch batch(Ops);
+    std::vector<std::string> paths;
+    for (const std::string &name : Names)
+        paths.push_back(Temp.Dir() + "card/" + name);
+    for (TRenameBatch::TAnalysis &analysis : TRenameBatch::AnalyseAll(paths, nullptr))
+        ASSERT_TRUE(analysis.Record && batch.Add(std::move(analysis.Record)));
+    ASSERT_FALSE(batch.StartJournal(Journal, false).Failed());
+    int done = 0;
+    const TRunResult result =
+        batch.Perform(batch.MakePlan(), {nullptr, [&] { return done == 3; },
+                                         [&](const TPlanStep &, const TStepResult &, int, int) { ++done; }});
+    ASSERT_TRUE(result.Cancelled);
+    ASSERT_EQ(result.Succeeded, 3);
+
+    std::vector<TRunJournalEntry> entries;
+    int damagedLine = 0;
+    ASSERT_FALSE(TJournalFile::Read(Journal, entries, damagedLine).Failed()) << damagedLine;
+    ASSERT_EQ(entries.size(), 3U);
+    for (const TRunJournalEntry &entry : entries)
+        EXPECT_FALSE(entry.Uncertain) << entry.OldPath;
+    std::string said;
+    EXPECT_EQ(RunCli(Ops, {"--undo", Journal}, &said), 0) << said;
+    EXPECT_NE(said.find("3 operations: 3 undone, 0 failed."), std::string::npos) << said;
+    EXPECT_EQ(Card(), before);
+}
 
 } // namespace
