@@ -33,7 +33,8 @@ QLabel *PlaceLabel(QWidget *parent, const QString &text, int x, int y)
 } // namespace
 
 TProgressForm::TProgressForm(QWidget *owner)
-    : QDialog(owner, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowStaysOnTopHint), Pacer(this)
+    : QDialog(owner, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowStaysOnTopHint),
+      Pacer(this, [this] { FitLabels(); })
 {
     setWindowTitle(QString());
     // The window has no title to name it by.
@@ -88,16 +89,15 @@ void TProgressForm::ShowProgress(const QString &message, int total, int position
         setWindowFlag(Qt::WindowCloseButtonHint, cancellable);
     const bool appearing = isHidden();
     const bool last = position == total;
+    bool drawn = true;
     if (appearing || last)
         Pacer.Flush();
     else
-        Pacer.Changed();
+        drawn = Pacer.Changed();
     if (appearing)
         show();
-    if (!IsBlankMessage(message)) {
+    if (!IsBlankMessage(message))
         lbMsg->setText(message);
-        lbMsg->adjustSize();
-    }
     CancelCallback = std::move(cancelCallback);
     btnCancel->setVisible(static_cast<bool>(CancelCallback));
 
@@ -106,9 +106,12 @@ void TProgressForm::ShowProgress(const QString &message, int total, int position
     // Windows bar this mirrors shows a full bar for a position past the total.
     ProgressBar1->setValue(std::clamp(position, 0, std::max(total, 0)));
     lbTotal->setNum(total);
-    lbTotal->adjustSize();
     lbCurrent->setNum(position);
-    lbCurrent->adjustSize();
+    // Sizing a label lays its text out, which cost more than the rename of a file: a held
+    // frame sizes them once, when it ends.
+    LabelsUnfitted = true;
+    if (drawn)
+        FitLabels();
 
     if (appearing || last)
         repaint();
@@ -117,6 +120,16 @@ void TProgressForm::ShowProgress(const QString &message, int total, int position
         QThread::msleep(100);
         hide();
     }
+}
+
+void TProgressForm::FitLabels()
+{
+    if (!LabelsUnfitted)
+        return;
+    LabelsUnfitted = false;
+    lbMsg->adjustSize();
+    lbTotal->adjustSize();
+    lbCurrent->adjustSize();
 }
 
 void TProgressForm::btnCancelClick()

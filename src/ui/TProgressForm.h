@@ -46,7 +46,10 @@ protected:
 
 private:
     void FormCreate();
+    // Sizes the three labels to their texts, when a text changed since they were sized.
+    void FitLabels();
 
     TCancelCallback CancelCallback;
     TPaintPacer Pacer;
+    bool LabelsUnfitted = false;
 };
