@@ -184,7 +184,7 @@ TUndoResult TRenameBatch::Undo(const TUndoCallbacks &callbacks)
     TFailure markFailure;
     if (!JournalPath.empty())
         markFailure = marks.OpenForUndo(JournalPath);
-    constexpr int kMarksPerSync = 256;
+    constexpr int kMarksPerSync = 1024;
     int unsynced = 0;
     const auto mark = [&](const TRunJournalEntry &entry) {
         // Without the mark a second undo would only retry and fail; it does no harm, so a

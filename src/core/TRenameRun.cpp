@@ -51,8 +51,9 @@ TFailure TRenameRun::MakeFolders(const TPlanStep &step, TRunResult &result, bool
 namespace {
 
 // The journal is made durable a batch of steps at a time: once after the batch's intents,
-// before its first operation, and once after its last outcome, instead of twice per file.
-constexpr std::size_t kJournalBatch = 256;
+// before its first operation (which also covers the outcomes of the batch before), instead of
+// twice per file; and once at the end.
+constexpr std::size_t kJournalBatch = 1024;
 
 bool NeedsOperation(const TPlanStep &step)
 {
@@ -131,11 +132,11 @@ TRunResult TRenameRun::Execute(const TRunPlan &plan)
                 Withdraw(prepared.begin() + std::ptrdiff_t(i - first + 1), prepared.end());
             }
         }
-        if (Callbacks.Flush && !Callbacks.Flush()) {
-            result.Cancelled = true;
-            break;
-        }
     }
+    // The outcomes of each batch became durable with the next batch's intents; the last ones
+    // now. A failure here stopped nothing: the journal's failure is reported by its writer.
+    if (Callbacks.Flush)
+        Callbacks.Flush();
     return result;
 }
 

@@ -48,9 +48,10 @@ struct TRunResult {
 // over an existing file, and never a file other than the one each record analysed. Each
 // operation is announced before it begins and recorded after it ends, so that a journal kept
 // through the callbacks always knows every step that may have happened. Steps go in batches:
-// the batch's date folders are made and its operations announced, Flush makes that durable,
-// the operations are performed and their outcomes recorded, and Flush again; an operation
-// announced but not begun (a cancel, a stop) is recorded as failed, nothing moved. A record whose step
+// the batch's date folders are made and its operations announced, Flush makes that durable
+// (with the outcomes of the batch before), then the operations are performed and their
+// outcomes recorded; Flush once more at the end. An operation announced but not begun (a
+// cancel, a stop) is recorded as failed, nothing moved. A record whose step
 // succeeded describes its file under the new path afterwards (the copy, after a copy).
 class TRenameRun {
 public:
@@ -72,8 +73,8 @@ public:
         // After every step, also one left alone: its outcome, and the position (1 to N) of
         // the total. On success the step's record already has its new Dir and BaseName.
         std::function<void(const TPlanStep &step, const TStepResult &result, int position, int total)> StepDone;
-        // After a batch's announcements and after its outcomes: what was told so far must be
-        // durable before the run goes on. False stops the run.
+        // After a batch's announcements, and at the end: what was told so far must be durable
+        // before the run goes on. False before a batch stops the run.
         std::function<bool()> Flush;
     };
 
