@@ -65,6 +65,9 @@ public:
         // Right after the operation, with its entry (Result filled) or its failure. False stops
         // the run after this step.
         std::function<bool(const TRunJournalEntry &entry, const TFailure &failure)> Completed;
+        // Right after the run took back an operation of a group that could not move as a
+        // whole, with the entry Completed had recorded; False stops the run after this step.
+        std::function<bool(const TRunJournalEntry &entry)> RolledBack;
         // After every step, also one left alone: its outcome, and the position (1 to N) of
         // the total. On success the step's record already has its new Dir and BaseName.
         std::function<void(const TPlanStep &step, const TStepResult &result, int position, int total)> StepDone;
@@ -79,6 +82,18 @@ private:
     // added to the result's journal. A failure fails the step; stop says FolderMade asked to
     // stop.
     TFailure MakeFolders(const TPlanStep &step, TRunResult &result, bool &stop);
+    // Renames or copies the step's file and then its companions, each announced and recorded.
+    // When a companion cannot follow (its new name taken, its operation failed), the files
+    // already moved go back, latest first, and the step fails with the companion's reason.
+    // On success the record and its companions describe the files under their new names.
+    TFailure MoveGroup(const TPlanStep &step, TRunResult &result, TStepResult &stepResult, bool &stop);
+    // Announces, performs and records one operation; on success entry is complete and in the
+    // result's journal. stop: a callback asked to stop (moved says whether the file moved).
+    TFailure MoveFile(const std::string &source, const std::string &target, const TFileIdentity &expected,
+                      const TFileInfo &record, bool copy, TRunJournalEntry &entry, TRunResult &result,
+                      TStepResult &stepResult, bool &stop, bool &moved);
+    // Takes one operation of a group back; true when the file is where it was.
+    bool TakeBack(const TRunJournalEntry &entry, TRunResult &result, bool &stop);
 
     TFileOps &FileOps;
     TCallbacks Callbacks;
