@@ -80,6 +80,8 @@ bool TRenameBatch::Add(std::unique_ptr<TFileInfo> record)
         const bool dates = !lead->HasExifDate && record->HasExifDate;
         if (rank >= GroupRank(lead->Ext) && !dates) {
             Join(*lead, std::move(record));
+            // Its sidecars ("STEM.EXT.xmp") are the group's now.
+            Sidecars.FindSidecars(*lead, FileOps);
             return true;
         }
         std::unique_ptr<TFileInfo> former = FileList.TakeRecord(lead);

@@ -16,6 +16,19 @@
 #include <algorithm>
 #include <numeric>
 
+namespace {
+
+// A group's row names the files that travel with it under what the cell says.
+QString WithCompanions(const QString &tip, const TFileInfo &record)
+{
+    const QString names = CompanionNames(record);
+    if (names.isEmpty())
+        return tip;
+    return (tip.isEmpty() ? QString() : tip + u'\n') + QStringLiteral("附属文件：") + names;
+}
+
+} // namespace
+
 TFileListModel::TFileListModel(TFileInfoList &list, QObject *parent) : QAbstractTableModel(parent), List(list)
 {
 }
@@ -128,19 +141,6 @@ QColor TFileListModel::StatusColour(TFileStatus status)
     }
     return text;
 }
-
-namespace {
-
-// A group's row names the files that travel with it under what the cell says.
-QString WithCompanions(const QString &tip, const TFileInfo &record)
-{
-    const QString names = CompanionNames(record);
-    if (names.isEmpty())
-        return tip;
-    return (tip.isEmpty() ? QString() : tip + u'\n') + QStringLiteral("附属文件：") + names;
-}
-
-} // namespace
 
 QString TFileListModel::ToolTip(const TFileInfo *record) const
 {
