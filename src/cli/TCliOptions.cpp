@@ -90,10 +90,16 @@ std::string TCliOptions::HelpText()
              "                           under the folder it is in (or the --copy-to FOLDER):\n"
              "                           PATTERN holds YYYY, MM, DD, '-' and '/', e.g. YYYY/MM,\n"
              "                           YYYY/MM/DD or YYYY/YYYY-MM-DD\n"
+             "      --companions         rename the files that share a photo's stem with it\n"
+             "                           (the default): a RAW and a JPEG of one shot, the\n"
+             "                           .xmp, .thm and .aae sidecars and a live photo's\n"
+             "                           .mov or .mp4 take one new name together, or none\n"
+             "      --no-companions      rename each photo alone and leave the sidecars\n"
              "  -r, --recursive          include the subfolders of folder PATHs\n"
              "  -n, --dry-run            show the new names, change nothing\n"
              "      --json               one JSON object per file (old, new, outcome, and for a\n"
-             "                           listed photo date_source and shift) on stdout\n"
+             "                           listed photo date_source and shift; for a group its\n"
+             "                           members, each with old and new) on stdout\n"
              "      --journal FILE       record each rename or copy in FILE (a new file) as it\n"
              "                           happens, for --undo\n"
              "      --undo FILE          undo the renames and copies recorded in FILE\n"
@@ -236,6 +242,10 @@ bool TCliOptions::Parse(const std::vector<std::string> &arguments)
             }
         } else if (name == "--undo") {
             ok = value(UndoPath);
+        } else if (name == "--companions" || name == "--no-companions") {
+            bool given = false;
+            ok = flag(given);
+            Companions = name == "--companions";
         } else if (name == "-r" || name == "--recursive") {
             ok = flag(Recursive);
         } else if (name == "-n" || name == "--dry-run") {

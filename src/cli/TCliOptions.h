@@ -33,6 +33,7 @@ public:
     std::string CopyTo; // empty: rename in place
     TFolderPattern Folders;
     bool Recursive = false;
+    bool Companions = true; // --no-companions: each photo travels alone
     bool DryRun = false;
     bool Json = false;
     std::string JournalPath; // --journal: where the rename writes its journal

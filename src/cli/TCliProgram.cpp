@@ -73,10 +73,12 @@ constexpr TReasonTexts ReasonTexts[] = {
     {TFailReason::frNameTooLong, "name-too-long", nullptr},
     {TFailReason::frOtherDevice, "other-device", nullptr},
     {TFailReason::frSystemError, "system-error", nullptr},
+    {TFailReason::frCompanionTaken, "companion-taken", "a companion file's new name is taken; the group was left"},
+    {TFailReason::frCompanionFailed, "companion-failed", "a companion file could not follow; the group went back"},
 };
 
 // Looked up by the reason's value: every reason has its row, in its place.
-static_assert(std::size(ReasonTexts) == static_cast<std::size_t>(TFailReason::frSystemError) + 1);
+static_assert(std::size(ReasonTexts) == static_cast<std::size_t>(TFailReason::frCompanionFailed) + 1);
 static_assert([] {
     for (std::size_t i = 0; i < std::size(ReasonTexts); ++i)
         if (static_cast<std::size_t>(ReasonTexts[i].Reason) != i)
@@ -161,17 +163,12 @@ void TCliProgram::ShowProgress(const char *what, int position, int total)
 }
 
 void TCliProgram::Report(const std::string &oldPath, const std::string &newPath, const char *outcome,
-                         const TFailure &failure, bool json, const TNameDate *date, bool placeholder)
+                         const TFailure &failure, bool json, const TNameDate *date, bool placeholder,
+                         const std::vector<TPlanMember> *members)
 {
     if (json) {
-        // A name that is not UTF-8 cannot be given back by a JSON string: its bytes go beside
-        // it in Base64.
-        Out << "{\"old\":" << JsonString(oldPath);
-        if (!IsValidUtf8(oldPath))
-            Out << ",\"old_bytes\":\"" << Base64(oldPath) << "\"";
-        Out << ",\"new\":" << (newPath.empty() ? "null" : JsonString(newPath));
-        if (!IsValidUtf8(newPath))
-            Out << ",\"new_bytes\":\"" << Base64(newPath) << "\"";
+        Out << "{";
+        JsonPaths(oldPath, newPath);
         Out << ",\"outcome\":\"" << outcome << "\"";
         if (placeholder)
             Out << ",\"placeholder\":true";
@@ -189,6 +186,15 @@ void TCliProgram::Report(const std::string &oldPath, const std::string &newPath,
             if (date->Suspicious)
                 Out << ",\"suspicious\":true";
         }
+        if (members && !members->empty()) {
+            Out << ",\"members\":[";
+            for (std::size_t i = 0; i < members->size(); ++i) {
+                Out << (i == 0 ? "{" : ",{");
+                JsonPaths((*members)[i].Source, (*members)[i].Target);
+                Out << "}";
+            }
+            Out << "]";
+        }
         Out << "}\n";
         return;
     }
@@ -202,6 +208,22 @@ void TCliProgram::Report(const std::string &oldPath, const std::string &newPath,
     else if (failure.Failed())
         Out << " (" << outcome << ": " << FailureText(failure) << ")";
     Out << "\n";
+    // The members of a group under their photo, each with the name it gets (or would have).
+    if (members)
+        for (const TPlanMember &member : *members)
+            Out << "  + " << ShownName(member.Source) << " -> " << ShownName(member.Target) << "\n";
+}
+
+void TCliProgram::JsonPaths(const std::string &oldPath, const std::string &newPath)
+{
+    // A name that is not UTF-8 cannot be given back by a JSON string: its bytes go beside it
+    // in Base64.
+    Out << "\"old\":" << JsonString(oldPath);
+    if (!IsValidUtf8(oldPath))
+        Out << ",\"old_bytes\":\"" << Base64(oldPath) << "\"";
+    Out << ",\"new\":" << (newPath.empty() ? "null" : JsonString(newPath));
+    if (!IsValidUtf8(newPath))
+        Out << ",\"new_bytes\":\"" << Base64(newPath) << "\"";
 }
 
 bool TCliProgram::Gather(const TCliOptions &options, std::vector<std::string> &paths, int &unreadable)
@@ -247,6 +269,7 @@ int TCliProgram::Rename(const TCliOptions &options)
         return ecUsage;
 
     TRenameBatch batch(FileOps);
+    batch.SetCompanions(options.Companions);
     if (!options.JournalPath.empty()) {
         const TFailure failure = batch.StartJournal(options.JournalPath, false);
         if (failure.Failed())
@@ -295,7 +318,7 @@ int TCliProgram::Rename(const TCliOptions &options)
                    refuse                                           ? "failed"
                    : step.Operation == TPlanOperation::poLeaveAlone ? "ignored"
                                                                     : "planned",
-                   step.Refusal, options.Json, &dates[i]);
+                   step.Refusal, options.Json, &dates[i], false, &step.Members);
         }
         return unreadable + refused > 0 ? ecSomeFailed : ecSuccess;
     }
@@ -306,7 +329,8 @@ int TCliProgram::Rename(const TCliOptions &options)
         plan, {nullptr, nullptr, [&](const TPlanStep &step, const TStepResult &stepResult, int position, int total) {
                    static const char *const words[] = {"renamed", "copied", "ignored", "failed"};
                    Report(step.Source, step.Target, words[static_cast<int>(stepResult.Outcome)], stepResult.Failure,
-                          options.Json, &dates[static_cast<std::size_t>(position - 1)], stepResult.Placeholder);
+                          options.Json, &dates[static_cast<std::size_t>(position - 1)], stepResult.Placeholder,
+                          &step.Members);
                    ShowProgress(saveDir.empty() ? "renaming" : "copying", position, total);
                }});
     // Where the file system could not rename without replacing, each new name was guarded by a

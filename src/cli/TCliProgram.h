@@ -45,9 +45,12 @@ private:
     bool Gather(const TCliOptions &options, std::vector<std::string> &paths, int &unreadable);
     // One file's line: old and new path (new empty for none), outcome word, failure if any, and
     // (JSON only) for a listed photo where its date came from and whether a placeholder had to
-    // guard the new name (the text output says that once per folder).
+    // guard the new name (the text output says that once per folder); then a group's members.
     void Report(const std::string &oldPath, const std::string &newPath, const char *outcome, const TFailure &failure,
-                bool json, const TNameDate *date = nullptr, bool placeholder = false);
+                bool json, const TNameDate *date = nullptr, bool placeholder = false,
+                const std::vector<TPlanMember> *members = nullptr);
+    // The "old" and "new" members of a JSON object.
+    void JsonPaths(const std::string &oldPath, const std::string &newPath);
     void ShowProgress(const char *what, int position, int total);
     int UsageError(const std::string &message);
 

@@ -2,7 +2,18 @@
 
 #include "core/TFilePathIndex.h"
 
+#include "base/TextCompare.h"
+
 #include <algorithm>
+
+namespace {
+
+std::string StemKey(const std::string &dir, std::string_view stem)
+{
+    return dir + UpperCaseAscii(stem);
+}
+
+} // namespace
 
 void TFilePathIndex::ItemChanged(TFileInfo *record, TListChange change)
 {
@@ -49,6 +60,12 @@ TFileInfo *TFilePathIndex::FindFile(const TFileIdentity &identity) const
     return found == RecordsOfFile.end() ? nullptr : found->second.front();
 }
 
+TFileInfo *TFilePathIndex::FindStem(const std::string &dir, std::string_view stem) const
+{
+    const auto found = RecordsOfStem.find(StemKey(dir, stem));
+    return found == RecordsOfStem.end() ? nullptr : found->second.front();
+}
+
 namespace {
 
 template <typename Map, typename Key> void Unfile(Map &map, const Key &key, const TFileInfo *record)
@@ -66,8 +83,10 @@ template <typename Map, typename Key> void Unfile(Map &map, const Key &key, cons
 
 void TFilePathIndex::Insert(TFileInfo *record)
 {
-    TFiled filed{record->FullPath(), {record->Identity.Device, record->Identity.Inode}};
+    TFiled filed{
+        record->FullPath(), StemKey(record->Dir, record->BaseName), {record->Identity.Device, record->Identity.Inode}};
     RecordsAtPath[filed.Path].push_back(record);
+    RecordsOfStem[filed.Stem].push_back(record);
     if (record->Identity.Known())
         RecordsOfFile[filed.File].push_back(record);
     FiledAs[record] = std::move(filed);
@@ -79,6 +98,7 @@ void TFilePathIndex::Erase(const TFileInfo *record)
     if (filed == FiledAs.end())
         return;
     Unfile(RecordsAtPath, filed->second.Path, record);
+    Unfile(RecordsOfStem, filed->second.Stem, record);
     Unfile(RecordsOfFile, filed->second.File, record);
     FiledAs.erase(filed);
 }

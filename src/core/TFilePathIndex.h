@@ -36,10 +36,14 @@ public:
     bool ContainsFile(const TFileIdentity &identity) const;
     // A listed record of this file, or nullptr.
     TFileInfo *FindFile(const TFileIdentity &identity) const;
+    // The first listed record in this folder (exact bytes) with this stem (letters a-z
+    // compared case-blind), or nullptr: the group a new photo of that stem joins.
+    TFileInfo *FindStem(const std::string &dir, std::string_view stem) const;
 
 private:
     struct TFiled {
         std::string Path;
+        std::string Stem; // the folder and the stem upper-cased
         std::pair<std::uint64_t, std::uint64_t> File;
     };
     struct TFileHash {
@@ -61,6 +65,8 @@ private:
     // other.
     std::unordered_map<std::string, std::vector<TFileInfo *>> RecordsAtPath;
     std::unordered_map<std::pair<std::uint64_t, std::uint64_t>, std::vector<TFileInfo *>, TFileHash> RecordsOfFile;
+    // Records per folder and upper-cased stem, in the order they were filed.
+    std::unordered_map<std::string, std::vector<TFileInfo *>> RecordsOfStem;
     // Where each record is filed, so that it can be removed after its path changed.
     std::unordered_map<const TFileInfo *, TFiled> FiledAs;
 };

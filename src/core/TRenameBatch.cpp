@@ -2,6 +2,7 @@
 
 #include "core/TRenameBatch.h"
 
+#include "base/CompanionKinds.h"
 #include "base/TextCompare.h"
 #include "core/TRecordBuilder.h"
 
@@ -56,12 +57,114 @@ bool TRenameBatch::Add(std::unique_ptr<TFileInfo> record)
 {
     if (Index.ContainsFile(record->Identity))
         return false;
+    const int rank = Companions ? GroupRank(record->Ext) : -1;
+    TFileInfo *lead = rank < 0 ? nullptr : Index.FindStem(record->Dir, record->BaseName);
+    if (lead && GroupRank(lead->Ext) >= 0) {
+        const std::vector<TCompanion> &members = lead->Companions;
+        if (std::any_of(members.begin(), members.end(), [&record](const TCompanion &member) {
+                return member.Record && member.Identity.SameFile(record->Identity);
+            }))
+            return false;
+        // A group holds one photo of each extension: a name that differs from a member's only
+        // in letter case (another file on this file system) would want the same new name. It
+        // is listed alone, and the sidecars stay with the group.
+        if (SameTextBlind(record->Ext, lead->Ext)
+            || std::any_of(members.begin(), members.end(), [&record](const TCompanion &member) {
+                   return member.Record && SameTextBlind(member.Record->Ext, record->Ext);
+               })) {
+            FileList.AddRecord(std::move(record));
+            return true;
+        }
+        // A lead without a shooting date may get the group's date from the newcomer: its
+        // name is composed again, as when it was listed.
+        const bool dates = !lead->HasExifDate && record->HasExifDate;
+        if (rank >= GroupRank(lead->Ext) && !dates) {
+            Join(*lead, std::move(record));
+            // Its sidecars ("STEM.EXT.xmp") are the group's now.
+            Sidecars.FindSidecars(*lead, FileOps);
+            return true;
+        }
+        std::unique_ptr<TFileInfo> former = FileList.TakeRecord(lead);
+        if (rank < GroupRank(former->Ext)) {
+            record->Companions = std::move(former->Companions);
+            Join(*record, std::move(former));
+        } else {
+            Join(*former, std::move(record));
+            record = std::move(former);
+        }
+    }
+    if (rank >= 0)
+        Sidecars.FindSidecars(*record, FileOps);
     FileList.AddRecord(std::move(record));
     return true;
 }
 
+void TRenameBatch::Join(TFileInfo &lead, std::unique_ptr<TFileInfo> member)
+{
+    std::vector<TCompanion> &members = lead.Companions;
+    TCompanion joining;
+    joining.Name = member->BaseName + member->Ext;
+    joining.Suffix = member->Ext;
+    joining.Identity = member->Identity;
+    // Its own members (a former lead's sidecars) are the group's already.
+    member->Companions.clear();
+    const int rank = GroupRank(member->Ext);
+    joining.Record = std::move(member);
+    members.erase(std::remove_if(members.begin(), members.end(),
+                                 [&joining](const TCompanion &found) { return found.Name == joining.Name; }),
+                  members.end());
+    const auto place = std::find_if(members.begin(), members.end(), [rank](const TCompanion &found) {
+        return !found.Record || GroupRank(found.Record->Ext) > rank;
+    });
+    members.insert(place, std::move(joining));
+}
+
+void TRenameBatch::SetCompanions(bool on)
+{
+    if (on == Companions)
+        return;
+    Companions = on;
+    std::vector<std::unique_ptr<TFileInfo>> relisted;
+    if (on) {
+        // Every photo that is not the first listed of its stem joins that one's group.
+        std::vector<TFileInfo *> joining;
+        for (int i = 0; i < FileList.Count(); ++i) {
+            TFileInfo *record = FileList.Item(i);
+            if (GroupRank(record->Ext) >= 0 && Index.FindStem(record->Dir, record->BaseName) != record)
+                joining.push_back(record);
+        }
+        for (TFileInfo *record : joining)
+            relisted.push_back(FileList.TakeRecord(record));
+        for (int i = 0; i < FileList.Count(); ++i) {
+            TFileInfo *record = FileList.Item(i);
+            if (GroupRank(record->Ext) >= 0)
+                Sidecars.FindSidecars(*record, FileOps);
+        }
+    } else {
+        for (int i = 0; i < FileList.Count(); ++i) {
+            std::vector<TCompanion> members = std::move(FileList.Item(i)->Companions);
+            FileList.Item(i)->Companions.clear();
+            for (TCompanion &member : members)
+                if (member.Record)
+                    relisted.push_back(std::make_unique<TFileInfo>(*member.Record));
+        }
+    }
+    for (std::unique_ptr<TFileInfo> &record : relisted)
+        Add(std::move(record));
+}
+
 TRunPlan TRenameBatch::MakePlan()
 {
+    if (Companions) {
+        // Sidecars come and go between rebuilds (an editor writes one): the groups look again,
+        // before the counter looks for a name free for every member.
+        Sidecars.Forget();
+        for (int i = 0; i < FileList.Count(); ++i) {
+            TFileInfo *record = FileList.Item(i);
+            if (GroupRank(record->Ext) >= 0)
+                Sidecars.FindSidecars(*record, FileOps);
+        }
+    }
     FileList.RebuildNames();
     const std::string &saveDir = FileList.GetSaveDir();
     TRunPlan plan;
@@ -84,6 +187,9 @@ TRunPlan TRenameBatch::MakePlan()
             step.Operation = TPlanOperation::poRefuse;
             step.Refusal = TFailure::Of(TFailReason::frNoFileDate);
         }
+        for (TCompanion &member : record->Companions)
+            step.Members.push_back(
+                {&member, record->Dir + member.Name, step.TargetFolder + record->NewBaseName + member.Suffix});
         plan.push_back(std::move(step));
     }
     return plan;
@@ -122,6 +228,7 @@ TRunResult TRenameBatch::Perform(const TRunPlan &plan, const TRunCallbacks &call
                           return true;
                       return written(failure.Failed() ? journal->Failed(entry) : journal->Done(entry));
                   },
+                  [&](const TRunJournalEntry &entry) { return !journal || written(journal->MarkUndone(entry)); },
                   [&](const TPlanStep &step, const TStepResult &stepResult, int position, int total) {
                       if (stepResult.Outcome == TStepOutcome::soRenamed || stepResult.Outcome == TStepOutcome::soCopied)
                           Index.RecordMoved(step.Record);
@@ -160,11 +267,42 @@ void TRenameBatch::ForgetJournal(bool removeFile)
     JournalPath.clear();
 }
 
+TCompanion *TRenameBatch::MemberUndone(const TRunJournalEntry &entry)
+{
+    if (entry.Uncertain)
+        return nullptr;
+    if (!MembersIndexed) {
+        // Built on the first entry an undo finds no record for: the members of every listed
+        // group by file, one pass over the list instead of one per entry.
+        MembersIndexed = true;
+        MembersByFile.clear();
+        for (int i = 0; i < FileList.Count(); ++i)
+            for (TCompanion &member : FileList.Item(i)->Companions)
+                MembersByFile[{member.Identity.Device, member.Identity.Inode}] = &member;
+    }
+    const auto found = MembersByFile.find({entry.Result.Device, entry.Result.Inode});
+    if (found == MembersByFile.end())
+        return nullptr;
+    TCompanion &member = *found->second;
+    const std::size_t slash = entry.OldPath.rfind('/');
+    member.Name = entry.OldPath.substr(slash + 1);
+    member.Identity = entry.Operation == TRunOperation::roRename ? entry.Result : entry.Source;
+    if (member.Record) {
+        member.Record->Dir = entry.OldPath.substr(0, slash + 1);
+        member.Record->BaseName = member.Name.substr(0, member.Name.size() - member.Suffix.size());
+        member.Record->Identity = member.Identity;
+        member.Record->Status = entry.PreviousStatus;
+    }
+    return &member;
+}
+
 TFileInfo *TRenameBatch::RecordUndone(const TRunJournalEntry &entry)
 {
     TFileInfo *record = entry.Uncertain ? nullptr : Index.FindFile(entry.Result);
-    if (!record)
+    if (!record) {
+        MemberUndone(entry);
         return nullptr;
+    }
     const std::size_t slash = entry.OldPath.rfind('/');
     const std::string oldName = entry.OldPath.substr(slash + 1);
     record->Dir = entry.OldPath.substr(0, slash + 1);
@@ -209,6 +347,7 @@ TUndoResult TRenameBatch::Undo(const TUndoCallbacks &callbacks)
                            callbacks.EntryUndone(entry, record, failure, position, total);
                    },
                    mark});
+    MembersIndexed = false;
     TUndoResult result = undo.Execute();
     if (marks.IsOpen() && !markFailure.Failed() && unsynced > 0)
         markFailure = marks.Sync();

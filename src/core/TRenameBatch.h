@@ -2,6 +2,7 @@
 
 #pragma once
 
+#include "core/TCompanionFinder.h"
 #include "core/TFilePathIndex.h"
 #include "core/TFolderContents.h"
 #include "core/TJournalFile.h"
@@ -10,9 +11,12 @@
 #include "core/TUndoRun.h"
 #include "model/TFileInfoList.h"
 
+#include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 class TFileOps;
@@ -44,11 +48,24 @@ public:
                                              const std::function<void(int done, int total)> &progress);
 
     // Lists an analysed record unless its file is listed already (the same file reached by
-    // another path); false then, and the record is released.
+    // another path); false then, and the record is released. With companions, a photo whose
+    // folder and stem (case-blind) a listed photo has joins that one's group instead of taking
+    // a row of its own, whatever order they come in: the group's lead is its first member in
+    // the order JPEG, HEIF, RAW, live photo video (base/CompanionKinds), and a newcomer that
+    // ranks before the lead takes its row (appended, the former lead among its members). A
+    // listed photo also gets the sidecars of its folder that bear its stem.
     bool Add(std::unique_ptr<TFileInfo> record);
 
+    // Whether files sharing a photo's stem travel with it (on by default). Switching groups
+    // the list anew: off lists each member photo on its own again and leaves the sidecars
+    // alone; on gathers the listed photos of one stem into groups. The caller rebuilds the
+    // names afterwards, as after any option.
+    void SetCompanions(bool on);
+    bool GetCompanions() const { return Companions; }
+
     // Gives every pending and failed record a fresh unique name and lists, for every record in
-    // list order, what the run will do.
+    // list order, what the run will do; with companions, each group's sidecars are looked up
+    // anew first (one read per folder) and listed as the step's members.
     TRunPlan MakePlan();
 
     struct TRunCallbacks {
@@ -93,9 +110,20 @@ private:
     // Gives the listed record of an entry undone its old path, file and status; nullptr when
     // no record is listed for it.
     TFileInfo *RecordUndone(const TRunJournalEntry &entry);
+    // Makes member one of the lead's group: photos stay in the order of their rank, before
+    // the sidecars; a sidecar found under the member's name gives way to it.
+    static void Join(TFileInfo &lead, std::unique_ptr<TFileInfo> member);
+    // Gives the listed group member of an entry undone its old name and file; nullptr when
+    // no group lists it.
+    TCompanion *MemberUndone(const TRunJournalEntry &entry);
 
     TFileOps &FileOps;
     TFolderContents TargetContents; // declared before the list, which asks it while it names
+    TCompanionFinder Sidecars;
+    bool Companions = true;
+    // The listed group members by file (device, inode), built by an undo when it first needs it.
+    std::map<std::pair<std::uint64_t, std::uint64_t>, TCompanion *> MembersByFile;
+    bool MembersIndexed = false;
     TFileInfoList FileList;
     TFilePathIndex Index;
     std::vector<TRunJournalEntry> Journal;

@@ -79,27 +79,45 @@ bool TRenameRun::AnnounceBatch(const TRunPlan &plan, std::size_t first, std::siz
         if (stop)
             return false;
         const TFileInfo &record = *step.Record;
-        TRunJournalEntry &entry = ready.Entry;
-        entry.Operation = step.Operation == TPlanOperation::poCopy ? TRunOperation::roCopy : TRunOperation::roRename;
-        // The operation and its journal use the same paths, resolved by the file system.
-        entry.OldPath = Resolver.Resolve(step.Source);
-        entry.NewPath = Resolver.Resolve(step.Target);
-        entry.Source = record.Identity;
-        entry.PreviousStatus = record.Status;
-        entry.PreviousFailure = record.Failure;
-        if (Callbacks.Announce && !Callbacks.Announce(entry))
-            return false;
-        ready.Announced = true;
+        const bool copy = step.Operation == TPlanOperation::poCopy;
+        // The record's operation first, then its companions', in the order MoveGroup performs them.
+        ready.Entries.reserve(step.Members.size() + 1);
+        ready.Entries.push_back(Intent(step.Source, step.Target, record.Identity, record, copy));
+        for (const TPlanMember &member : step.Members)
+            ready.Entries.push_back(Intent(member.Source, member.Target, member.Member->Identity, record, copy));
+        for (const TRunJournalEntry &entry : ready.Entries)
+            if (Callbacks.Announce && !Callbacks.Announce(entry))
+                return false;
     }
     return !Callbacks.Flush || Callbacks.Flush();
 }
 
-void TRenameRun::Withdraw(std::vector<TPreparedStep>::iterator from, std::vector<TPreparedStep>::iterator to)
+TRunJournalEntry TRenameRun::Intent(const std::string &source, const std::string &target, const TFileIdentity &expected,
+                                    const TFileInfo &record, bool copy)
+{
+    TRunJournalEntry entry;
+    entry.Operation = copy ? TRunOperation::roCopy : TRunOperation::roRename;
+    // The operation and its journal use the same paths, resolved by the file system.
+    entry.OldPath = Resolver.Resolve(source);
+    entry.NewPath = Resolver.Resolve(target);
+    entry.Source = expected;
+    entry.PreviousStatus = record.Status;
+    entry.PreviousFailure = record.Failure;
+    return entry;
+}
+
+void TRenameRun::Withdraw(TPreparedStep &ready)
 {
     // Announced, never begun: the journal says that nothing moved.
+    for (; ready.Begun < ready.Entries.size(); ++ready.Begun)
+        if (Callbacks.Completed)
+            Callbacks.Completed(ready.Entries[ready.Begun], TFailure::Of(TFailReason::frSystemError));
+}
+
+void TRenameRun::Withdraw(std::vector<TPreparedStep>::iterator from, std::vector<TPreparedStep>::iterator to)
+{
     for (; from != to; ++from)
-        if (from->Announced && Callbacks.Completed)
-            Callbacks.Completed(from->Entry, TFailure::Of(TFailReason::frSystemError));
+        Withdraw(*from);
 }
 
 TRunResult TRenameRun::Execute(const TRunPlan &plan)
@@ -162,44 +180,138 @@ bool TRenameRun::PerformStep(const TPlanStep &step, TPreparedStep &ready, int po
         stepResult.Outcome = TStepOutcome::soFailed;
         ++result.Failed;
     } else {
-        const bool copy = step.Operation == TPlanOperation::poCopy;
-        TRunJournalEntry &entry = ready.Entry;
-        const TFileIdentity *expected = record.Identity.Known() ? &record.Identity : nullptr;
-        const TFileOpResult done = copy ? FileOps.CopyNoReplace(entry.OldPath, entry.NewPath, expected)
-                                        : FileOps.RenameNoReplace(entry.OldPath, entry.NewPath, expected);
-        ready.Announced = false; // begun: it has an outcome now
-        if (done.Way == TNoReplaceWay::Placeholder) {
-            stepResult.Placeholder = true;
-            const std::string folder = FolderOf(entry.NewPath);
-            if (std::find(result.PlaceholderFolders.begin(), result.PlaceholderFolders.end(), folder)
-                == result.PlaceholderFolders.end())
-                result.PlaceholderFolders.push_back(folder);
-        }
-        if (done.Ok()) {
-            // A rename that did not read the file back leaves the file it analysed.
-            entry.Result = done.Identity.Known() ? done.Identity : record.Identity;
-            record.Status = TFileStatus::fsDone;
-            record.Dir = FolderOf(step.Target);
-            record.BaseName = record.NewBaseName;
-            record.Failure = {};
-            // A renamed file is still the file analysed, now under its new name; a copy is
-            // a file of its own.
-            record.Identity = entry.Result;
-            stepResult.Outcome = copy ? TStepOutcome::soCopied : TStepOutcome::soRenamed;
-            result.Journal.push_back(entry);
-            ++result.Succeeded;
-        } else {
-            failure = done.Error == TFileOpResult::Changed ? TFailure::Of(TFailReason::frChangedSinceAnalysis)
-                                                           : TFailure::FromErrno(done.Error);
+        failure = MoveGroup(step, ready, result, stepResult, stop);
+        if (failure.Failed()) {
             record.Status = TFileStatus::fsFailed;
             record.Failure = failure;
             stepResult.Outcome = TStepOutcome::soFailed;
             ++result.Failed;
+        } else {
+            ++result.Succeeded;
         }
-        if (Callbacks.Completed && !Callbacks.Completed(entry, failure))
-            stop = true;
     }
     if (Callbacks.StepDone)
         Callbacks.StepDone(step, stepResult, position, result.Total);
     return stop;
+}
+
+TFailure TRenameRun::MoveFile(TRunJournalEntry &entry, const TFileIdentity &expected, TRunResult &result,
+                              TStepResult &stepResult, bool &stop)
+{
+    const bool copy = entry.Operation == TRunOperation::roCopy;
+    const TFileIdentity *check = expected.Known() ? &expected : nullptr;
+    const TFileOpResult done = copy ? FileOps.CopyNoReplace(entry.OldPath, entry.NewPath, check)
+                                    : FileOps.RenameNoReplace(entry.OldPath, entry.NewPath, check);
+    if (done.Way == TNoReplaceWay::Placeholder) {
+        stepResult.Placeholder = true;
+        const std::string folder = FolderOf(entry.NewPath);
+        if (std::find(result.PlaceholderFolders.begin(), result.PlaceholderFolders.end(), folder)
+            == result.PlaceholderFolders.end())
+            result.PlaceholderFolders.push_back(folder);
+    }
+    TFailure failure;
+    if (done.Ok()) {
+        // A rename that did not read the file back leaves the file it analysed.
+        entry.Result = done.Identity.Known() ? done.Identity : expected;
+        result.Journal.push_back(entry);
+    } else {
+        failure = done.Error == TFileOpResult::Changed ? TFailure::Of(TFailReason::frChangedSinceAnalysis)
+                                                       : TFailure::FromErrno(done.Error);
+    }
+    if (Callbacks.Completed && !Callbacks.Completed(entry, failure))
+        stop = true;
+    return failure;
+}
+
+bool TRenameRun::TakeBack(const TRunJournalEntry &entry, TRunResult &result, bool &stop)
+{
+    const int error = entry.Operation == TRunOperation::roCopy
+                          ? FileOps.RemoveIfSame(entry.NewPath, entry.Result)
+                          : FileOps.RenameNoReplace(entry.NewPath, entry.OldPath, &entry.Result).Error;
+    if (error != 0)
+        return false; // it stays in the journal: an undo tries again
+    const auto taken = std::find_if(result.Journal.rbegin(), result.Journal.rend(), [&entry](const auto &done) {
+        return done.OldPath == entry.OldPath && done.NewPath == entry.NewPath;
+    });
+    if (taken != result.Journal.rend())
+        result.Journal.erase(std::next(taken).base());
+    if (Callbacks.RolledBack && !Callbacks.RolledBack(entry))
+        stop = true;
+    return true;
+}
+
+TFailure TRenameRun::MoveGroup(const TPlanStep &step, TPreparedStep &ready, TRunResult &result, TStepResult &stepResult,
+                               bool &stop)
+{
+    TFileInfo &record = *step.Record;
+    const bool copy = step.Operation == TPlanOperation::poCopy;
+    // A companion's new name taken already fails the group before anything moves; a name
+    // taken while the group moves is caught by the operation and rolled back below.
+    for (const TPlanMember &member : step.Members) {
+        TFileIdentity there;
+        if (FileOps.Identify(member.Target, there) == 0) {
+            Withdraw(ready);
+            return TFailure::Of(TFailReason::frCompanionTaken);
+        }
+    }
+    // The operations done, the record's first; each member's entry at its index + 1. The
+    // record's file moves first: when it cannot, nothing of the group has moved.
+    std::vector<TRunJournalEntry> done;
+    done.reserve(ready.Entries.size());
+    TFailure failure;
+    while (ready.Begun < ready.Entries.size()) {
+        const std::size_t at = ready.Begun++;
+        const TFileIdentity &expected = at == 0 ? record.Identity : step.Members[at - 1].Member->Identity;
+        failure = MoveFile(ready.Entries[at], expected, result, stepResult, stop);
+        if (failure.Failed()) {
+            if (at > 0)
+                failure = failure.Reason == TFailReason::frTargetExists
+                              ? TFailure::Of(TFailReason::frCompanionTaken)
+                              : TFailure{TFailReason::frCompanionFailed, failure.Error};
+            break;
+        }
+        done.push_back(ready.Entries[at]);
+        if (stop && ready.Begun < ready.Entries.size()) {
+            // The journal cannot take the rest: the group goes back, the run stops.
+            failure = TFailure::Of(TFailReason::frCompanionFailed);
+            break;
+        }
+    }
+    Withdraw(ready);
+    if (done.empty())
+        return failure;
+    const bool whole = done.size() == step.Members.size() + 1;
+    const std::string newDir = FolderOf(step.Target);
+    // Each member, and the record last, under its new name or, when the group goes back and
+    // the file cannot, left where it is now.
+    for (std::size_t i = done.size(); i-- > 0;) {
+        if (!whole && TakeBack(done[i], result, stop))
+            continue;
+        const std::string &newPath = done[i].NewPath;
+        if (i == 0) {
+            record.Dir = newDir;
+            record.BaseName = record.NewBaseName;
+            // A renamed file is still the file analysed, now under its new name; a copy is a
+            // file of its own.
+            record.Identity = done[i].Result;
+            continue;
+        }
+        TCompanion &member = *step.Members[i - 1].Member;
+        member.Name = newPath.substr(newPath.rfind('/') + 1);
+        member.Identity = done[i].Result;
+        if (member.Record) {
+            member.Record->Dir = newDir;
+            member.Record->BaseName = record.NewBaseName;
+            member.Record->Identity = done[i].Result;
+        }
+    }
+    if (!whole)
+        return failure;
+    record.Status = TFileStatus::fsDone;
+    record.Failure = {};
+    for (const TPlanMember &member : step.Members)
+        if (member.Member->Record)
+            member.Member->Record->Status = TFileStatus::fsDone;
+    stepResult.Outcome = copy ? TStepOutcome::soCopied : TStepOutcome::soRenamed;
+    return {};
 }

@@ -70,6 +70,9 @@ public:
         // announced operation the run stopped before (a failure without errno). False stops
         // the run after this step.
         std::function<bool(const TRunJournalEntry &entry, const TFailure &failure)> Completed;
+        // Right after the run took back an operation of a group that could not move as a
+        // whole, with the entry Completed had recorded; False stops the run after this step.
+        std::function<bool(const TRunJournalEntry &entry)> RolledBack;
         // After every step, also one left alone: its outcome, and the position (1 to N) of
         // the total. On success the step's record already has its new Dir and BaseName.
         std::function<void(const TPlanStep &step, const TStepResult &result, int position, int total)> StepDone;
@@ -83,18 +86,24 @@ public:
     TRunResult Execute(const TRunPlan &plan);
 
 private:
-    // A batch's step once announced: its journal entry, or why its date folders failed.
+    // A batch's step once announced: the journal entries of its operations (the record's,
+    // then each companion's), or why its date folders failed.
     struct TPreparedStep {
-        TRunJournalEntry Entry;
+        std::vector<TRunJournalEntry> Entries;
         TFailure FolderFailure;
-        bool Announced = false; // announced and not begun yet
+        std::size_t Begun = 0; // Entries before this one have begun
     };
 
     // Makes the date folders and announces the operations of plan[first, last), then flushes.
     // False when the journal asked to stop.
     bool AnnounceBatch(const TRunPlan &plan, std::size_t first, std::size_t last, TRunResult &result,
                        std::vector<TPreparedStep> &prepared);
-    // Records the announced operations in [from, to) as never begun.
+    // The intent of one rename or copy, its paths resolved.
+    TRunJournalEntry Intent(const std::string &source, const std::string &target, const TFileIdentity &expected,
+                            const TFileInfo &record, bool copy);
+    // Records the announced operations not begun yet, of one step or of steps [from, to), as
+    // never begun.
+    void Withdraw(TPreparedStep &ready);
     void Withdraw(std::vector<TPreparedStep>::iterator from, std::vector<TPreparedStep>::iterator to);
     // Performs one step and reports it; true when the journal asked to stop.
     bool PerformStep(const TPlanStep &step, TPreparedStep &ready, int position, TRunResult &result);
@@ -102,6 +111,18 @@ private:
     // added to the result's journal. A failure fails the step; stop says FolderMade asked to
     // stop.
     TFailure MakeFolders(const TPlanStep &step, TRunResult &result, bool &stop);
+    // Renames or copies the step's file and then its companions, each recorded.
+    // When a companion cannot follow (its new name taken, its operation failed), the files
+    // already moved go back, latest first, and the step fails with the companion's reason.
+    // On success the record and its companions describe the files under their new names.
+    TFailure MoveGroup(const TPlanStep &step, TPreparedStep &ready, TRunResult &result, TStepResult &stepResult,
+                       bool &stop);
+    // Performs and records one announced operation; on success entry is complete and in the
+    // result's journal. stop: a callback asked to stop.
+    TFailure MoveFile(TRunJournalEntry &entry, const TFileIdentity &expected, TRunResult &result,
+                      TStepResult &stepResult, bool &stop);
+    // Takes one operation of a group back; true when the file is where it was.
+    bool TakeBack(const TRunJournalEntry &entry, TRunResult &result, bool &stop);
 
     TFileOps &FileOps;
     TCallbacks Callbacks;

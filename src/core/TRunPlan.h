@@ -16,6 +16,14 @@ enum class TPlanOperation : std::uint8_t {
     poRefuse = 3,     // the record cannot be named (Refusal says why): it fails, nothing moves
 };
 
+// One companion of a group: it moves with the record's file, into the same folder, under the
+// record's new stem, in the same operation.
+struct TPlanMember {
+    TCompanion *Member = nullptr;
+    std::string Source;
+    std::string Target;
+};
+
 // One record's step of a run: the file it names now, the path it will have, and how.
 struct TPlanStep {
     TFileInfo *Record = nullptr;
@@ -27,6 +35,9 @@ struct TPlanStep {
     std::string Target;
     TPlanOperation Operation = TPlanOperation::poRename;
     TFailure Refusal; // poRefuse only
+    // The record's companions (TFileInfo::Companions), renamed or copied with it as a whole:
+    // if any of them cannot follow, the files moved go back and the step fails.
+    std::vector<TPlanMember> Members;
 };
 
 // The run's plan: every listed record in list order, with the names of the last rebuild. The

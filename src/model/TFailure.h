@@ -23,6 +23,8 @@ enum class TFailReason : std::uint8_t {
     frNameTooLong,          // name-too-long (ENAMETOOLONG)
     frOtherDevice,          // other-device (EXDEV)
     frSystemError,          // system-error: any other errno
+    frCompanionTaken,       // companion-taken: something already bears a companion file's new name
+    frCompanionFailed,      // companion-failed: a companion file could not be moved; its group went back
 };
 
 // A failure: its reason and, where the system reported one, the errno.

@@ -7,7 +7,9 @@
 #include "model/TFailure.h"
 
 #include <cstdint>
+#include <memory>
 #include <string>
+#include <vector>
 
 // What the run did with a record's file.
 enum class TFileStatus : std::int32_t {
@@ -21,6 +23,20 @@ enum class TListChange : std::uint8_t {
     lcAdded = 0,   // appended, its new name composed
     lcRenamed = 1, // its new name regenerated
     lcRemoved = 2, // taken out of the list; still readable during the notification
+};
+
+struct TFileInfo;
+
+// A file that travels with a record's file: in the same folder, with the same stem (letters
+// a-z compared case-blind), renamed to the record's new stem with its own ending. A photo of
+// another kind (the RAW of a JPEG) keeps the record the analysis made of it, so that the
+// group's date can come from it and it can be listed on its own again; a sidecar (".xmp",
+// ".thm", ".aae") or a live photo's video found in the folder has none.
+struct TCompanion {
+    std::string Name;   // its file name now, in the record's folder
+    std::string Suffix; // what follows the stem: ".CR2", ".xmp", ".CR2.xmp"
+    TFileIdentity Identity;
+    std::shared_ptr<TFileInfo> Record;
 };
 
 // One listed file: a plain record filled by the analysis worker. Texts are UTF-8 bytes as
@@ -51,6 +67,9 @@ struct TFileInfo {
     std::string NewFolder;
     TFailure Failure;       // why the last rename or copy failed (fsFailed only)
     TFileIdentity Identity; // the file the analysis read; a run moves only that file
+    // The group's other members, photos first in the order JPEG, HEIF, RAW (the record itself
+    // is the first of them), then sidecars in name order; empty when the file travels alone.
+    std::vector<TCompanion> Companions;
 
     std::string FullPath() const { return Dir + BaseName + Ext; }
     std::string NewFileName() const { return NewBaseName + Ext; }

@@ -109,17 +109,25 @@ TFileInfo *TFileInfoList::AddRecord(std::unique_ptr<TFileInfo> owned)
 
 int TFileInfoList::RemoveRecord(TFileInfo *record)
 {
+    int position = -1;
+    // Owned from here until every observer has seen it.
+    const std::unique_ptr<TFileInfo> released = TakeRecord(record, &position);
+    return position;
+}
+
+std::unique_ptr<TFileInfo> TFileInfoList::TakeRecord(TFileInfo *record, int *position)
+{
     const auto it = std::find_if(Records.begin(), Records.end(),
                                  [record](const std::unique_ptr<TFileInfo> &listed) { return listed.get() == record; });
     if (it == Records.end())
-        return -1;
-    const int position = static_cast<int>(it - Records.begin());
-    // Owned from here until every observer has seen it.
-    const std::unique_ptr<TFileInfo> released = std::move(*it);
+        return nullptr;
+    if (position)
+        *position = static_cast<int>(it - Records.begin());
+    std::unique_ptr<TFileInfo> taken = std::move(*it);
     Records.erase(it);
     Uncount(record);
     Notify(record, TListChange::lcRemoved);
-    return position;
+    return taken;
 }
 
 int TFileInfoList::RemoveRecords(const std::vector<TFileInfo *> &records)
@@ -183,10 +191,15 @@ std::vector<TFileInfoList::TCameraCount> TFileInfoList::Cameras() const
 TNameDate TFileInfoList::DateOf(const TFileInfo &record) const
 {
     TNameDate date;
-    if (record.HasExifDate) {
+    // A group is named after its first photo with a shooting date, in its members' order.
+    const TFileInfo *dated = &record;
+    for (auto member = record.Companions.begin(); !dated->HasExifDate && member != record.Companions.end(); ++member)
+        if (member->Record)
+            dated = member->Record.get();
+    if (dated->HasExifDate) {
         date.Source = TDateSource::dsExif;
-        date.Shift = TimeShifts.For(record);
-        date.Date = date.Shift == 0 ? record.ExifDate : ShiftDateTime(record.ExifDate, date.Shift);
+        date.Shift = TimeShifts.For(*dated);
+        date.Date = date.Shift == 0 ? dated->ExifDate : ShiftDateTime(dated->ExifDate, date.Shift);
         date.Suspicious = date.Date < EarliestPlausible || date.Date > LatestPlausible;
         return date;
     }
@@ -248,10 +261,15 @@ bool TFileInfoList::TakenOnDisk(const TFileInfo &record, const std::string &fold
 {
     if (!Contents || folder.empty())
         return false;
-    const std::string fileName = name + record.Ext;
-    if (folder == record.Dir && SameTextBlind(fileName, record.BaseName + record.Ext))
-        return false; // the record's own file, which the run renames or leaves
-    return Contents->Holds(folder, fileName);
+    // A group takes one counter: the name is free only when it is free for every member.
+    const auto taken = [&](const std::string &fileName, const std::string &ownName) {
+        // The member's own file, which the run renames or leaves, is no obstacle.
+        return !(folder == record.Dir && SameTextBlind(fileName, ownName)) && Contents->Holds(folder, fileName);
+    };
+    if (taken(name + record.Ext, record.BaseName + record.Ext))
+        return true;
+    return std::any_of(record.Companions.begin(), record.Companions.end(),
+                       [&](const TCompanion &member) { return taken(name + member.Suffix, member.Name); });
 }
 
 std::string TFileInfoList::NextName(const TFileInfo &record, std::string counted, std::size_t folderLength)

@@ -50,6 +50,10 @@ public:
     TFileInfo *AddRecord(std::unique_ptr<TFileInfo> record);
     // Takes the record out, tells lcRemoved, then releases it; -1 if it is not listed.
     int RemoveRecord(TFileInfo *record);
+    // Takes the record out and tells lcRemoved, as RemoveRecord does, but hands it to the
+    // caller (a photo that joins another's group); nullptr if it is not listed. position, if
+    // given, gets where it stood.
+    std::unique_ptr<TFileInfo> TakeRecord(TFileInfo *record, int *position = nullptr);
     // Removes many records in one pass over the list: each listed one is taken out, then told
     // as lcRemoved in the order given and released right after its notification. While the
     // notifications run, none of the given records is listed any more. Records not listed are

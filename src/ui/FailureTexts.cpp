@@ -35,6 +35,10 @@ QString FailureText(const TFailure &failure)
         return QStringLiteral("文件名太长");
     case TFailReason::frOtherDevice:
         return QStringLiteral("不能移动到另一个设备上");
+    case TFailReason::frCompanionTaken:
+        return QStringLiteral("附属文件的新名称已被占用，整组未改名");
+    case TFailReason::frCompanionFailed:
+        return QStringLiteral("附属文件无法改名，整组已还原");
     case TFailReason::frSystemError:
         break;
     }

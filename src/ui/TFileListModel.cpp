@@ -2,6 +2,8 @@
 
 #include "ui/TFileListModel.h"
 
+#include "ui/CompanionTexts.h"
+
 #include "ui/DateSourceTexts.h"
 #include "ui/FailureTexts.h"
 #include "ui/ReadableColours.h"
@@ -13,6 +15,19 @@
 
 #include <algorithm>
 #include <numeric>
+
+namespace {
+
+// A group's row names the files that travel with it under what the cell says.
+QString WithCompanions(const QString &tip, const TFileInfo &record)
+{
+    const QString names = CompanionNames(record);
+    if (names.isEmpty())
+        return tip;
+    return (tip.isEmpty() ? QString() : tip + u'\n') + QStringLiteral("附属文件：") + names;
+}
+
+} // namespace
 
 TFileListModel::TFileListModel(TFileInfoList &list, QObject *parent) : QAbstractTableModel(parent), List(list)
 {
@@ -78,10 +93,10 @@ QVariant TFileListModel::data(const QModelIndex &index, int role) const
             return OutcomeText(row);
         // The cell may show the path cut in the middle.
         if (index.column() == 1)
-            return QString::fromStdString(row.OldText);
+            return WithCompanions(QString::fromStdString(row.OldText), *row.Record);
         // The new name's cell: why a failed file was not moved, and where the date of a name
         // still to be given comes from.
-        return ToolTip(row.Record);
+        return WithCompanions(ToolTip(row.Record), *row.Record);
     case ImageIndexRole:
         return ImageIndexOf(row);
     default:

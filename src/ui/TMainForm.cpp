@@ -287,6 +287,15 @@ void TMainForm::ComposeCommandBar()
     lblFolders->setBuddy(cbFolders);
     CoolBar1->InsertBeforeTip({lblFolders, cbFolders});
     connect(cbFolders, &QComboBox::activated, this, [this] { RunGuarded([this] { cbFoldersChange(); }); });
+
+    // Beside the date folders, for the same reason: whether the files that share a photo's
+    // stem (its RAW twin, sidecars, a live photo's video) take its new name with it.
+    lblCompanions = new QLabel(QStringLiteral("附属文件："), pnlInfo);
+    cbCompanions = MakeDropDownList(pnlInfo, 72, {QStringLiteral("一起改名"), QStringLiteral("不处理")},
+                                    QStringLiteral("同名的RAW、JPEG、XMP等附属文件和实况照片的视频跟照片一起改名"));
+    lblCompanions->setBuddy(cbCompanions);
+    CoolBar1->InsertBeforeTip({lblCompanions, cbCompanions});
+    connect(cbCompanions, &QComboBox::activated, this, [this] { RunGuarded([this] { cbCompanionsChange(); }); });
 }
 
 void TMainForm::ComposeOptions()
@@ -447,6 +456,7 @@ void TMainForm::ActionList1Update()
     cbNoneExif->setEnabled(hasRecords);
     cbSave->setEnabled(hasRecords);
     cbFolders->setEnabled(hasRecords);
+    cbCompanions->setEnabled(hasRecords);
     acUndo->setEnabled(idle && Batch && Batch->CanUndo());
 }
 
@@ -474,6 +484,7 @@ void TMainForm::SetControlsEnabled(bool enabled)
     cbNoneExif->setEnabled(enabled);
     cbSave->setEnabled(enabled);
     cbFolders->setEnabled(enabled);
+    cbCompanions->setEnabled(enabled);
 }
 
 int TMainForm::ShowMessageBox(const QString &text, QMessageBox::Icon icon)
@@ -1031,6 +1042,12 @@ TFolderPattern TMainForm::ChosenFolderPattern() const
 void TMainForm::cbFoldersChange()
 {
     ApplyNamingSetting([this] { FileList->SetFolderPattern(ChosenFolderPattern()); });
+}
+
+void TMainForm::cbCompanionsChange()
+{
+    // Regrouping adds and removes rows: the rows and the preview follow the list's notices.
+    ApplyNamingSetting([this] { Batch->SetCompanions(cbCompanions->currentIndex() == 0); });
 }
 
 void TMainForm::tmInfoTimer()

@@ -209,6 +209,8 @@ public:
     QComboBox *cbSave;
     QLabel *lblFolders;
     QComboBox *cbFolders; // item data: the folder pattern, empty for none
+    QLabel *lblCompanions;
+    QComboBox *cbCompanions; // item 0: the companions move with their photo; 1: left alone
     QSplitter *Splitter1;
     TFileListView *lv;
     // The right-hand panel, which owns the EXIF panel, the preview and its picture; the four
@@ -245,6 +247,7 @@ public slots:
     void cbNoneExifChange();
     void cbSaveChange();
     void cbFoldersChange();
+    void cbCompanionsChange();
     // The date folders chosen in cbFolders.
     TFolderPattern ChosenFolderPattern() const;
     void tmInfoTimer();

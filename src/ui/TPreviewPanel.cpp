@@ -2,6 +2,8 @@
 
 #include "ui/TPreviewPanel.h"
 
+#include "ui/CompanionTexts.h"
+
 #include "ui/DateSourceTexts.h"
 #include "ui/FailureTexts.h"
 #include "base/DateTime.h"
@@ -269,6 +271,8 @@ void TPreviewPanel::ShowExifInfo(const TFileInfo *record)
         AddExifRow(QStringLiteral("宽"), QString::number(Picture.Width()));
         if (record->Status == TFileStatus::fsFailed && record->Failure.Failed())
             AddExifRow(QStringLiteral("失败原因"), FailureText(record->Failure));
+        if (const QString companions = CompanionNames(*record); !companions.isEmpty())
+            AddExifRow(QStringLiteral("附属文件"), companions);
     }
     lvExif->viewport()->repaint();
 }

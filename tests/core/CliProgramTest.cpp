@@ -10,6 +10,7 @@
 #include "platform/FileOps.h"
 
 #include <QByteArray>
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 
@@ -114,7 +115,7 @@ TEST_F(CliProgram, RenamesAFolderTreeAsTheWindowDoes)
 }
 
 // RAW and HEIF photos are found by the scan in any letter case and named after their own
-// shooting dates; their sidecars are not photos.
+// shooting dates; a sidecar is no photo of its own but follows its photo.
 TEST_F(CliProgram, RenamesRawAndHeifPhotosAfterTheirOwnDates)
 {
     using namespace PhotoContainers;
@@ -131,7 +132,7 @@ TEST_F(CliProgram, RenamesRawAndHeifPhotosAfterTheirOwnDates)
 
     EXPECT_EQ(outcome.Code, 0) << outcome.Err;
     for (const char *name : {"20200101.100001.NEF", "20200101.100002.Rw2", "20200101.100003.HEIC",
-                             "20200101.100004.cr3", "20200101.100005.RAF", "DSC_0001.NEF.xmp"})
+                             "20200101.100004.cr3", "20200101.100005.RAF", "20200101.100001.NEF.xmp"})
         EXPECT_TRUE(Exists(Temp.Dir() + "raw/" + name)) << name;
 }
 
@@ -152,6 +153,37 @@ TEST_F(CliProgram, ADryRunChangesNothingAndItsJsonParses)
 }
 
 // A photo whose name needs a file date it lacks: the dry run says the run would fail it, and why.
+TEST_F(CliProgram, ReportsEachGroupWithItsMembersOrEachPhotoAloneWithoutCompanions)
+{
+    const std::string shot = "2008:09:11 14:05:09";
+    Temp.Write("pair/IMG_0007.JPG", Photo(shot.c_str()));
+    Temp.Write("pair/img_0007.CR2", PhotoContainers::TiffAtStart(JpegBuilder().DateTimeOriginal(shot.c_str())));
+    Temp.Write("pair/IMG_0007.xmp", "<x:xmpmeta/>");
+    const std::string pair = Temp.Dir() + "pair/";
+
+    const TCliOutcome alone = RunCli({"-n", "--json", "--no-companions", pair});
+    const std::vector<QJsonObject> aloneLines = JsonLines(alone.Out);
+    ASSERT_EQ(aloneLines.size(), 2u);
+    for (const QJsonObject &line : aloneLines)
+        EXPECT_FALSE(line.contains("members"));
+
+    const TCliOutcome outcome = RunCli({"--json", pair});
+
+    EXPECT_EQ(outcome.Code, 0) << outcome.Err;
+    const std::vector<QJsonObject> lines = JsonLines(outcome.Out);
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_EQ(lines[0]["old"].toString().toStdString(), pair + "IMG_0007.JPG");
+    EXPECT_EQ(lines[0]["outcome"].toString(), "renamed");
+    const QJsonArray members = lines[0]["members"].toArray();
+    ASSERT_EQ(members.size(), 2);
+    EXPECT_EQ(members[0].toObject()["old"].toString().toStdString(), pair + "img_0007.CR2");
+    EXPECT_EQ(members[0].toObject()["new"].toString().toStdString(), pair + "20080911.140509.CR2");
+    EXPECT_EQ(members[1].toObject()["old"].toString().toStdString(), pair + "IMG_0007.xmp");
+    EXPECT_EQ(members[1].toObject()["new"].toString().toStdString(), pair + "20080911.140509.xmp");
+    EXPECT_EQ(FolderEntries(pair),
+              (std::vector<std::string>{"20080911.140509.CR2", "20080911.140509.JPG", "20080911.140509.xmp"}));
+}
+
 TEST_F(CliProgram, ADryRunReportsAStepThePlanRefuses)
 {
     TempFolder temp;

@@ -35,6 +35,9 @@ void TFaultyFileOps::LikeFatThroughFuse()
 int TFaultyFileOps::SysRenameNoReplace(const char *from, const char *to)
 {
     ++RenameNoReplaceCalls;
+    if (BeforeRename)
+        if (const int error = BeforeRename(from, to))
+            return Refused(error);
     if (RefuseNoReplace)
         return Refused(EINVAL);
     return TFileOps::SysRenameNoReplace(from, to);

@@ -5,6 +5,7 @@
 #include "platform/FileOps.h"
 
 #include <cstdint>
+#include <functional>
 #include <limits>
 #include <string>
 
@@ -35,6 +36,9 @@ public:
     TStep KilledBefore = TStep::None;
 
     int RenameNoReplaceCalls = 0;
+    // Called before each rename without replacing, with its paths: an errno fails that rename,
+    // 0 lets it go on (the test may change the folder meanwhile, as another program would).
+    std::function<int(const std::string &from, const std::string &to)> BeforeRename;
 
     // The file systems the tests meet: exfat-fuse refuses the rename flag, hard links and
     // O_TMPFILE (as measured); fusefat refuses permission bits and times as well.

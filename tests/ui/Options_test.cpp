@@ -537,6 +537,45 @@ private slots:
         QVERIFY(Form->FileList->GetFolderPattern().IsNone());
     }
 
+    // A RAW of a listed JPEG's stem joins its row, with the sidecar; "一起改名" renames the
+    // group as one, "不处理" lists the RAW on its own row again and leaves the sidecar.
+    void companionsChoice_data()
+    {
+        QTest::addColumn<int>("item");
+        QTest::addColumn<QStringList>("files");
+        QTest::newRow("一起改名") << 0
+                                  << QStringList{"20080911.140509(0002).jpg", "20080911.140509.CR2",
+                                                 "20080911.140509.jpg", "20080911.140509.xmp", "scan01.jpg"};
+        QTest::newRow("不处理") << 1
+                                << QStringList{"20080911.140509(0002).jpg", "20080911.140509(0003).CR2",
+                                               "20080911.140509.jpg", "IMG_1.xmp", "scan01.jpg"};
+    }
+    void companionsChoice()
+    {
+        QFETCH(int, item);
+        QFETCH(QStringList, files);
+        Folder->Write("IMG_1.CR2", "raw");
+        Folder->Write("IMG_1.xmp", "sidecar");
+        std::unique_ptr<TFileInfo> raw = Record(Folder->Dir(), "IMG_1", true);
+        raw->Ext = ".CR2";
+        QVERIFY(Form->Batch->Add(std::move(raw)));
+        QCOMPARE(Form->lv->model()->rowCount(), 3);
+        QCOMPARE(ToolTip(0),
+                 QStringLiteral("日期来源：EXIF 拍摄时间 2008-09-11 14:05:09\n附属文件：IMG_1.CR2、IMG_1.xmp"));
+        PressOnRow(0);
+        QCOMPARE(ExifRow(QStringLiteral("附属文件")), QStringLiteral("IMG_1.CR2、IMG_1.xmp"));
+        QCOMPARE(Form->cbCompanions->currentText(), QStringLiteral("一起改名"));
+
+        Pick(Form->cbCompanions, item);
+        QCOMPARE(Form->lv->model()->rowCount(), item == 0 ? 3 : 4);
+        Form->acRun->trigger();
+
+        QStringList entries;
+        for (const std::string &name : FolderEntries(Folder->Dir()))
+            entries << QString::fromStdString(name);
+        QCOMPARE(entries, files);
+    }
+
     void refreshNumbersTheRemainingDuplicatesAgain()
     {
         // Records arrive numbered as a refresh numbers them.

@@ -1,0 +1,306 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
+#include "core/TRenameBatch.h"
+
+#include "FaultyFileOps.h"
+#include "FolderProbe.h"
+#include "PendingRecord.h"
+#include "TempFolder.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <optional>
+
+namespace {
+
+const TDateTimeParts Sept2008 = {2008, 9, 11, 14, 5, 9, 0}; // 20080911.140509
+const TDateTimeParts Jan2009 = {2009, 1, 1, 0, 7, 3, 0};    // 20090101.000703
+
+using Names = std::vector<std::string>;
+
+// A folder of photos and the files that travel with them, listed through the batch as the
+// analysis hands them over.
+class GroupFixture {
+protected:
+    GroupFixture() { Batch.List().SetDatePattern("YYYYMMDD.HHMMSS"); }
+
+    // Writes the file (its name as its content) and lists it, dated or not.
+    bool AddPhoto(const std::string &name, std::optional<TDateTimeParts> date)
+    {
+        Temp.Write(name, name);
+        return Batch.Add(NewPendingRecord(Temp.Dir(), name, date));
+    }
+    void AddFile(const std::string &name) { Temp.Write(name, name); }
+
+    TRunResult RunAll() { return Batch.Perform(Batch.MakePlan(), {nullptr, Cancelled, nullptr}); }
+    // Whether each file still bears its name and content: nothing moved.
+    void ExpectUntouched(const Names &names)
+    {
+        EXPECT_EQ(FolderEntries(Temp.Dir()), names);
+        for (const std::string &name : names)
+            EXPECT_EQ(ReadWholeFile(Temp.Dir() + name), name) << name;
+    }
+
+    TempFolder Temp;
+    TFaultyFileOps Ops;
+    TRenameBatch Batch{Ops};
+    std::function<bool()> Cancelled;
+};
+
+class CompanionGroup : public GroupFixture, public testing::Test {};
+
+TEST_F(CompanionGroup, RawAndJpegOfOneStemAreOneRowNamedAfterTheFirstDateWhateverTheirOrder)
+{
+    // The RAW comes first and alone has a shooting date; the JPEG, first in the group's order,
+    // takes the row and the group keeps the RAW's date. Another group arrives JPEG first.
+    EXPECT_TRUE(AddPhoto("IMG_0001.CR2", Sept2008));
+    EXPECT_TRUE(AddPhoto("img_0001.jpg", std::nullopt));
+    EXPECT_TRUE(AddPhoto("IMG_0002.jpg", Jan2009));
+    EXPECT_TRUE(AddPhoto("IMG_0002.heic", Sept2008));
+    EXPECT_TRUE(AddPhoto("IMG_0002.nef", std::nullopt));
+    // The same RAW once more (a folder named twice) takes no place of its own.
+    EXPECT_FALSE(Batch.Add(NewPendingRecord(Temp.Dir(), "IMG_0001.CR2", Sept2008)));
+
+    TFileInfoList &list = Batch.List();
+    ASSERT_EQ(list.Count(), 2);
+    TFileInfo *first = list.Item(0);
+    EXPECT_EQ(first->BaseName + first->Ext, "img_0001.jpg");
+    ASSERT_EQ(first->Companions.size(), 1u);
+    EXPECT_EQ(first->Companions[0].Name, "IMG_0001.CR2");
+    TFileInfo *second = list.Item(1);
+    ASSERT_EQ(second->Companions.size(), 2u);
+    EXPECT_EQ(second->Companions[0].Name, "IMG_0002.heic");
+    EXPECT_EQ(second->Companions[1].Name, "IMG_0002.nef");
+
+    const TRunResult result = RunAll();
+    EXPECT_EQ(result.Succeeded, 2);
+    EXPECT_EQ(result.Failed, 0);
+    EXPECT_EQ(FolderEntries(Temp.Dir()), (Names{"20080911.140509.CR2", "20080911.140509.jpg", "20090101.000703.heic",
+                                                "20090101.000703.jpg", "20090101.000703.nef"}));
+    EXPECT_EQ(ReadWholeFile(Temp.Dir() + "20080911.140509.CR2"), "IMG_0001.CR2");
+    EXPECT_EQ(first->Companions[0].Name, "20080911.140509.CR2");
+}
+
+struct TSidecarCase {
+    const char *Name;
+    const char *Sidecar;
+    const char *Renamed; // empty: left where it is
+};
+
+void PrintTo(const TSidecarCase &sidecar, std::ostream *out)
+{
+    *out << sidecar.Name;
+}
+
+class SidecarStyle : public GroupFixture, public testing::TestWithParam<TSidecarCase> {};
+
+TEST_P(SidecarStyle, FollowsItsPhotoUnderTheNewStemOrStays)
+{
+    const TSidecarCase &sidecar = GetParam();
+    AddFile(sidecar.Sidecar);
+    AddPhoto("IMG_0001.JPG", Sept2008);
+    AddPhoto("IMG_0001.DNG", Sept2008);
+
+    EXPECT_EQ(RunAll().Succeeded, 1);
+
+    Names expected{"20080911.140509.DNG", "20080911.140509.JPG"};
+    expected.push_back(*sidecar.Renamed ? sidecar.Renamed : sidecar.Sidecar);
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(FolderEntries(Temp.Dir()), expected);
+    if (*sidecar.Renamed) {
+        EXPECT_EQ(ReadWholeFile(Temp.Dir() + sidecar.Renamed), sidecar.Sidecar);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Companions, SidecarStyle,
+    testing::Values(TSidecarCase{"StemXmp", "IMG_0001.xmp", "20080911.140509.xmp"},
+                    TSidecarCase{"StemExtXmp", "IMG_0001.DNG.xmp", "20080911.140509.DNG.xmp"},
+                    TSidecarCase{"OtherCaseStemExtXmp", "img_0001.jpg.XMP", "20080911.140509.jpg.XMP"},
+                    TSidecarCase{"Thumbnail", "IMG_0001.THM", "20080911.140509.THM"},
+                    TSidecarCase{"PhotosEdits", "IMG_0001.aae", "20080911.140509.aae"},
+                    TSidecarCase{"LivePhotoMov", "IMG_0001.MOV", "20080911.140509.MOV"},
+                    TSidecarCase{"LivePhotoMp4", "IMG_0001.mp4", "20080911.140509.mp4"},
+                    TSidecarCase{"LongerStem", "IMG_00010.xmp", ""}, TSidecarCase{"OtherExtension", "IMG_0001.txt", ""},
+                    TSidecarCase{"XmpOfNoPhotoExtension", "IMG_0001.txt.xmp", ""}),
+    [](const testing::TestParamInfo<TSidecarCase> &info) { return std::string(info.param.Name); });
+
+TEST_F(CompanionGroup, TakesOneCounterFreeForEveryMember)
+{
+    // The second group's sidecar name is taken in the date folder already: the group passes
+    // on to a number free for all three members.
+    Batch.List().SetFolderPattern(TFolderPattern::Layouts()[0]);
+    Temp.Write("2008/09/20080911.140509(0002).xmp", "there");
+    AddPhoto("A.jpg", Sept2008);
+    AddPhoto("B.jpg", Sept2008);
+    AddPhoto("B.cr2", Sept2008);
+    AddFile("B.xmp");
+
+    const TRunPlan plan = Batch.MakePlan();
+    ASSERT_EQ(plan.size(), 2u);
+    ASSERT_EQ(plan[1].Members.size(), 2u);
+    EXPECT_EQ(plan[1].Target, Temp.Dir() + "2008/09/20080911.140509(0003).jpg");
+    EXPECT_EQ(plan[1].Members[0].Target, Temp.Dir() + "2008/09/20080911.140509(0003).cr2");
+    EXPECT_EQ(plan[1].Members[1].Target, Temp.Dir() + "2008/09/20080911.140509(0003).xmp");
+    EXPECT_EQ(Batch.Perform(plan, {}).Succeeded, 2);
+    EXPECT_EQ(FolderEntries(Temp.Dir() + "2008/09"),
+              (Names{"20080911.140509(0002).xmp", "20080911.140509(0003).cr2", "20080911.140509(0003).jpg",
+                     "20080911.140509(0003).xmp", "20080911.140509.jpg"}));
+}
+
+TEST_F(CompanionGroup, MemberWhoseTargetExistsFailsTheGroupAndNothingMoves)
+{
+    AddPhoto("IMG_0001.jpg", Sept2008);
+    AddPhoto("IMG_0001.arw", Sept2008);
+    AddFile("IMG_0001.xmp");
+    const TRunPlan plan = Batch.MakePlan();
+    // Another program takes the sidecar's new name after the plan was made.
+    AddFile("20080911.140509.xmp");
+
+    const TRunResult result = Batch.Perform(plan, {});
+
+    EXPECT_EQ(result.Failed, 1);
+    EXPECT_TRUE(result.Journal.empty());
+    EXPECT_EQ(Batch.List().Item(0)->Failure.Reason, TFailReason::frCompanionTaken);
+    ExpectUntouched({"20080911.140509.xmp", "IMG_0001.arw", "IMG_0001.jpg", "IMG_0001.xmp"});
+}
+
+// A member's operation failing mid-group, each way: the members moved before it go back, by
+// the journal, and the group fails with the companion's reason.
+struct TMidGroupCase {
+    const char *Name;
+    int Error;       // the sidecar's rename fails with this, or (0) its name is taken meanwhile
+    TFailure Expect; // the group's failure
+};
+
+void PrintTo(const TMidGroupCase &fault, std::ostream *out)
+{
+    *out << fault.Name;
+}
+
+class MidGroupFailure : public GroupFixture, public testing::TestWithParam<TMidGroupCase> {};
+
+TEST_P(MidGroupFailure, TakesBackWhatMovedAndLeavesTheJournalWithNothingToUndo)
+{
+    const TMidGroupCase &fault = GetParam();
+    AddPhoto("IMG_0001.jpg", Sept2008);
+    AddPhoto("IMG_0001.arw", Sept2008);
+    AddFile("IMG_0001.xmp");
+    AddPhoto("IMG_0002.jpg", Jan2009);
+    const std::string sidecarTarget = Temp.Dir() + "20080911.140509.xmp";
+    Ops.BeforeRename = [&](const std::string &, const std::string &to) {
+        if (to != sidecarTarget)
+            return 0;
+        if (fault.Error != 0)
+            return fault.Error;
+        Temp.Write("20080911.140509.xmp", "intruder");
+        return 0;
+    };
+    const std::string journal = Temp.Dir() + "run.journal";
+    ASSERT_FALSE(Batch.StartJournal(journal, false).Failed());
+
+    const TRunResult result = RunAll();
+
+    EXPECT_EQ(result.Failed, 1);
+    EXPECT_EQ(result.Succeeded, 1);
+    EXPECT_EQ(Batch.List().Item(0)->Failure.Reason, fault.Expect.Reason);
+    EXPECT_EQ(Batch.List().Item(0)->Failure.Error, fault.Expect.Error);
+    EXPECT_EQ(Batch.List().Item(0)->FullPath(), Temp.Dir() + "IMG_0001.jpg");
+    EXPECT_EQ(ReadWholeFile(Temp.Dir() + "IMG_0001.arw"), "IMG_0001.arw");
+    EXPECT_EQ(ReadWholeFile(Temp.Dir() + "IMG_0001.xmp"), "IMG_0001.xmp");
+    EXPECT_FALSE(Exists(Temp.Dir() + "20080911.140509.jpg"));
+    EXPECT_FALSE(Exists(Temp.Dir() + "20080911.140509.arw"));
+    // Only the other photo's rename is left to undo, in memory and in the file.
+    ASSERT_EQ(result.Journal.size(), 1u);
+    EXPECT_EQ(result.Journal[0].NewPath, Temp.Dir() + "20090101.000703.jpg");
+    std::vector<TRunJournalEntry> read;
+    int damaged = 0;
+    ASSERT_FALSE(TJournalFile::Read(journal, read, damaged).Failed());
+    ASSERT_EQ(read.size(), 1u);
+    EXPECT_EQ(read[0].NewPath, Temp.Dir() + "20090101.000703.jpg");
+}
+
+INSTANTIATE_TEST_SUITE_P(Companions, MidGroupFailure,
+                         testing::Values(TMidGroupCase{"RenameFails", EIO, {TFailReason::frCompanionFailed, EIO}},
+                                         TMidGroupCase{"NameTakenMeanwhile", 0, {TFailReason::frCompanionTaken, 0}}),
+                         [](const testing::TestParamInfo<TMidGroupCase> &info) {
+                             return std::string(info.param.Name);
+                         });
+
+TEST_F(CompanionGroup, CancelDuringAGroupFinishesItAndStopsBeforeTheNext)
+{
+    AddPhoto("A.jpg", Sept2008);
+    AddPhoto("A.nef", Sept2008);
+    AddFile("A.xmp");
+    AddPhoto("B.jpg", Jan2009);
+    bool cancelRequested = false;
+    Ops.BeforeRename = [&](const std::string &, const std::string &) {
+        cancelRequested = true; // the user presses cancel while the first group moves
+        return 0;
+    };
+    Cancelled = [&] { return cancelRequested; };
+
+    const TRunResult result = RunAll();
+
+    EXPECT_TRUE(result.Cancelled);
+    EXPECT_EQ(result.Succeeded, 1);
+    EXPECT_EQ(FolderEntries(Temp.Dir()),
+              (Names{"20080911.140509.jpg", "20080911.140509.nef", "20080911.140509.xmp", "B.jpg"}));
+}
+
+TEST_F(CompanionGroup, UndoTakesEveryMemberBackFromMemoryAndFromTheJournalFile)
+{
+    AddPhoto("IMG_0001.jpg", Sept2008);
+    AddPhoto("IMG_0001.CR3", Sept2008);
+    AddFile("IMG_0001.CR3.xmp");
+    const std::string journal = Temp.Dir() + "../" + Temp.Path().filename().string() + ".journal";
+    ASSERT_FALSE(Batch.StartJournal(journal, false).Failed());
+    ASSERT_EQ(RunAll().Succeeded, 1);
+    ASSERT_EQ(FolderEntries(Temp.Dir()),
+              (Names{"20080911.140509.CR3", "20080911.140509.CR3.xmp", "20080911.140509.jpg"}));
+
+    const TUndoResult undone = Batch.Undo({});
+    EXPECT_EQ(undone.Succeeded, 3);
+    ExpectUntouched({"IMG_0001.CR3", "IMG_0001.CR3.xmp", "IMG_0001.jpg"});
+    // The listed group describes its files again: a second run renames all of them.
+    const TFileInfo *group = Batch.List().Item(0);
+    EXPECT_EQ(group->BaseName, "IMG_0001");
+    EXPECT_EQ(group->Companions[0].Name, "IMG_0001.CR3");
+    EXPECT_EQ(group->Companions[1].Name, "IMG_0001.CR3.xmp");
+    ASSERT_FALSE(Batch.StartJournal(journal, true).Failed());
+    ASSERT_EQ(RunAll().Succeeded, 1);
+
+    // A new batch, as the command line's --undo: the journal file alone takes them back.
+    TRenameBatch fresh(Ops);
+    int damaged = 0;
+    ASSERT_FALSE(fresh.LoadJournal(journal, damaged).Failed());
+    EXPECT_EQ(fresh.Undo({}).Succeeded, 3);
+    ExpectUntouched({"IMG_0001.CR3", "IMG_0001.CR3.xmp", "IMG_0001.jpg"});
+    std::remove(journal.c_str());
+}
+
+TEST_F(CompanionGroup, SwitchedOffListsEachPhotoAloneAndLeavesTheSidecars)
+{
+    AddPhoto("IMG_0001.jpg", Sept2008);
+    AddPhoto("IMG_0001.orf", Jan2009);
+    AddFile("IMG_0001.xmp");
+    ASSERT_EQ(Batch.List().Count(), 1);
+
+    Batch.SetCompanions(false);
+    ASSERT_EQ(Batch.List().Count(), 2);
+    EXPECT_TRUE(Batch.List().Item(0)->Companions.empty());
+    EXPECT_EQ(RunAll().Succeeded, 2);
+    EXPECT_EQ(FolderEntries(Temp.Dir()), (Names{"20080911.140509.jpg", "20090101.000703.orf", "IMG_0001.xmp"}));
+
+    // Photos added while it is off stay alone; switched on, the listed ones of a stem join.
+    AddPhoto("IMG_0002.jpg", Sept2008);
+    AddPhoto("IMG_0002.orf", Sept2008);
+    ASSERT_EQ(Batch.List().Count(), 4);
+    Batch.SetCompanions(true);
+    ASSERT_EQ(Batch.List().Count(), 3);
+}
+
+} // namespace
