@@ -33,6 +33,7 @@ public:
     std::string CopyTo; // empty: rename in place
     TFolderPattern Folders;
     bool Recursive = false;
+    bool Videos = true; // --no-videos: take photos only
     bool DryRun = false;
     bool Json = false;
     std::string JournalPath; // --journal: where the rename writes its journal

@@ -111,6 +111,21 @@ const char *TCliProgram::DateSourceWord(TDateSource source)
     return nullptr;
 }
 
+const char *TCliProgram::DateOriginWord(TShotDateOrigin origin)
+{
+    switch (origin) {
+    case TShotDateOrigin::soMovieKeys:
+        return "quicktime-creationdate";
+    case TShotDateOrigin::soMovieUserData:
+        return "user-data-date";
+    case TShotDateOrigin::soMovieHeader:
+        return "movie-header-utc";
+    case TShotDateOrigin::soExif:
+        break;
+    }
+    return "exif";
+}
+
 std::string TCliProgram::FailureText(const TFailure &failure)
 {
     const char *text = ReasonTexts[static_cast<std::size_t>(failure.Reason)].Text;
@@ -161,7 +176,8 @@ void TCliProgram::ShowProgress(const char *what, int position, int total)
 }
 
 void TCliProgram::Report(const std::string &oldPath, const std::string &newPath, const char *outcome,
-                         const TFailure &failure, bool json, const TNameDate *date, bool placeholder)
+                         const TFailure &failure, bool json, const TNameDate *date, bool placeholder,
+                         const TFileInfo *record)
 {
     if (json) {
         // A name that is not UTF-8 cannot be given back by a JSON string: its bytes go beside
@@ -180,6 +196,8 @@ void TCliProgram::Report(const std::string &oldPath, const std::string &newPath,
             if (failure.Error != 0)
                 Out << ",\"message\":" << JsonString(SystemText(failure.Error));
         }
+        if (record)
+            Out << ",\"kind\":\"" << (record->Kind == TMediaKind::mkVideo ? "video" : "photo") << "\"";
         if (date) {
             const char *source = DateSourceWord(date->Source);
             Out << ",\"date_source\":" << (source ? JsonString(source) : "null")
@@ -188,6 +206,8 @@ void TCliProgram::Report(const std::string &oldPath, const std::string &newPath,
                 Out << ",\"date_only\":true";
             if (date->Suspicious)
                 Out << ",\"suspicious\":true";
+            if (record && record->Kind == TMediaKind::mkVideo && date->Source == TDateSource::dsExif)
+                Out << ",\"date_origin\":\"" << DateOriginWord(record->DateOrigin) << "\"";
         }
         Out << "}\n";
         return;
@@ -207,7 +227,7 @@ void TCliProgram::Report(const std::string &oldPath, const std::string &newPath,
 bool TCliProgram::Gather(const TCliOptions &options, std::vector<std::string> &paths, int &unreadable)
 {
     // A folder or file the scan cannot read is said and counted, never passed over.
-    TDirectoryScanner scanner(PhotoExtensions(), options.Recursive,
+    TDirectoryScanner scanner(MediaExtensions(options.Videos), options.Recursive,
                               {nullptr, nullptr, nullptr, [&](const std::string &path, int error) {
                                    ++unreadable;
                                    Report(path, "", "error", TFailure::FromErrno(error), options.Json);
@@ -223,6 +243,8 @@ bool TCliProgram::Gather(const TCliOptions &options, std::vector<std::string> &p
             std::vector<std::string> found;
             scanner.Scan(TDirectoryScanner::FolderText(path), found);
             paths.insert(paths.end(), found.begin(), found.end());
+        } else if (!options.Videos && MediaKindOf(ExtensionOf(path)) == TMediaKind::mkVideo) {
+            Report(path, "", "ignored", {}, options.Json);
         } else {
             paths.push_back(path);
         }
@@ -295,7 +317,7 @@ int TCliProgram::Rename(const TCliOptions &options)
                    refuse                                           ? "failed"
                    : step.Operation == TPlanOperation::poLeaveAlone ? "ignored"
                                                                     : "planned",
-                   step.Refusal, options.Json, &dates[i]);
+                   step.Refusal, options.Json, &dates[i], false, step.Record);
         }
         return unreadable + refused > 0 ? ecSomeFailed : ecSuccess;
     }
@@ -306,7 +328,8 @@ int TCliProgram::Rename(const TCliOptions &options)
         plan, {nullptr, nullptr, [&](const TPlanStep &step, const TStepResult &stepResult, int position, int total) {
                    static const char *const words[] = {"renamed", "copied", "ignored", "failed"};
                    Report(step.Source, step.Target, words[static_cast<int>(stepResult.Outcome)], stepResult.Failure,
-                          options.Json, &dates[static_cast<std::size_t>(position - 1)], stepResult.Placeholder);
+                          options.Json, &dates[static_cast<std::size_t>(position - 1)], stepResult.Placeholder,
+                          step.Record);
                    ShowProgress(saveDir.empty() ? "renaming" : "copying", position, total);
                }});
     // Where the file system could not rename without replacing, each new name was guarded by a

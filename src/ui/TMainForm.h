@@ -37,6 +37,7 @@
 #include <vector>
 
 class QAction;
+class QCheckBox;
 class QComboBox;
 class QFileDialog;
 class QFrame;
@@ -209,6 +210,7 @@ public:
     QComboBox *cbSave;
     QLabel *lblFolders;
     QComboBox *cbFolders; // item data: the folder pattern, empty for none
+    QCheckBox *chkVideos; // videos are taken: on at start
     QSplitter *Splitter1;
     TFileListView *lv;
     // The right-hand panel, which owns the EXIF panel, the preview and its picture; the four
@@ -244,6 +246,8 @@ public slots:
     void edtPrefixExit();
     void cbNoneExifChange();
     void cbSaveChange();
+    // The video option changed: the open dialog's filters follow it.
+    void chkVideosClick();
     void cbFoldersChange();
     // The date folders chosen in cbFolders.
     TFolderPattern ChosenFolderPattern() const;
