@@ -1,16 +1,19 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Reading the EXIF data of 10,000 small photos with a warm page cache, against a baseline that
 // only opens each file, reads its first 64 KiB and closes it: JPEGs (argument 0), TIFF RAWs
-// (1) and HEIFs (2), each against the baseline over the same files. The ratio of the two
-// throughputs, measured in the same run, is printed at the end for each kind.
+// (1) and HEIFs (2), each against the baseline over the same files; and the dates of 10,000
+// videos (3) whose movie box lies after 1 MiB of media data, against the same baseline. The
+// ratio of the two throughputs, measured in the same run, is printed at the end for each kind.
 #include "JpegBuilder.h"
 #include "PhotoContainers.h"
 #include "TempFolder.h"
 #include "exif/TExif.h"
+#include "exif/TMovieReader.h"
 
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <fcntl.h>
 #include <map>
 #include <string>
@@ -21,7 +24,35 @@ namespace {
 
 constexpr int kFiles = 10000;
 
-enum TKind { kJpeg, kTiffRaw, kHeif };
+enum TKind { kJpeg, kTiffRaw, kHeif, kVideo };
+
+// A phone's video in miniature: "ftyp", 1 MiB of media data left as a hole in the file (so the
+// folder costs no disk), then "moov" with the movie header, Apple's keys and a user-data date.
+std::string WriteVideo(const TempFolder &folder, const std::string &name, int i)
+{
+    using namespace PhotoContainers;
+    char date[40];
+    std::snprintf(date, sizeof date, "2021-%02d-%02dT%02d:%02d:%02d+0800", 1 + i % 12, 1 + i % 28, i % 24, i % 60,
+                  (i / 60) % 60);
+    const std::string day = "\xA9"
+                            "day";
+    const std::string moov = Box("moov", MovieHeader(0, 3644831109u + std::uint64_t(i))
+                                             + KeyedMeta({{"com.apple.quicktime.make", "Apple"},
+                                                          {"com.apple.quicktime.model", "iPhone 12"},
+                                                          {"com.apple.quicktime.creationdate", date}},
+                                                         false)
+                                             + Box("udta", UserDataText(day, date)));
+    const std::uint32_t media = 1 << 20;
+    const std::string head =
+        Box("ftyp", std::string("qt  ") + std::string(4, '\0') + "qt  ") + std::string{0, char(0x10), 0, 8} + "mdat";
+    const std::string path = folder.Write(name, head);
+    const int handle = open(path.c_str(), O_WRONLY | O_CLOEXEC);
+    if (handle < 0
+        || pwrite(handle, moov.data(), moov.size(), off_t(head.size() - 8 + media + 8)) != ssize_t(moov.size()))
+        std::abort();
+    close(handle);
+    return path;
+}
 
 // The photos: the usual camera tags, every one with its own shooting date. A JPEG has a JFIF
 // APP0, the EXIF segment and a 160x120 picture (about 5 KiB each); a TIFF RAW has its
@@ -30,7 +61,7 @@ enum TKind { kJpeg, kTiffRaw, kHeif };
 const std::vector<std::string> &Photos(TKind kind)
 {
     static TempFolder folder;
-    static std::vector<std::string> paths[3];
+    static std::vector<std::string> paths[4];
     if (paths[kind].empty()) {
         std::vector<std::string> &list = paths[kind];
         for (int i = 0; i < kFiles; ++i) {
@@ -59,7 +90,9 @@ const std::vector<std::string> &Photos(TKind kind)
                 .Exif(ExifTag::PixelYDimension, TiffValue::Short(120));
             const std::string name = "photo" + std::to_string(i);
             const std::string imageData(24 * 1024, '\x5A');
-            if (kind == kJpeg)
+            if (kind == kVideo)
+                list.push_back(WriteVideo(folder, name + ".mov", i));
+            else if (kind == kJpeg)
                 list.push_back(folder.Write(name + ".jpg", builder.Picture(160, 120).Bytes()));
             else if (kind == kTiffRaw)
                 list.push_back(
@@ -100,8 +133,22 @@ void ReadFromFile(benchmark::State &state)
     state.SetItemsProcessed(state.iterations() * kFiles);
 }
 
-BENCHMARK(Baseline)->DenseRange(kJpeg, kHeif)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+void ReadMovie(benchmark::State &state)
+{
+    const auto &paths = Photos(kVideo);
+    TMovieReader movie;
+    for (auto _ : state) {
+        for (const std::string &path : paths) {
+            if (!movie.ReadFromFile(path) || movie.CreationDate.empty() || movie.HeaderTime == 0)
+                state.SkipWithError("a video was not read");
+        }
+    }
+    state.SetItemsProcessed(state.iterations() * kFiles);
+}
+
+BENCHMARK(Baseline)->DenseRange(kJpeg, kVideo)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 BENCHMARK(ReadFromFile)->DenseRange(kJpeg, kHeif)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(ReadMovie)->Arg(kVideo)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
 // Prints the usual table, then each benchmark's files per second (the mean over its
 // repetitions) as a share of the baseline's over the same kind of photo.
@@ -122,12 +169,12 @@ public:
     {
         ConsoleReporter::Finalize();
         const auto mean = [](const std::pair<double, int> &sum) { return sum.second ? sum.first / sum.second : 0.0; };
-        static const char *const kinds[] = {"JPEG", "TIFF RAW", "HEIF"};
+        static const char *const kinds[] = {"JPEG", "TIFF RAW", "HEIF", "video"};
         for (const auto &[key, sum] : Rates) {
             const double baseline = mean(Rates[{"Baseline", key.second}]);
             const std::size_t kind = std::size_t(std::stoi(key.second));
             std::printf("%-14s %-9s %9.0f files/s  %6.1f %% of baseline (%d runs)\n", key.first.c_str(),
-                        kind < 3 ? kinds[kind] : "?", mean(sum), baseline > 0 ? 100.0 * mean(sum) / baseline : 0.0,
+                        kind < 4 ? kinds[kind] : "?", mean(sum), baseline > 0 ? 100.0 * mean(sum) / baseline : 0.0,
                         sum.second);
         }
     }
@@ -145,6 +192,10 @@ int main(int argc, char **argv)
     for (const TKind kind : {kJpeg, kTiffRaw, kHeif}) // write the files and warm the page cache
         for (const std::string &path : Photos(kind))
             benchmark::DoNotOptimize(ReadWholeFile(path));
+    // A video's hole is no data to cache: its head and its movie box are what is read.
+    TMovieReader movie;
+    for (const std::string &path : Photos(kVideo))
+        benchmark::DoNotOptimize(movie.ReadFromFile(path));
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();

@@ -39,12 +39,13 @@ std::string PrefixError(const TPrefixProblem &problem)
     return {};
 }
 
-// The photo extensions, wrapped to lines of at most 80 characters under an indent of two.
+// The photo and video extensions, wrapped to lines of at most 80 characters under an indent
+// of two.
 std::string ExtensionLines()
 {
     std::string lines = " ";
     std::size_t lineStart = 0;
-    for (const std::string &ext : PhotoExtensions()) {
+    for (const std::string &ext : MediaExtensions(true)) {
         if (lines.size() - lineStart + 1 + ext.size() > 80) {
             lines += "\n ";
             lineStart = lines.size() - 1;
@@ -60,9 +61,9 @@ std::string TCliOptions::HelpText()
 {
     return "Usage: quillmark-cli [OPTION]... PATH...\n"
            "       quillmark-cli --undo JOURNAL\n"
-           "Rename photos after their EXIF shooting date, as the Quillmark window does.\n"
-           "A PATH is a photo or a folder; folders are scanned for photos, the files whose\n"
-           "extension, in any letter case, is one of:\n"
+           "Rename photos after their EXIF shooting date, and videos after theirs, as the\n"
+           "Quillmark window does. A PATH is a photo, a video or a folder; folders are\n"
+           "scanned for the files whose extension, in any letter case, is one of:\n"
            + ExtensionLines()
            + "\n"
              "  -p, --pattern PATTERN    date pattern: YYYYMMDD.HHMMSS (default), YYYYMMDD_HHMMSS,\n"
@@ -96,10 +97,13 @@ std::string TCliOptions::HelpText()
              "                           .mov or .mp4 take one new name together, or none\n"
              "      --no-companions      rename each photo alone and leave the sidecars\n"
              "  -r, --recursive          include the subfolders of folder PATHs\n"
+             "      --no-videos          take photos only: leave the videos (.mov .mp4 .m4v\n"
+             "                           .3gp .3g2) alone\n"
              "  -n, --dry-run            show the new names, change nothing\n"
              "      --json               one JSON object per file (old, new, outcome, and for a\n"
-             "                           listed photo date_source and shift; for a group its\n"
-             "                           members, each with old and new) on stdout\n"
+              "                           listed file kind, date_source and shift; for a video\n"
+              "                           named by its shooting date, date_origin; for a group\n"
+              "                           its members, each with old and new) on stdout\n"
              "      --journal FILE       record each rename or copy in FILE (a new file) as it\n"
              "                           happens, for --undo\n"
              "      --undo FILE          undo the renames and copies recorded in FILE\n"
@@ -248,6 +252,10 @@ bool TCliOptions::Parse(const std::vector<std::string> &arguments)
             Companions = name == "--companions";
         } else if (name == "-r" || name == "--recursive") {
             ok = flag(Recursive);
+        } else if (name == "--no-videos") {
+            bool photosOnly = false;
+            ok = flag(photosOnly);
+            Videos = !photosOnly;
         } else if (name == "-n" || name == "--dry-run") {
             ok = flag(DryRun);
         } else if (name == "--json") {

@@ -34,6 +34,7 @@ public:
     TFolderPattern Folders;
     bool Recursive = false;
     bool Companions = true; // --no-companions: each photo travels alone
+    bool Videos = true;     // --no-videos: take photos only
     bool DryRun = false;
     bool Json = false;
     std::string JournalPath; // --journal: where the rename writes its journal

@@ -113,6 +113,21 @@ const char *TCliProgram::DateSourceWord(TDateSource source)
     return nullptr;
 }
 
+const char *TCliProgram::DateOriginWord(TShotDateOrigin origin)
+{
+    switch (origin) {
+    case TShotDateOrigin::soMovieKeys:
+        return "quicktime-creationdate";
+    case TShotDateOrigin::soMovieUserData:
+        return "user-data-date";
+    case TShotDateOrigin::soMovieHeader:
+        return "movie-header-utc";
+    case TShotDateOrigin::soExif:
+        break;
+    }
+    return "exif";
+}
+
 std::string TCliProgram::FailureText(const TFailure &failure)
 {
     const char *text = ReasonTexts[static_cast<std::size_t>(failure.Reason)].Text;
@@ -164,7 +179,7 @@ void TCliProgram::ShowProgress(const char *what, int position, int total)
 
 void TCliProgram::Report(const std::string &oldPath, const std::string &newPath, const char *outcome,
                          const TFailure &failure, bool json, const TNameDate *date, bool placeholder,
-                         const std::vector<TPlanMember> *members)
+                         const TPlanStep *step)
 {
     if (json) {
         Out << "{";
@@ -177,6 +192,10 @@ void TCliProgram::Report(const std::string &oldPath, const std::string &newPath,
             if (failure.Error != 0)
                 Out << ",\"message\":" << JsonString(SystemText(failure.Error));
         }
+        const TFileInfo *record = step ? step->Record : nullptr;
+        const std::vector<TPlanMember> *members = step ? &step->Members : nullptr;
+        if (record)
+            Out << ",\"kind\":\"" << (record->Kind == TMediaKind::mkVideo ? "video" : "photo") << "\"";
         if (date) {
             const char *source = DateSourceWord(date->Source);
             Out << ",\"date_source\":" << (source ? JsonString(source) : "null")
@@ -185,6 +204,8 @@ void TCliProgram::Report(const std::string &oldPath, const std::string &newPath,
                 Out << ",\"date_only\":true";
             if (date->Suspicious)
                 Out << ",\"suspicious\":true";
+            if (record && record->Kind == TMediaKind::mkVideo && date->Source == TDateSource::dsExif)
+                Out << ",\"date_origin\":\"" << DateOriginWord(record->DateOrigin) << "\"";
         }
         if (members && !members->empty()) {
             Out << ",\"members\":[";
@@ -209,8 +230,8 @@ void TCliProgram::Report(const std::string &oldPath, const std::string &newPath,
         Out << " (" << outcome << ": " << FailureText(failure) << ")";
     Out << "\n";
     // The members of a group under their photo, each with the name it gets (or would have).
-    if (members)
-        for (const TPlanMember &member : *members)
+    if (step)
+        for (const TPlanMember &member : step->Members)
             Out << "  + " << ShownName(member.Source) << " -> " << ShownName(member.Target) << "\n";
 }
 
@@ -229,7 +250,7 @@ void TCliProgram::JsonPaths(const std::string &oldPath, const std::string &newPa
 bool TCliProgram::Gather(const TCliOptions &options, std::vector<std::string> &paths, int &unreadable)
 {
     // A folder or file the scan cannot read is said and counted, never passed over.
-    TDirectoryScanner scanner(PhotoExtensions(), options.Recursive,
+    TDirectoryScanner scanner(MediaExtensions(options.Videos), options.Recursive,
                               {nullptr, nullptr, nullptr, [&](const std::string &path, int error) {
                                    ++unreadable;
                                    Report(path, "", "error", TFailure::FromErrno(error), options.Json);
@@ -245,6 +266,8 @@ bool TCliProgram::Gather(const TCliOptions &options, std::vector<std::string> &p
             std::vector<std::string> found;
             scanner.Scan(TDirectoryScanner::FolderText(path), found);
             paths.insert(paths.end(), found.begin(), found.end());
+        } else if (!options.Videos && MediaKindOf(ExtensionOf(path)) == TMediaKind::mkVideo) {
+            Report(path, "", "ignored", {}, options.Json);
         } else {
             paths.push_back(path);
         }
@@ -318,7 +341,7 @@ int TCliProgram::Rename(const TCliOptions &options)
                    refuse                                           ? "failed"
                    : step.Operation == TPlanOperation::poLeaveAlone ? "ignored"
                                                                     : "planned",
-                   step.Refusal, options.Json, &dates[i], false, &step.Members);
+                   step.Refusal, options.Json, &dates[i], false, &step);
         }
         return unreadable + refused > 0 ? ecSomeFailed : ecSuccess;
     }
@@ -329,8 +352,7 @@ int TCliProgram::Rename(const TCliOptions &options)
         plan, {nullptr, nullptr, [&](const TPlanStep &step, const TStepResult &stepResult, int position, int total) {
                    static const char *const words[] = {"renamed", "copied", "ignored", "failed"};
                    Report(step.Source, step.Target, words[static_cast<int>(stepResult.Outcome)], stepResult.Failure,
-                          options.Json, &dates[static_cast<std::size_t>(position - 1)], stepResult.Placeholder,
-                          &step.Members);
+                          options.Json, &dates[static_cast<std::size_t>(position - 1)], stepResult.Placeholder, &step);
                    ShowProgress(saveDir.empty() ? "renaming" : "copying", position, total);
                }});
     // Where the file system could not rename without replacing, each new name was guarded by a

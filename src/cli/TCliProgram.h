@@ -35,6 +35,8 @@ public:
     static const char *ReasonWord(TFailReason reason);
     // The stable word --json gives where a photo's date came from; nullptr for none.
     static const char *DateSourceWord(TDateSource source);
+    // The stable word --json gives where a video's shooting date was read.
+    static const char *DateOriginWord(TShotDateOrigin origin);
 
 private:
     int Rename(const TCliOptions &options);
@@ -44,11 +46,11 @@ private:
     // Folders and files the scan cannot read are reported and counted in unreadable.
     bool Gather(const TCliOptions &options, std::vector<std::string> &paths, int &unreadable);
     // One file's line: old and new path (new empty for none), outcome word, failure if any, and
-    // (JSON only) for a listed photo where its date came from and whether a placeholder had to
-    // guard the new name (the text output says that once per folder); then a group's members.
+    // (JSON only) for a listed file where its date came from, whether a placeholder had to
+    // guard the new name (the text output says that once per folder), the record's kind and
+    // a group's members; the text output lists the members too.
     void Report(const std::string &oldPath, const std::string &newPath, const char *outcome, const TFailure &failure,
-                bool json, const TNameDate *date = nullptr, bool placeholder = false,
-                const std::vector<TPlanMember> *members = nullptr);
+                bool json, const TNameDate *date = nullptr, bool placeholder = false, const TPlanStep *step = nullptr);
     // The "old" and "new" members of a JSON object.
     void JsonPaths(const std::string &oldPath, const std::string &newPath);
     void ShowProgress(const char *what, int position, int total);

@@ -4,6 +4,9 @@
 
 #include "base/TTextScanner.h"
 
+#include <ctime>
+#include <limits>
+
 bool TryParseExifDateTime(std::string_view text, TDateTime &value)
 {
     TTextScanner scan(text);
@@ -22,4 +25,39 @@ bool TryParseExifDateTime(std::string_view text, TDateTime &value)
     if (!scan.AtEnd())
         return false;
     return TryEncodeDateTime(parts, value);
+}
+
+bool TryParseZonedDate(std::string_view text, TDateTime &value)
+{
+    TTextScanner scan(text);
+    TDateTimeParts parts;
+    if (!scan.Number(4, 4, parts.Year) || !scan.Take('-') || !scan.Number(2, 2, parts.Month) || !scan.Take('-')
+        || !scan.Number(2, 2, parts.Day) || !scan.Take('T') || !scan.Number(2, 2, parts.Hour) || !scan.Take(':')
+        || !scan.Number(2, 2, parts.Minute) || !scan.Take(':') || !scan.Number(2, 2, parts.Second))
+        return false;
+    int fraction = 0;
+    if (scan.Take('.') && !scan.Number(1, 9, fraction))
+        return false;
+    int hours = 0, minutes = 0;
+    if (!(scan.Take('+') || scan.Take('-')) || !scan.Number(2, 2, hours))
+        return false;
+    scan.Take(':');
+    if (!scan.Number(2, 2, minutes) || !scan.AtEnd() || hours > 23 || minutes > 59)
+        return false;
+    return TryEncodeDateTime(parts, value);
+}
+
+bool TryMovieTimeToLocal(std::uint64_t seconds, TDateTime &value)
+{
+    // Seconds from 1904-01-01 to 1970-01-01.
+    constexpr std::uint64_t kUnixEpoch = 2082844800;
+    if (seconds == 0 || seconds == kUnixEpoch || seconds < kUnixEpoch
+        || seconds - kUnixEpoch > std::uint64_t(std::numeric_limits<std::time_t>::max()))
+        return false;
+    const std::time_t moment = std::time_t(seconds - kUnixEpoch);
+    std::tm local{};
+    if (localtime_r(&moment, &local) == nullptr)
+        return false;
+    return TryEncodeDateTime(
+        {local.tm_year + 1900, local.tm_mon + 1, local.tm_mday, local.tm_hour, local.tm_min, local.tm_sec, 0}, value);
 }

@@ -3,6 +3,7 @@
 #include "core/TRecordBuilder.h"
 
 #include "exif/TExif.h"
+#include "exif/TMovieReader.h"
 #include "base/PhotoExtensions.h"
 #include "base/TextCompare.h"
 #include "platform/FileDate.h"
@@ -17,7 +18,7 @@
 
 namespace {
 
-enum class TExtensionClass { Photo, OtherPicture, Unsupported };
+enum class TExtensionClass { Photo, Video, OtherPicture, Unsupported };
 
 TExtensionClass Classify(std::string_view ext)
 {
@@ -25,8 +26,8 @@ TExtensionClass Classify(std::string_view ext)
         return std::any_of(list.begin(), list.end(),
                            [ext](std::string_view known) { return SameTextBlind(ext, known); });
     };
-    if (IsPhotoExtension(ext))
-        return TExtensionClass::Photo;
+    if (const std::optional<TMediaKind> media = MediaKindOf(ext))
+        return *media == TMediaKind::mkVideo ? TExtensionClass::Video : TExtensionClass::Photo;
     if (any({".tee", ".bmp", ".ico", ".emf", ".wmf"}))
         return TExtensionClass::OtherPicture;
     return TExtensionClass::Unsupported;
@@ -78,7 +79,9 @@ std::string ShutterText(const TExif &exif)
 
 } // namespace
 
-TRecordBuilder::TRecordBuilder() : ExifReader(std::make_unique<TExif>()), FileOps(std::make_unique<TFileOps>())
+TRecordBuilder::TRecordBuilder()
+    : ExifReader(std::make_unique<TExif>()), MovieReader(std::make_unique<TMovieReader>()),
+      FileOps(std::make_unique<TFileOps>())
 {
 }
 
@@ -116,6 +119,14 @@ int TRecordBuilder::Build(const std::string &path, std::unique_ptr<TFileInfo> &r
         record = std::move(info);
         return 0;
     }
+    if (kind == TExtensionClass::Video) {
+        info->Kind = TMediaKind::mkVideo;
+        if (!MovieReader->ReadFromFile(path))
+            return -1;
+        TakeMovieData(*info);
+        record = std::move(info);
+        return 1;
+    }
     if (!ExifReader->ReadFromFile(path))
         return -1;
     TakeExifData(*info);
@@ -140,5 +151,30 @@ void TRecordBuilder::TakeExifData(TFileInfo &info) const
     info.ExposureTime = exif.ExposureTimeText;
     info.ShutterSpeed = ShutterText(exif);
     info.Flash = exif.Flash;
+    info.HasExifDate = true;
+}
+
+// A zone-bearing date is the camera's own clock, as a photo shot beside the video shows it;
+// the movie header's time is UTC and only becomes a wall-clock time through this computer's
+// zone, so it comes last.
+void TRecordBuilder::TakeMovieData(TFileInfo &info) const
+{
+    const TMovieReader &movie = *MovieReader;
+    TDateTime shot = 0;
+    if (TryParseZonedDate(movie.CreationDate, shot)) {
+        info.DateOrigin = TShotDateOrigin::soMovieKeys;
+        info.OriginalDate = movie.CreationDate;
+    } else if (TryParseZonedDate(movie.UserDataDate, shot)) {
+        info.DateOrigin = TShotDateOrigin::soMovieUserData;
+        info.OriginalDate = movie.UserDataDate;
+    } else if (TryMovieTimeToLocal(movie.HeaderTime, shot)) {
+        info.DateOrigin = TShotDateOrigin::soMovieHeader;
+        info.OriginalDate = FormatDateTime("YYYY:MM:DD HH:MM:SS", shot);
+    } else {
+        return;
+    }
+    info.ExifDate = shot;
+    info.Make = movie.Make;
+    info.CameraModel = movie.Model;
     info.HasExifDate = true;
 }

@@ -9,9 +9,11 @@
 
 class TExif;
 class TFileOps;
+class TMovieReader;
 
 // Turns one file path into the record the work list keeps: the folder, name and extension,
-// the file date and, for a photo (base/PhotoExtensions), the shooting date and the EXIF summary. It is the analysis
+// the file date and, for a photo or a video (base/PhotoExtensions), the shooting date and the
+// EXIF summary (a video's: its camera). It is the analysis
 // itself, without the duplicate check and the hand-over to the list, so that the background
 // worker and the command-line program build records the same way. One builder serves one
 // thread: it reuses its EXIF reader for every file.
@@ -22,16 +24,20 @@ public:
     TRecordBuilder(const TRecordBuilder &) = delete;
     TRecordBuilder &operator=(const TRecordBuilder &) = delete;
 
-    // -1: a photo (or a file of a known extension) that cannot be read; nothing is listed.
+    // -1: a photo or video (or a file of a known extension) that cannot be read; nothing is
+    //     listed.
     //  0: an unsupported extension (record stays empty), or another kind of picture, which
     //     is listed by its file date alone (record is filled).
-    //  1: a photo that was read; record is filled, with or without a shooting date.
+    //  1: a photo or video that was read; record is filled, with or without a shooting date.
     int Build(const std::string &path, std::unique_ptr<TFileInfo> &record);
 
 private:
     // Copies the shooting date and the EXIF summary when the reader holds a usable date.
     void TakeExifData(TFileInfo &info) const;
+    // Copies a video's shooting date, in the order of preference, and its camera.
+    void TakeMovieData(TFileInfo &info) const;
 
     std::unique_ptr<TExif> ExifReader;
+    std::unique_ptr<TMovieReader> MovieReader;
     std::unique_ptr<TFileOps> FileOps;
 };

@@ -158,6 +158,15 @@ bool TImageFile::Read(void *dest, std::size_t size)
     return true;
 }
 
+bool TImageFile::ReadBytesAt(std::uint64_t position, void *dest, std::size_t size)
+{
+    const std::uint8_t *bytes = nullptr;
+    if (!Fetch(position, size, bytes))
+        return false;
+    std::memcpy(dest, bytes, size);
+    return true;
+}
+
 std::string_view TImageFile::Peek(std::size_t size)
 {
     const std::uint64_t left = Current < Size ? Size - Current : 0;

@@ -44,6 +44,9 @@ public:
     // Exactly size bytes at the position, which then moves past them; false if the file ends
     // first or the read fails.
     bool Read(void *dest, std::size_t size);
+    // Exactly size bytes at a 64-bit position, past the 2 GiB the position model reaches: the
+    // box walk of a video seeks over its media data, which can be larger. The position stays.
+    bool ReadBytesAt(std::uint64_t position, void *dest, std::size_t size);
     // Up to size bytes at the position, fewer where the file ends; the position stays. Empty
     // when a read fails. The view lives until the next call.
     std::string_view Peek(std::size_t size);

@@ -6,11 +6,7 @@
 
 namespace {
 
-constexpr std::uint32_t FourCc(const char (&text)[5])
-{
-    return std::uint32_t(std::uint8_t(text[0])) << 24 | std::uint32_t(std::uint8_t(text[1])) << 16
-           | std::uint32_t(std::uint8_t(text[2])) << 8 | std::uint32_t(std::uint8_t(text[3]));
-}
+constexpr auto FourCc = TIsoBoxes::FourCc;
 
 // Bounds the walk of one level and the items of one location table: real files hold a few
 // dozen boxes on a level and a few hundred items.
@@ -38,12 +34,6 @@ bool Inside(const TByteRange &range, std::uint64_t start, std::uint64_t length)
            && length <= range.Length - (start - range.Start);
 }
 
-// Exactly size bytes at the 64-bit position.
-bool ReadAt(TImageFile &file, std::uint64_t position, void *dest, std::size_t size)
-{
-    return position <= 0xFFFFFFFFu && file.Seek(std::uint32_t(position)) && file.Read(dest, size);
-}
-
 // Reads big-endian numbers one after another inside a box's payload; a read past its end
 // fails, and so does every read after it.
 class TPayloadReader {
@@ -53,7 +43,7 @@ public:
     std::optional<std::uint64_t> Number(std::size_t size)
     {
         std::uint8_t bytes[8];
-        if (size > sizeof bytes || !Inside(Range, Next, size) || (size > 0 && !ReadAt(File, Next, bytes, size)))
+        if (size > sizeof bytes || !Inside(Range, Next, size) || (size > 0 && !File.ReadBytesAt(Next, bytes, size)))
             return std::nullopt;
         Next += size;
         return BigEndian(bytes, size);
@@ -71,7 +61,7 @@ private:
 bool TIsoBoxes::IsIsoMedia()
 {
     std::uint8_t head[8];
-    return ReadAt(File, 0, head, sizeof head) && BigEndian(head + 4, 4) == FourCc("ftyp");
+    return File.ReadBytesAt(0, head, sizeof head) && BigEndian(head + 4, 4) == FourCc("ftyp");
 }
 
 std::optional<TIsoBoxes::TBox> TIsoBoxes::Find(TByteRange range, std::uint32_t type, const std::uint8_t *uuid)
@@ -79,13 +69,13 @@ std::optional<TIsoBoxes::TBox> TIsoBoxes::Find(TByteRange range, std::uint32_t t
     std::uint64_t position = range.Start;
     for (int step = 0; step < kMaxBoxesPerLevel && Inside(range, position, 8); ++step) {
         std::uint8_t header[8];
-        if (!ReadAt(File, position, header, sizeof header))
+        if (!File.ReadBytesAt(position, header, sizeof header))
             return std::nullopt;
         std::uint64_t size = BigEndian(header, 4);
         std::uint64_t headerSize = 8;
         if (size == 1) {
             std::uint8_t large[8];
-            if (!Inside(range, position, 16) || !ReadAt(File, position + 8, large, sizeof large))
+            if (!Inside(range, position, 16) || !File.ReadBytesAt(position + 8, large, sizeof large))
                 return std::nullopt;
             size = BigEndian(large, 8);
             headerSize = 16;
@@ -100,7 +90,7 @@ std::optional<TIsoBoxes::TBox> TIsoBoxes::Find(TByteRange range, std::uint32_t t
         bool match = boxType == type;
         if (match && uuid) {
             std::uint8_t id[16];
-            match = ReadAt(File, position + headerSize - 16, id, sizeof id) && std::equal(id, id + 16, uuid);
+            match = File.ReadBytesAt(position + headerSize - 16, id, sizeof id) && std::equal(id, id + 16, uuid);
         }
         if (match)
             return TBox{boxType, {position + headerSize, size - headerSize}};

@@ -35,15 +35,22 @@ public:
     // The JPEG of Canon's PRVW box, the largest preview a CR3 carries besides the raw data.
     std::optional<TByteRange> CanonPreview();
 
-private:
     struct TBox {
         std::uint32_t Type = 0;
         TByteRange Payload; // after the header (and after the uuid's id)
     };
     // The first box of type among those that fill range; for "uuid", the one with that id.
     std::optional<TBox> Find(TByteRange range, std::uint32_t type, const std::uint8_t *uuid = nullptr);
-    std::optional<TByteRange> ItemExtent(const TBox &meta, std::uint32_t itemId);
     TByteRange WholeFile() const { return {0, File.FileSize()}; }
+
+    static constexpr std::uint32_t FourCc(const char (&text)[5])
+    {
+        return std::uint32_t(std::uint8_t(text[0])) << 24 | std::uint32_t(std::uint8_t(text[1])) << 16
+               | std::uint32_t(std::uint8_t(text[2])) << 8 | std::uint32_t(std::uint8_t(text[3]));
+    }
+
+private:
+    std::optional<TByteRange> ItemExtent(const TBox &meta, std::uint32_t itemId);
 
     TImageFile &File;
 };

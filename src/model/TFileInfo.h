@@ -3,6 +3,7 @@
 #pragma once
 
 #include "base/DateTime.h"
+#include "base/PhotoExtensions.h"
 #include "base/TFileIdentity.h"
 #include "model/TFailure.h"
 
@@ -23,6 +24,14 @@ enum class TListChange : std::uint8_t {
     lcAdded = 0,   // appended, its new name composed
     lcRenamed = 1, // its new name regenerated
     lcRemoved = 2, // taken out of the list; still readable during the notification
+};
+
+// Where a record's shooting date (ExifDate) was read.
+enum class TShotDateOrigin : std::uint8_t {
+    soExif = 0,          // a photo's EXIF DateTimeOriginal
+    soMovieKeys = 1,     // a video's Apple creation date with its zone: its own wall-clock time
+    soMovieUserData = 2, // a video's user-data "©day" date with its zone: the same
+    soMovieHeader = 3,   // a video's movie header time, UTC, as this computer's local time
 };
 
 struct TFileInfo;
@@ -47,7 +56,9 @@ struct TFileInfo {
     bool HasFileDate = false; // FileDate holds it: false when its year lies outside 1980-2107
     bool HasExifDate = false; // ExifDate holds the shooting date
     TFileStatus Status = TFileStatus::fsDone;
-    TDateTime ExifDate = 0; // DateTimeOriginal as a local date-time
+    TDateTime ExifDate = 0; // DateTimeOriginal (a video: its shooting date) as a local date-time
+    TMediaKind Kind = TMediaKind::mkPhoto;
+    TShotDateOrigin DateOrigin = TShotDateOrigin::soExif; // meaningful with HasExifDate
     std::string ISO;
     std::string Aperture; // the f-number, "F7.1"
     std::string Make;     // the camera's maker, as EXIF stores it

@@ -4,6 +4,8 @@
 
 #include <QPainter>
 #include <QPainterPath>
+
+#include <algorithm>
 #include <QtMath>
 
 #include <functional>
@@ -263,4 +265,28 @@ QIcon ProgramIcon()
     for (const int size : ProgramIconSizes)
         icon.addFile(QStringLiteral(":/icons/quillmark-%1.png").arg(size), QSize(size, size));
     return icon;
+}
+
+QImage FilmSymbol(const QSize &size)
+{
+    QImage image(size, QImage::Format_RGB32);
+    image.fill(QColor(0xF0, 0xF0, 0xF0));
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::Antialiasing);
+    // A strip of three frames across the middle, sized by the shorter side.
+    const qreal unit = std::min(size.width(), size.height()) / 8.0;
+    const QRectF strip(size.width() / 2.0 - 3 * unit, size.height() / 2.0 - 2 * unit, 6 * unit, 4 * unit);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(QColor(0x40, 0x40, 0x40));
+    painter.drawRoundedRect(strip, unit / 4, unit / 4);
+    painter.setBrush(QColor(0xF0, 0xF0, 0xF0));
+    for (int i = 0; i < 6; ++i) {
+        const qreal x = strip.left() + (i + 0.3) * unit;
+        painter.drawRect(QRectF(x, strip.top() + unit * 0.2, unit * 0.4, unit * 0.4));
+        painter.drawRect(QRectF(x, strip.bottom() - unit * 0.6, unit * 0.4, unit * 0.4));
+    }
+    painter.setBrush(QColor(0x90, 0xB0, 0xD0));
+    for (int i = 0; i < 3; ++i)
+        painter.drawRect(QRectF(strip.left() + (i * 2 + 0.2) * unit, strip.top() + unit, unit * 1.6, unit * 2));
+    return image;
 }

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <QIcon>
+#include <QImage>
 #include <QList>
 #include <QPixmap>
 
@@ -43,3 +44,6 @@ QIcon ProgramIcon();
 constexpr int SearchAnimationFirstFrame = 1;
 constexpr int SearchAnimationLastFrame = 29;
 QPixmap SearchAnimationFrame(int frame, const QSize &size);
+
+// A strip of film with its sprocket holes, the preview of a video that cannot be decoded.
+QImage FilmSymbol(const QSize &size);

@@ -20,6 +20,7 @@
 #include <QKeySequence>
 #include <QPointer>
 #include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QContextMenuEvent>
 #include <QDir>
@@ -28,6 +29,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QFileDialog>
+#include <QGridLayout>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -76,12 +78,13 @@ QString DisplayPath(const std::string &path)
     return QFile::decodeName(QByteArray::fromStdString(path));
 }
 
-// A drop takes the photo extensions but ".jpe", in any letter case, judged by the last
-// extension of the item's name; a folder is judged by its name the same way.
-bool IsDroppablePhoto(const std::string &path)
+// A drop takes the photo extensions but ".jpe", and the video extensions when videos are
+// taken, in any letter case, judged by the last extension of the item's name; a folder is
+// judged by its name the same way.
+bool IsDroppable(const std::string &path, bool videos)
 {
     const std::string_view extension = ExtensionOf(path);
-    return IsPhotoExtension(extension) && !SameTextBlind(extension, ".jpe");
+    return IsMediaExtension(extension, videos) && !SameTextBlind(extension, ".jpe");
 }
 
 // A file dialog pattern that matches ext in any letter case ("*.[jJ][pP][gG]"): file names are
@@ -147,8 +150,7 @@ TMainForm::TMainForm(QWidget *parent) : QMainWindow(parent)
     dlgOpenFile = new QFileDialog(this);
     dlgOpenFile->setFileMode(QFileDialog::ExistingFiles);
     // The patterns spell out both cases of every letter, so "IMG_1.JPG" and "a.Heic" show.
-    dlgOpenFile->setNameFilters({DialogFilter(QStringLiteral("照片文件"), PhotoExtensions()),
-                                 DialogFilter(QStringLiteral("JPEG 文件"), JpegExtensions())});
+    chkVideosClick();
     dlgOpenFile->setOption(QFileDialog::HideNameFilterDetails);
     dlgOpenFile->setSizeGripEnabled(true);
 
@@ -285,8 +287,24 @@ void TMainForm::ComposeCommandBar()
     for (int i = 1; i < cbFolders->count(); ++i)
         cbFolders->setItemData(i, QString::fromStdString(TFolderPattern::Layouts()[i - 1].Pattern()));
     lblFolders->setBuddy(cbFolders);
-    CoolBar1->InsertBeforeTip({lblFolders, cbFolders});
     connect(cbFolders, &QComboBox::activated, this, [this] { RunGuarded([this] { cbFoldersChange(); }); });
+
+    // Whether a folder, a drop or the open dialog takes videos too. The band has no width left
+    // at the window's minimum for one more control in line, so the box stands under the date
+    // folders' label, in the height of the band.
+    chkVideos = new QCheckBox(QStringLiteral("包括视频"), pnlInfo);
+    chkVideos->setChecked(true);
+    SetHint(chkVideos, QStringLiteral("添加文件、文件夹和拖放时也取MOV、MP4等视频文件，按拍摄时间改名"));
+    connect(chkVideos, &QCheckBox::toggled, this, [this] { RunGuarded([this] { chkVideosClick(); }); });
+    auto *folderOptions = new QWidget(pnlInfo);
+    auto *grid = new QGridLayout(folderOptions);
+    grid->setContentsMargins(0, 0, 0, 0);
+    grid->setHorizontalSpacing(2);
+    grid->setVerticalSpacing(0);
+    grid->addWidget(lblFolders, 0, 0);
+    grid->addWidget(chkVideos, 1, 0);
+    grid->addWidget(cbFolders, 0, 1, 2, 1, Qt::AlignVCenter);
+    CoolBar1->InsertBeforeTip({folderOptions});
 
     // Beside the date folders, for the same reason: whether the files that share a photo's
     // stem (its RAW twin, sidecars, a live photo's video) take its new name with it.
@@ -296,6 +314,20 @@ void TMainForm::ComposeCommandBar()
     lblCompanions->setBuddy(cbCompanions);
     CoolBar1->InsertBeforeTip({lblCompanions, cbCompanions});
     connect(cbCompanions, &QComboBox::activated, this, [this] { RunGuarded([this] { cbCompanionsChange(); }); });
+}
+
+void TMainForm::chkVideosClick()
+{
+    // The dialog offers what the folder scan takes: with videos, their filters first.
+    const bool videos = chkVideos->isChecked();
+    QStringList filters{
+        DialogFilter(videos ? QStringLiteral("照片和视频文件") : QStringLiteral("照片文件"), MediaExtensions(videos)),
+        DialogFilter(QStringLiteral("JPEG 文件"), JpegExtensions()),
+        DialogFilter(QStringLiteral("RAW 文件"), ExtensionsOf(TExtensionFamily::efRaw)),
+        DialogFilter(QStringLiteral("HEIF 文件"), ExtensionsOf(TExtensionFamily::efHeif))};
+    if (videos)
+        filters << DialogFilter(QStringLiteral("视频文件"), ExtensionsOf(TExtensionFamily::efVideo));
+    dlgOpenFile->setNameFilters(filters);
 }
 
 void TMainForm::ComposeOptions()
@@ -749,8 +781,10 @@ void TMainForm::acJoinFileExecute()
     const QStringList files = OpenFilesPresenter                         ? OpenFilesPresenter(*dlgOpenFile)
                               : dlgOpenFile->exec() == QDialog::Accepted ? dlgOpenFile->selectedFiles()
                                                                          : QStringList();
+    // A video picked while videos are not taken is left alone, as in a folder.
     for (const QString &file : files)
-        QueueFile(LocalPath(file));
+        if (IsMediaExtension(ExtensionOf(LocalPath(file)), chkVideos->isChecked()))
+            QueueFile(LocalPath(file));
 }
 
 void TMainForm::acRemoveExecute()
@@ -777,7 +811,7 @@ void TMainForm::AddFolder(const std::string &directory, bool includeSubdirs)
         const auto unlock = LockWhileBusy([this] { ScanCancelled = false; });
         std::vector<std::string> found;
         ScanCancelled = false;
-        ScanDirectory(directory, PhotoExtensions(), includeSubdirs, found);
+        ScanDirectory(directory, MediaExtensions(chkVideos->isChecked()), includeSubdirs, found);
         ScanCancelled = false;
         // Also after a cancel: what was found up to then is queued.
         for (const std::string &path : found)
@@ -800,7 +834,7 @@ void TMainForm::OpenPaths(const QStringList &paths)
         const std::string local = LocalPath(item.absoluteFilePath());
         if (item.isDir())
             AddFolder(TDirectoryScanner::FolderText(local), includeSubdirs);
-        else if (item.isFile() && IsPhotoExtension(ExtensionOf(local)))
+        else if (item.isFile() && IsMediaExtension(ExtensionOf(local), chkVideos->isChecked()))
             QueueFile(local);
         else
             skipped << path;
@@ -868,7 +902,7 @@ void TMainForm::WMDropFiles(const QStringList &paths)
     int ignored = 0;
     for (const QString &path : paths) {
         const std::string local = LocalPath(path);
-        if (!local.empty() && IsDroppablePhoto(local))
+        if (!local.empty() && IsDroppable(local, chkVideos->isChecked()))
             QueueFile(local);
         else
             ++ignored;

@@ -37,6 +37,7 @@
 #include <vector>
 
 class QAction;
+class QCheckBox;
 class QComboBox;
 class QFileDialog;
 class QFrame;
@@ -211,6 +212,7 @@ public:
     QComboBox *cbFolders; // item data: the folder pattern, empty for none
     QLabel *lblCompanions;
     QComboBox *cbCompanions; // item 0: the companions move with their photo; 1: left alone
+    QCheckBox *chkVideos;    // videos are taken: on at start
     QSplitter *Splitter1;
     TFileListView *lv;
     // The right-hand panel, which owns the EXIF panel, the preview and its picture; the four
@@ -246,6 +248,8 @@ public slots:
     void edtPrefixExit();
     void cbNoneExifChange();
     void cbSaveChange();
+    // The video option changed: the open dialog's filters follow it.
+    void chkVideosClick();
     void cbFoldersChange();
     void cbCompanionsChange();
     // The date folders chosen in cbFolders.

@@ -7,10 +7,12 @@
 #include "exif/TExif.h"
 #include "platform/HeifDecoder.h"
 #include "platform/JpegDecoder.h"
+#include "ui/Pictures.h"
 #include "ui/TMetafile.h"
 
 #include <QFile>
 #include <QImageReader>
+#include <QTransform>
 
 #include <string_view>
 
@@ -62,7 +64,27 @@ bool TPicture::LoadFromFile(const std::string &path, QString &error, QSize targe
     int height = 0;
     bool reduced = false;
     const bool jpegFile = SameTextBlind(ext, ".jpg") || SameTextBlind(ext, ".jpeg");
-    if (jpegFile || (IsPhotoExtension(ext) && !SameTextBlind(ext, ".jpe"))) {
+    std::optional<TVideoFacts> video;
+    if (MediaKindOf(ext) == TMediaKind::mkVideo) {
+        TDecodedImage frame;
+        TVideoFacts facts;
+        std::string ignored;
+        if (DecodeVideoPoster(path, frame, facts, ignored, target.width(), target.height())) {
+            reduced = frame.DecodedWidth != frame.Width || frame.DecodedHeight != frame.Height;
+            image = ImageFromDecoded(frame);
+            if (facts.Rotation != 0)
+                image = image.transformed(QTransform().rotate(facts.Rotation));
+            width = facts.Width;
+            height = facts.Height;
+        } else {
+            // A film symbol in the frame's shape where the size is known, else a 16:9 one.
+            const QSize shape = facts.Width > 0 && facts.Height > 0 ? QSize(facts.Width, facts.Height) : QSize(16, 9);
+            image = FilmSymbol(shape.scaled(QSize(320, 320), Qt::KeepAspectRatio));
+            width = image.width();
+            height = image.height();
+        }
+        video = facts;
+    } else if (jpegFile || (IsPhotoExtension(ext) && !SameTextBlind(ext, ".jpe"))) {
         TDecodedImage photo;
         std::string message;
         const bool decoded = jpegFile ? DecodeJpegFile(path, photo, message, target.width(), target.height())
@@ -94,6 +116,7 @@ bool TPicture::LoadFromFile(const std::string &path, QString &error, QSize targe
     FullHeight = height;
     Source = path;
     Reduced = reduced;
+    VideoFacts = video;
     return true;
 }
 

@@ -6,6 +6,9 @@
 #include <QSize>
 #include <QString>
 
+#include "platform/VideoDecoder.h"
+
+#include <optional>
 #include <string>
 
 // The preview's picture: loaded from a file by its extension, it keeps the picture's full
@@ -16,7 +19,9 @@ class TPicture {
 public:
     // ".jpg" and ".jpeg" through libjpeg, the RAW photos by their largest embedded JPEG,
     // HEIF and AVIF through libheif, ".bmp" and ".ico" through Qt's readers, ".wmf" and
-    // ".emf" through the metafile renderer; any other extension fails with an error naming it.
+    // ".emf" through the metafile renderer, a video by its first frame through FFmpeg (one
+    // that cannot be decoded shows a film symbol and still succeeds); any other extension
+    // fails with an error naming it.
     // Extensions are compared without regard to ASCII case.
     bool LoadFromFile(const std::string &path, QString &error, QSize target = QSize());
 
@@ -31,6 +36,10 @@ public:
     // The decoded pixels: the full picture, or a reduced copy of the same picture.
     const QImage &Image() const { return Pixels; }
 
+    // For a video, the facts of its picture stream (empty where it could not be read); none
+    // for a picture.
+    const std::optional<TVideoFacts> &Video() const { return VideoFacts; }
+
     // True when a reduced copy holds fewer pixels than a display of the given size shows.
     bool NeedsFinerDecode(QSize shown) const;
     // Decodes the same file again for a larger display. On failure the current copy stays
@@ -43,4 +52,5 @@ private:
     int FullHeight = 0;
     std::string Source;
     bool Reduced = false;
+    std::optional<TVideoFacts> VideoFacts;
 };

@@ -241,11 +241,67 @@ void TPreviewPanel::AddExifRow(const QString &name, const QString &value)
     lvExif->setItem(row, 2, new QTableWidgetItem(value));
 }
 
+namespace {
+
+// Where a video's shooting date was read, in the panel's words.
+QString DateOriginText(TShotDateOrigin origin)
+{
+    switch (origin) {
+    case TShotDateOrigin::soMovieKeys:
+        return QStringLiteral("带时区的拍摄时间（QuickTime 创建日期）");
+    case TShotDateOrigin::soMovieUserData:
+        return QStringLiteral("带时区的拍摄时间（用户数据日期）");
+    case TShotDateOrigin::soMovieHeader:
+        return QStringLiteral("文件头的 UTC 时间，换算为本机时区");
+    case TShotDateOrigin::soExif:
+        break;
+    }
+    return QStringLiteral("EXIF");
+}
+
+// A length of time as "1:02:03" or "2:03", to the second.
+QString DurationText(double seconds)
+{
+    const long long whole = std::llround(seconds);
+    const QString minutesAndSeconds =
+        QStringLiteral("%1:%2").arg(whole / 60 % 60).arg(whole % 60, 2, 10, QLatin1Char('0'));
+    return whole >= 3600
+               ? QStringLiteral("%1:").arg(whole / 3600) + minutesAndSeconds.rightJustified(5, QLatin1Char('0'))
+               : minutesAndSeconds;
+}
+
+} // namespace
+
+void TPreviewPanel::ShowVideoRows(const TFileInfo &record)
+{
+    const auto text = [](const std::string &value) { return QString::fromStdString(value); };
+    AddExifRow(QStringLiteral("拍摄日期"),
+               record.HasExifDate ? text(FormatDateTime("YYYY-MM-DD HH:MM:SS", record.ExifDate)) : QString());
+    AddExifRow(QStringLiteral("日期出处"), record.HasExifDate ? DateOriginText(record.DateOrigin) : QString());
+    const std::optional<TVideoFacts> &facts = Picture.Video();
+    const bool known = facts && facts->Width > 0;
+    AddExifRow(QStringLiteral("时长"), facts && facts->Duration > 0 ? DurationText(facts->Duration) : QString());
+    AddExifRow(QStringLiteral("画面尺寸"),
+               known ? QStringLiteral("%1 × %2").arg(facts->Width).arg(facts->Height) : QString());
+    AddExifRow(QStringLiteral("帧率"),
+               facts && facts->FrameRate > 0
+                   ? QStringLiteral("%1 帧/秒").arg(QLocale::c().toString(facts->FrameRate, 'f', 2))
+                   : QString());
+    AddExifRow(QStringLiteral("编码"), facts ? text(facts->Codec) : QString());
+    if (!record.Make.empty())
+        AddExifRow(QStringLiteral("制造商"), text(record.Make));
+    if (!record.CameraModel.empty())
+        AddExifRow(QStringLiteral("相机型号"), text(record.CameraModel));
+}
+
 void TPreviewPanel::ShowExifInfo(const TFileInfo *record)
 {
     lvExif->setRowCount(0);
     if (record) {
-        if (record->HasExifDate) {
+        const bool video = record->Kind == TMediaKind::mkVideo;
+        if (video) {
+            ShowVideoRows(*record);
+        } else if (record->HasExifDate) {
             const auto text = [](const std::string &value) { return QString::fromStdString(value); };
             AddExifRow(QStringLiteral("相机型号"), text(record->CameraModel));
             AddExifRow(QStringLiteral("ISO"), text(record->ISO));
@@ -267,8 +323,10 @@ void TPreviewPanel::ShowExifInfo(const TFileInfo *record)
         // A done record's name is made: its source would be read from its new name.
         if (FileList && record->Status != TFileStatus::fsDone)
             AddExifRow(QStringLiteral("日期来源"), DateSourceText(FileList->DateOf(*record)));
-        AddExifRow(QStringLiteral("高度"), QString::number(Picture.Height()));
-        AddExifRow(QStringLiteral("宽"), QString::number(Picture.Width()));
+        if (!video) {
+            AddExifRow(QStringLiteral("高度"), QString::number(Picture.Height()));
+            AddExifRow(QStringLiteral("宽"), QString::number(Picture.Width()));
+        }
         if (record->Status == TFileStatus::fsFailed && record->Failure.Failed())
             AddExifRow(QStringLiteral("失败原因"), FailureText(record->Failure));
         if (const QString companions = CompanionNames(*record); !companions.isEmpty())

@@ -55,9 +55,10 @@ public:
     void FitPreview();
     // Hides the file list view and the EXIF panel, or shows them again, then fits the picture.
     void TogglePreviewMaximized();
-    // Fills the EXIF panel: nine EXIF rows for a record with a shooting date, then the file
+    // Fills the EXIF panel: nine EXIF rows for a photo with a shooting date (a video: its own
+    // rows, see ShowVideoRows), then the file
     // date, for a record not done yet where its new name's date comes from ("日期来源"), the
-    // picture's height and width for every record, and for a failed record the reason its
+    // picture's height and width for every photo, and for a failed record the reason its
     // last rename or copy failed; empty for none.
     void ShowExifInfo(const TFileInfo *record);
     // The tip of an EXIF row: its name immediately followed by its value; empty when the row
@@ -92,6 +93,9 @@ protected:
 
 private:
     void AddExifRow(const QString &name, const QString &value);
+    // A video's rows: its shooting date and where it was read, its stream's facts from the
+    // preview's decode, its camera when known.
+    void ShowVideoRows(const TFileInfo &record);
     QSize DevicePixels(QSize size) const;
     // A new picture is shown: a decode for an earlier one is not wanted any more.
     void DropFinalDecode();

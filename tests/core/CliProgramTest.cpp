@@ -7,6 +7,7 @@
 #include "PhotoContainers.h"
 #include "PlanCases.h"
 #include "TempFolder.h"
+#include "TimeZoneScope.h"
 #include "platform/FileOps.h"
 
 #include <QByteArray>
@@ -134,6 +135,46 @@ TEST_F(CliProgram, RenamesRawAndHeifPhotosAfterTheirOwnDates)
     for (const char *name : {"20200101.100001.NEF", "20200101.100002.Rw2", "20200101.100003.HEIC",
                              "20200101.100004.cr3", "20200101.100005.RAF", "20200101.100001.NEF.xmp"})
         EXPECT_TRUE(Exists(Temp.Dir() + "raw/" + name)) << name;
+}
+
+// Videos beside the photos: each named after its own shooting date (a zone-bearing date as
+// written, a header time in local time), said as a video in the JSON with where its date was
+// read; --no-videos leaves them alone, in a folder and named one by one.
+TEST_F(CliProgram, NamesVideosBesideThePhotosUnlessTheyAreLeftOut)
+{
+    using namespace PhotoContainers;
+    const TimeZoneScope zone("CST-8");
+    Temp.Write("phone/IMG_0001.jpg", Photo("2019:07:01 21:05:08"));
+    Temp.Write("phone/IMG_0002.MOV",
+               Movie(MovieHeader(0, 3644831100)
+                     + KeyedMeta({{"com.apple.quicktime.creationdate", "2019-07-01T21:05:09+0800"}}, false)));
+    Temp.Write("phone/VID_0003.mp4", Movie(MovieHeader(1, 3644831110), true)); // 13:05:10 UTC
+    const std::string phone = Temp.Dir() + "phone";
+
+    const TCliOutcome kept = RunCli({"--no-videos", "--json", phone, phone + "/IMG_0002.MOV"});
+    EXPECT_EQ(kept.Code, 0) << kept.Err;
+    const std::vector<QJsonObject> keptLines = JsonLines(kept.Out);
+    ASSERT_EQ(keptLines.size(), 2u) << kept.Out;
+    EXPECT_EQ(keptLines[0]["old"].toString().toStdString(), phone + "/IMG_0002.MOV");
+    EXPECT_EQ(keptLines[0]["outcome"].toString(), "ignored");
+    EXPECT_EQ(keptLines[1]["kind"].toString(), "photo");
+    EXPECT_TRUE(Exists(phone + "/IMG_0002.MOV"));
+    EXPECT_TRUE(Exists(phone + "/VID_0003.mp4"));
+
+    const TCliOutcome outcome = RunCli({"--json", phone});
+    EXPECT_EQ(outcome.Code, 0) << outcome.Err;
+    std::map<std::string, QJsonObject> byName;
+    for (const QJsonObject &line : JsonLines(outcome.Out))
+        byName[std::filesystem::path(line["old"].toString().toStdString()).filename()] = line;
+    ASSERT_EQ(byName.size(), 3u) << outcome.Out;
+    const QJsonObject movie = byName["IMG_0002.MOV"];
+    EXPECT_EQ(movie["new"].toString().toStdString(), phone + "/20190701.210509.MOV");
+    EXPECT_EQ(movie["kind"].toString(), "video");
+    EXPECT_EQ(movie["date_source"].toString(), "exif");
+    EXPECT_EQ(movie["date_origin"].toString(), "quicktime-creationdate");
+    EXPECT_EQ(byName["VID_0003.mp4"]["new"].toString().toStdString(), phone + "/20190701.210510.mp4");
+    EXPECT_EQ(byName["VID_0003.mp4"]["date_origin"].toString(), "movie-header-utc");
+    EXPECT_FALSE(byName["20190701.210508.jpg"].contains("date_origin"));
 }
 
 TEST_F(CliProgram, ADryRunChangesNothingAndItsJsonParses)

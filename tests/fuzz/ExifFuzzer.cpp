@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// libFuzzer targets: every input is the content of a file handed to TExif::ReadFromFile.
+// libFuzzer targets: every input is the content of a file handed to TExif::ReadFromFile, or
+// for the movie target to TMovieReader::ReadFromFile, which takes the input as it is.
 // Built once per container (QUILLMARK_FUZZ_TARGET): the JPEG target takes the input as it is;
 // the TIFF-at-start, ISO base media and RAF targets first give the input the leading bytes of
 // their container, so that no run is spent on a file the reader turns away at its first
@@ -12,6 +13,7 @@
 // segments then lie beyond the head that the reader buffers when it opens a file, which
 // drives the reads that go back to the file.
 #include "exif/TExif.h"
+#include "exif/TMovieReader.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -30,14 +32,14 @@ int MemoryFile()
     return handle;
 }
 
-void ReadAsFile(TExif &exif, const std::string &bytes)
+template <typename TReader> void ReadAsFile(TReader &reader, TImageFile &file, const std::string &bytes)
 {
     const int handle = MemoryFile();
     if (ftruncate(handle, 0) != 0 || pwrite(handle, bytes.data(), bytes.size(), 0) != ssize_t(bytes.size()))
         std::abort();
-    exif.ReadFromFile("/proc/self/fd/" + std::to_string(handle));
+    reader.ReadFromFile("/proc/self/fd/" + std::to_string(handle));
     // The file is never left open, whatever the outcome.
-    if (exif.ImageFile.IsOpen())
+    if (file.IsOpen())
         std::abort();
 }
 
@@ -49,7 +51,7 @@ std::string Filler()
     return segment + segment;
 }
 
-enum class TTarget { Jpeg, TiffAtStart, IsoMedia, Raf };
+enum class TTarget { Jpeg, TiffAtStart, IsoMedia, Raf, Movie };
 constexpr TTarget kTarget = TTarget(QUILLMARK_FUZZ_TARGET);
 
 // The input with its container's leading bytes put in place.
@@ -57,6 +59,7 @@ std::string Shaped(std::string bytes)
 {
     switch (kTarget) {
     case TTarget::Jpeg:
+    case TTarget::Movie:
         break;
     case TTarget::TiffAtStart: {
         // Byte order and magic number, chosen by the input's first byte.
@@ -82,10 +85,15 @@ std::string Shaped(std::string bytes)
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size)
 {
+    const std::string bytes = Shaped(std::string(reinterpret_cast<const char *>(data), size));
+    if constexpr (kTarget == TTarget::Movie) {
+        static TMovieReader movie;
+        ReadAsFile(movie, movie.File, bytes);
+        return 0;
+    }
     static TExif exif;
     static const std::string filler = Filler();
-    const std::string bytes = Shaped(std::string(reinterpret_cast<const char *>(data), size));
-    ReadAsFile(exif, bytes);
+    ReadAsFile(exif, exif.ImageFile, bytes);
     if (kTarget != TTarget::Jpeg) {
         const int handle = MemoryFile();
         for (const TByteRange &preview : exif.FindPreviews("/proc/self/fd/" + std::to_string(handle))) {
@@ -96,7 +104,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
         if (exif.ImageFile.IsOpen())
             std::abort();
     } else if (bytes.size() >= 2 && bytes.compare(0, 2, "\xFF\xD8") == 0) {
-        ReadAsFile(exif, bytes.substr(0, 2) + filler + bytes.substr(2));
+        ReadAsFile(exif, exif.ImageFile, bytes.substr(0, 2) + filler + bytes.substr(2));
     }
     return 0;
 }

@@ -3,7 +3,7 @@
 // of the reader (segment layouts, both byte orders, every kept tag and type, odd directory
 // placements, values past the end), and the same data in the RAW and HEIF containers with
 // their previews. Usage: make_exif_seeds <folder>; the seeds go into its subfolders jpeg,
-// tiff, isobmff and raf.
+// tiff, isobmff, raf and movie.
 #include "JpegBuilder.h"
 #include "PhotoContainers.h"
 
@@ -58,7 +58,7 @@ int main(int argc, char **argv)
         return 2;
     }
     const std::filesystem::path folder = argv[1];
-    for (const char *sub : {"jpeg", "tiff", "isobmff", "raf"})
+    for (const char *sub : {"jpeg", "tiff", "isobmff", "raf", "movie"})
         std::filesystem::create_directories(folder / sub);
 
     using namespace PhotoContainers;
@@ -105,6 +105,22 @@ int main(int argc, char **argv)
         seeds.emplace_back("isobmff/cr3-" + tag, Cr3(EveryTag(order).Tiff(), EveryTag(order).Tiff(), jpeg));
         seeds.emplace_back("raf/raf-" + tag, Raf(EveryTag(order).Bytes()));
     }
+    const std::string day = "\xA9"
+                            "day";
+    const std::string keys = KeyedMeta(
+        {{"com.apple.quicktime.make", "Apple"}, {"com.apple.quicktime.creationdate", "2019-07-01T21:05:09+0800"}},
+        false);
+    seeds.emplace_back("movie/header-v0", Movie(MovieHeader(0, 3644831109)));
+    seeds.emplace_back("movie/header-v1-after-mdat", Movie(MovieHeader(1, 3644831109), true));
+    seeds.emplace_back("movie/apple-keys", Movie(MovieHeader(0, 1) + keys));
+    seeds.emplace_back("movie/apple-keys-full-box",
+                       Movie(KeyedMeta({{"com.apple.quicktime.model", "iPhone"}}, true) + MovieHeader(0, 1)));
+    seeds.emplace_back(
+        "movie/user-data",
+        Movie(MovieHeader(0, 1)
+              + Box("udta", UserDataText(day, "2019-07-01T21:05:09+0800") + UserDataText("\xA9mak", "X")
+                                + Box("meta", Box("ilst", Box(day, Box("data", std::string(8, '\0') + "2019")))))));
+    seeds.emplace_back("movie/large-size", Box("ftyp", "isom") + LargeBox("moov", MovieHeader(1, 1) + keys));
     seeds.emplace_back("jpeg/no-exif", JpegBuilder().App0(16).WithoutExif().Picture(8, 8).Bytes());
     seeds.emplace_back("jpeg/not-jpeg", "GIF89a\x01\x00\x01\x00");
     seeds.emplace_back("jpeg/fill-bytes", JpegBuilder().RawBytes("\xFF\xFF\xFF").Iso(50).Bytes());

@@ -100,6 +100,49 @@ std::string Cr3(const std::string &ifd0Tiff, const std::string &exifTiff, const 
     return file + Box("mdat", std::string(16, '\0'));
 }
 
+std::string LargeBox(std::string_view type, std::string_view payload)
+{
+    const std::uint64_t size = 16 + payload.size();
+    return Big32(1) + std::string(type) + Big32(std::uint32_t(size >> 32)) + Big32(std::uint32_t(size))
+           + std::string(payload);
+}
+
+std::string MovieHeader(std::uint8_t version, std::uint64_t creation)
+{
+    const std::string rest(80, '\0'); // rate, volume, matrix, next track: not read
+    if (version == 1)
+        return FullBox("mvhd", 1,
+                       Big32(std::uint32_t(creation >> 32)) + Big32(std::uint32_t(creation)) + Big32(0) + Big32(0)
+                           + Big32(600) + Big32(0) + Big32(6000) + rest);
+    return FullBox("mvhd", 0, Big32(std::uint32_t(creation)) + Big32(0) + Big32(600) + Big32(6000) + rest);
+}
+
+std::string KeyedMeta(const std::vector<std::pair<std::string, std::string>> &items, bool fullBox)
+{
+    std::string keys = std::string(4, '\0') + Big32(std::uint32_t(items.size()));
+    std::string list;
+    for (std::size_t i = 0; i < items.size(); ++i) {
+        keys += Big32(std::uint32_t(8 + items[i].first.size())) + "mdta" + items[i].first;
+        list += Box(Big32(std::uint32_t(i + 1)), Box("data", Big32(1) + Big32(0) + items[i].second));
+    }
+    const std::string children =
+        FullBox("hdlr", 0, Big32(0) + "mdta" + std::string(13, '\0')) + Box("keys", keys) + Box("ilst", list);
+    return fullBox ? FullBox("meta", 0, children) : Box("meta", children);
+}
+
+std::string UserDataText(std::string_view type, std::string_view text)
+{
+    return Box(type, Big16(std::uint16_t(text.size())) + Big16(0x15C7) + std::string(text));
+}
+
+std::string Movie(const std::string &moovChildren, bool mdatFirst, std::size_t mdatBytes)
+{
+    const std::string ftyp = Box("ftyp", std::string("qt  ") + Big32(0) + "qt  ");
+    const std::string mdat = Box("mdat", std::string(mdatBytes, '\x5A'));
+    const std::string moov = Box("moov", moovChildren);
+    return mdatFirst ? ftyp + mdat + moov : ftyp + moov + mdat;
+}
+
 std::string Raf(const std::string &jpeg)
 {
     std::string file = "FUJIFILMCCD-RAW 0201FF383501";

@@ -11,12 +11,14 @@
 #include <vector>
 
 // Wraps EXIF data (the TIFF data of a JpegBuilder) and JPEG pictures in the containers of RAW
-// and HEIF photos, for tests, benchmarks and fuzzing seeds:
+// and HEIF photos, and writes the boxes of QuickTime and MP4 videos, for tests, benchmarks and
+// fuzzing seeds:
 //
 //     TiffAtStart(JpegBuilder(order).DateTimeOriginal(shot), TiffMagic::Panasonic)   // ".rw2"
 //     Heif(JpegBuilder().DateTimeOriginal(shot).Tiff())                               // ".heic"
 //     Cr3(ifd0.Tiff(), exifAsIfd0.Tiff(), previewJpeg)                                // ".cr3"
 //     Raf(JpegBuilder().DateTimeOriginal(shot).Bytes())                               // ".raf"
+//     Movie(MovieHeader(0, seconds) + UserData("\xA9day", "2019-07-01T21:05:09+0200"))  // ".mov"
 namespace PhotoContainers {
 
 // The number after the byte-order mark: 42 for TIFF and most RAW formats, Olympus's "RO" and
@@ -47,6 +49,21 @@ std::string Cr3(const std::string &ifd0Tiff, const std::string &exifTiff, const 
 
 // A Fujifilm RAF: its header, which points at the whole JPEG that follows it.
 std::string Raf(const std::string &jpeg);
+
+// A box with a 64-bit size (the 32-bit size field holds 1).
+std::string LargeBox(std::string_view type, std::string_view payload);
+
+// A movie header ("mvhd") of version 0 or 1 with the creation time (seconds since 1904) and
+// a duration of ten seconds.
+std::string MovieHeader(std::uint8_t version, std::uint64_t creation);
+// Apple's metadata box: a handler, the "keys" table of the (key, value) pairs' names and the
+// item list with their UTF-8 values. A full box as MP4 writes it, or QuickTime's plain box.
+std::string KeyedMeta(const std::vector<std::pair<std::string, std::string>> &items, bool fullBox);
+// A QuickTime user-data text box ("\xA9day", "\xA9mak"): length, language, text.
+std::string UserDataText(std::string_view type, std::string_view text);
+// "ftyp", then "moov" with the given children; with mdatFirst a media-data box of mdatBytes
+// lies between them, otherwise it follows "moov".
+std::string Movie(const std::string &moovChildren, bool mdatFirst = false, std::size_t mdatBytes = 64);
 
 // A JPEG that libjpeg decodes, of the given size.
 std::string SmallJpeg(int width, int height);

@@ -8,6 +8,7 @@
 #include "ui/TSelectOptionForm.h"
 
 #include <QAction>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QFileDialog>
 #include <QFrame>
@@ -145,8 +146,8 @@ private slots:
         TMainForm::OpenFilesPresenter = nullptr;
     }
 
-    // The photo filter first, the JPEG filter second; each matched as the file system does:
-    // letter case counts.
+    // The photo and video filter first, the JPEG filter second, then one per kind; each
+    // matched as the file system does: letter case counts.
     void openDialogFiltersTakePhotosAndJpegsInAnyCase()
     {
         QList<QStringList> patterns;
@@ -162,7 +163,9 @@ private slots:
         };
         Form->acJoinFile->trigger();
         QCOMPARE(mode, QFileDialog::ExistingFiles);
-        QCOMPARE(titles, (QStringList{QStringLiteral("照片文件"), QStringLiteral("JPEG 文件")}));
+        QCOMPARE(titles,
+                 (QStringList{QStringLiteral("照片和视频文件"), QStringLiteral("JPEG 文件"), QStringLiteral("RAW 文件"),
+                              QStringLiteral("HEIF 文件"), QStringLiteral("视频文件")}));
 
         const auto shown = [&](int filter, const char *name) {
             for (const QString &pattern : patterns[filter])
@@ -180,11 +183,59 @@ private slots:
             QVERIFY2(shown(0, name), name);
             QVERIFY2(!shown(1, name), name);
         }
-        for (const char *name : {"f.bmp", "g.jpeg.bak", "jpg", "h.jp", "i.CR2.xmp", "o.mov"}) {
+        for (const char *name : {"o.mov", "p.MP4", "q.M4v", "r.3gp", "s.3G2"}) {
+            QVERIFY2(shown(0, name) && shown(4, name), name);
+            QVERIFY2(!shown(1, name) && !shown(2, name) && !shown(3, name), name);
+        }
+        QVERIFY(shown(2, "i.CR2") && shown(2, "n.Tiff") && !shown(2, "j.heic"));
+        QVERIFY(shown(3, "j.heic") && shown(3, "l.AVIF") && !shown(3, "i.CR2"));
+        for (const char *name : {"f.bmp", "g.jpeg.bak", "jpg", "h.jp", "i.CR2.xmp", "o.mov.aae"}) {
             QVERIFY2(!shown(0, name), name);
             QVERIFY2(!shown(1, name), name);
         }
         QVERIFY(QueuedPaths().empty());
+    }
+
+    // "包括视频" decides whether the folder scan, a drop and the open dialog take videos; the
+    // dialog's filters follow it.
+    void videoOptionDecidesWhetherVideosAreTaken_data()
+    {
+        QTest::addColumn<bool>("videos");
+        QTest::newRow("videos taken") << true;
+        QTest::newRow("photos only") << false;
+    }
+
+    void videoOptionDecidesWhetherVideosAreTaken()
+    {
+        QFETCH(bool, videos);
+        QVERIFY(Form->chkVideos->isChecked());
+        if (!videos)
+            Form->chkVideos->click();
+        TempFolder temp;
+        for (const char *name : {"a.jpg", "b.MOV", "c.mp4", "d.txt"})
+            temp.Write(name, "");
+        ChosenFolder = QString::fromStdString(temp.Path().string());
+        Form->acJoinDir->trigger();
+        const TPaths withVideos{temp.Dir() + "a.jpg", temp.Dir() + "b.MOV", temp.Dir() + "c.mp4"};
+        const TPaths photosOnly{temp.Dir() + "a.jpg"};
+        QCOMPARE(QueuedPaths(), videos ? withVideos : photosOnly);
+
+        Drop(FileUrls(withVideos));
+        QCOMPARE(QueuedPaths(), videos ? withVideos : photosOnly);
+        QCOMPARE(Messages.size(), videos ? 0 : 1);
+
+        QStringList titles;
+        TMainForm::OpenFilesPresenter = [&](QFileDialog &dialog) {
+            for (const QString &filter : dialog.nameFilters())
+                titles << filter.section(QStringLiteral(" ("), 0, 0);
+            return QStringList{QString::fromStdString(temp.Dir() + "b.MOV"),
+                               QString::fromStdString(temp.Dir() + "a.jpg")};
+        };
+        Form->acJoinFile->trigger();
+        QCOMPARE(titles.first(), videos ? QStringLiteral("照片和视频文件") : QStringLiteral("照片文件"));
+        QCOMPARE(titles.contains(QStringLiteral("视频文件")), videos);
+        QCOMPARE(QueuedPaths(),
+                 videos ? (TPaths{temp.Dir() + "b.MOV", temp.Dir() + "a.jpg"}) : (TPaths{temp.Dir() + "a.jpg"}));
     }
 
     void openDialogQueuesTheChosenFilesInOrder()

@@ -9,6 +9,7 @@
 #include <QAbstractEventDispatcher>
 #include <QAccessible>
 #include <QAction>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -426,6 +427,25 @@ private slots:
         QCOMPARE(Form->Panel1->width(), right);
         QCOMPARE(Form->lvExif->width(), exifWidth);
         QCOMPARE(Form->pnThumb->height(), preview);
+    }
+
+    // "包括视频" stands whole under the date folders' label, at the composed width and at the
+    // minimum, clear of the list beside it and of the tip.
+    void videoOptionStandsWholeInTheCommandBand()
+    {
+        ShowActive();
+        for (const QSize size : {QSize(855, 600), QSize(800, 600)}) {
+            Form->resize(size);
+            QCoreApplication::processEvents();
+            const QRect box(Form->chkVideos->mapTo(Form.get(), QPoint(0, 0)), Form->chkVideos->size());
+            const QRect list(Form->cbFolders->mapTo(Form.get(), QPoint(0, 0)), Form->cbFolders->size());
+            const QRect tip(Form->mmHelp->mapTo(Form.get(), QPoint(0, 0)), Form->mmHelp->size());
+            QVERIFY(Form->chkVideos->isVisible());
+            QVERIFY(Form->chkVideos->width() >= Form->chkVideos->sizeHint().width());
+            QVERIFY(Form->chkVideos->height() >= Form->chkVideos->minimumSizeHint().height());
+            QVERIFY(Form->CoolBar1->geometry().contains(Form->CoolBar1->mapFrom(Form.get(), box.bottomRight())));
+            QVERIFY(!box.intersects(list) && !box.intersects(tip));
+        }
     }
 
     void windowIsNeverSmallerThan800By600()

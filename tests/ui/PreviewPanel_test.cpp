@@ -12,6 +12,7 @@
 #include "JpegFixture.h"
 #include "PhotoContainers.h"
 #include "TempFolder.h"
+#include "VideoFixture.h"
 
 #include <QDate>
 #include <QFrame>
@@ -74,6 +75,7 @@ private slots:
     void GrowingThePanelDecodesAFinerCopy();
     void ThumbnailPaintsFirstThenTheSamePictureAsWithout();
     void OnlyTheLatestClicksDecodeReplacesTheThumbnail();
+    void VideoShowsItsPosterOrAFilmSymbolAndItsOwnRows();
     void ClearedPreviewIgnoresResizesUntilTheNextLoad();
     void ToggleHidesAndShowsTheListViews();
     void ExifRowsDependOnTheShootingDate();
@@ -237,6 +239,46 @@ void TPreviewPanelTest::BitmapsAndIconsLoadThroughQtWithAnyCaseOfExtension()
     const std::string jpegAsBitmap = folder.Write("c.bmp", EncodeGradientJpeg(8, 8));
     QVERIFY(!loaded.LoadFromFile(jpegAsBitmap, error));
     QCOMPARE(QSize(loaded.Width(), loaded.Height()), QSize(32, 32));
+}
+
+void TPreviewPanelTest::VideoShowsItsPosterOrAFilmSymbolAndItsOwnRows()
+{
+    const std::string mp4 = EncodeVideo(320, 240);
+    if (mp4.empty())
+        QSKIP("FFmpeg has no MPEG-4 encoder here");
+    TempFolder folder;
+    TFileInfo record = MakeRecord(folder.Write("clip.MP4", mp4));
+    record.Kind = TMediaKind::mkVideo;
+    record.HasExifDate = TryEncodeDateTime({2019, 7, 1, 21, 5, 9, 0}, record.ExifDate);
+    record.DateOrigin = TShotDateOrigin::soMovieHeader;
+    record.Make = "Apple";
+    record.CameraModel = "iPhone 12";
+    TPreviewPanel panel;
+    panel.pnThumb->resize(240, 141);
+    QSignalSpy failed(&panel, &TPreviewPanel::LoadFailed);
+
+    panel.ShowItemDetails(&record);
+    QCOMPARE(failed.count(), 0);
+    QCOMPARE(panel.ShownState(), 0);
+    // The smallest copy that covers the panel, of the gradient: dark on the left.
+    QCOMPARE(panel.Picture.Image().size(), QSize(240, 180));
+    QCOMPARE(QSize(panel.Picture.Width(), panel.Picture.Height()), QSize(320, 240));
+    QVERIFY(qGray(panel.Picture.Image().pixel(10, 90)) + 100 < qGray(panel.Picture.Image().pixel(230, 90)));
+    QCOMPARE(Column(panel.lvExif, 1), (QStringList{"拍摄日期", "日期出处", "时长", "画面尺寸", "帧率", "编码", "制造商",
+                                                   "相机型号", "文件日期"}));
+    QCOMPARE(Column(panel.lvExif, 2), (QStringList{"2019-07-01 21:05:09", "文件头的 UTC 时间，换算为本机时区", "0:00",
+                                                   "320 × 240", "25.00 帧/秒", "mpeg4", "Apple", "iPhone 12", ""}));
+
+    // A file that cannot be decoded shows the film symbol, without an error box.
+    TFileInfo broken = MakeRecord(folder.Write("broken.mov", "not a movie at all"));
+    broken.Kind = TMediaKind::mkVideo;
+    panel.ShowItemDetails(&broken);
+    QCOMPARE(failed.count(), 0);
+    QCOMPARE(panel.ShownState(), 0);
+    QVERIFY(!panel.Picture.Image().isNull());
+    QCOMPARE(panel.Picture.Image().size(), QSize(320, 180));
+    QCOMPARE(ExifValue(panel.lvExif, QStringLiteral("编码")), QString());
+    QCOMPARE(ExifValue(panel.lvExif, QStringLiteral("拍摄日期")), QString());
 }
 
 void TPreviewPanelTest::GrowingThePanelDecodesAFinerCopy()
