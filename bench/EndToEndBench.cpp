@@ -23,8 +23,11 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
+#include <filesystem>
 #include <memory>
 #include <string>
+#include <system_error>
 #include <vector>
 
 namespace {
@@ -117,6 +120,38 @@ private:
     double Longest = 0;
 };
 
+// The window loads the last run's journal from the state folder at start: each measurement
+// gets a state folder of its own, so that the journal of an earlier one is not loaded into this
+// one's memory. Under XDG_STATE_HOME when that is set (tmpfs, say), otherwise in a temporary
+// folder; the earlier value comes back when the measurement ends.
+class TOwnStateFolder {
+public:
+    TOwnStateFolder()
+    {
+        const char *state = std::getenv("XDG_STATE_HOME");
+        if (state && state[0] == '/')
+            Earlier = state;
+        Folder = (Earlier.empty() ? Temp.Dir() : Earlier + "/") + "bench-" + std::to_string(::getpid()) + "-"
+                 + std::to_string(++Count);
+        ::setenv("XDG_STATE_HOME", Folder.c_str(), 1);
+    }
+    ~TOwnStateFolder()
+    {
+        std::error_code ignored;
+        std::filesystem::remove_all(Folder, ignored);
+        if (Earlier.empty())
+            ::unsetenv("XDG_STATE_HOME");
+        else
+            ::setenv("XDG_STATE_HOME", Earlier.c_str(), 1);
+    }
+
+private:
+    static inline int Count = 0;
+    TempFolder Temp;
+    std::string Earlier;
+    std::string Folder;
+};
+
 // A folder of photos through the window as a user meets it: "添加目录" (scan, queue, analysis
 // until the last row is listed), the run in place and its undo, each set against the engine
 // under it in the same process: the same records built from the same paths on every core
@@ -127,6 +162,7 @@ void WindowAgainstEngine(benchmark::State &state)
     const int count = static_cast<int>(state.range(0));
     for (auto _ : state) {
         TempFolder folder;
+        const TOwnStateFolder stateFolder;
         WritePhotos(folder, count);
         TMainForm::MessageBoxPresenter = [](const QString &, QMessageBox::Icon) { return int(QMessageBox::Ok); };
         auto form = std::make_unique<TMainForm>();
@@ -192,6 +228,7 @@ void RunInPlaceThroughTheWindow(benchmark::State &state)
     const int count = static_cast<int>(state.range(0));
     for (auto _ : state) {
         TempFolder folder;
+        const TOwnStateFolder stateFolder;
         TMainForm::MessageBoxPresenter = [](const QString &, QMessageBox::Icon) { return int(QMessageBox::Ok); };
         auto form = std::make_unique<TMainForm>();
         form->show();

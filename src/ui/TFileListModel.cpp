@@ -14,6 +14,7 @@
 #include <QPalette>
 
 #include <algorithm>
+#include <initializer_list>
 #include <numeric>
 
 namespace {
@@ -175,7 +176,37 @@ void TFileListModel::ItemChanged(TFileInfo *record, TListChange change)
     if (change == TListChange::lcAdded)
         AddRow(record);
     else if (change == TListChange::lcRenamed)
-        UpdateRow(record);
+        RenameRow(record);
+}
+
+namespace {
+
+// Whether the parts laid end to end make text, compared without building the joined string.
+bool IsJoined(const std::string &text, std::initializer_list<const std::string *> parts)
+{
+    std::size_t at = 0;
+    for (const std::string *part : parts) {
+        if (text.compare(at, part->size(), *part) != 0)
+            return false;
+        at += part->size();
+    }
+    return at == text.size();
+}
+
+} // namespace
+
+void TFileListModel::RenameRow(const TFileInfo *record)
+{
+    const int row = FindRow(record);
+    if (row < 0)
+        return;
+    // Every run begins with a rebuild of all names, which mostly gives each record the name it
+    // has: only a row whose texts change is updated and redrawn.
+    const TRow &shown = Rows[static_cast<std::size_t>(row)];
+    if (IsJoined(shown.OldText, {&record->Dir, &record->BaseName, &record->Ext})
+        && IsJoined(shown.NewText, {&record->NewFolder, &record->NewBaseName, &record->Ext}))
+        return;
+    UpdateRow(record);
 }
 
 int TFileListModel::AddRow(TFileInfo *record)

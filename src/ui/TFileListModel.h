@@ -48,8 +48,8 @@ public:
     QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
     Qt::ItemFlags flags(const QModelIndex &index) const override;
 
-    // lcAdded appends a row, lcRenamed refreshes the record's row; lcRemoved is left to
-    // whoever removed the record, who deletes its row.
+    // lcAdded appends a row, lcRenamed refreshes the record's row where its texts changed;
+    // lcRemoved is left to whoever removed the record, who deletes its row.
     void ItemChanged(TFileInfo *record, TListChange change) override;
 
     // Appends a row for the record (no image yet) and returns its index.
@@ -87,6 +87,8 @@ public:
     bool SortAscending(int column) const { return Ascending.at(static_cast<std::size_t>(column)); }
 
 private:
+    // The row of a record whose new name was made again, when its texts differ from the row's.
+    void RenameRow(const TFileInfo *record);
     struct TRow {
         TFileInfo *Record = nullptr;
         std::string OldText;
