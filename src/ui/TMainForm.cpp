@@ -21,6 +21,7 @@
 #include <QPointer>
 #include <QApplication>
 #include <QComboBox>
+#include <QActionGroup>
 #include <QContextMenuEvent>
 #include <QDir>
 #include <QDragEnterEvent>
@@ -239,6 +240,19 @@ void TMainForm::ComposeCommands()
     PopupMenu1->addActions({acRemove, acRemoveAll});
     PopupMenu1->addSeparator();
     PopupMenu1->addAction(acTimeShift);
+    // Whether the files that share a photo's stem (its RAW twin, sidecars, a live photo's
+    // video) take its new name with it. A menu of the list, not a list in a row: the options
+    // row and the command band are full at the window's smallest width.
+    mnCompanions = PopupMenu1->addMenu(QStringLiteral("附属文件"));
+    auto *companions = new QActionGroup(mnCompanions);
+    acCompanionsTogether = companions->addAction(QStringLiteral("一起改名"));
+    acCompanionsAlone = companions->addAction(QStringLiteral("不处理"));
+    for (QAction *choice : companions->actions()) {
+        choice->setCheckable(true);
+        mnCompanions->addAction(choice);
+    }
+    acCompanionsTogether->setChecked(true);
+    connect(companions, &QActionGroup::triggered, this, [this] { RunGuarded([this] { CompanionsChange(); }); });
     PopupMenu1->addSeparator();
     PopupMenu1->addActions({acRun, acUndo});
     PopupMenu1->addSeparator();
@@ -287,15 +301,6 @@ void TMainForm::ComposeCommandBar()
     lblFolders->setBuddy(cbFolders);
     CoolBar1->InsertBeforeTip({lblFolders, cbFolders});
     connect(cbFolders, &QComboBox::activated, this, [this] { RunGuarded([this] { cbFoldersChange(); }); });
-
-    // Beside the date folders, for the same reason: whether the files that share a photo's
-    // stem (its RAW twin, sidecars, a live photo's video) take its new name with it.
-    lblCompanions = new QLabel(QStringLiteral("附属文件："), pnlInfo);
-    cbCompanions = MakeDropDownList(pnlInfo, 72, {QStringLiteral("一起改名"), QStringLiteral("不处理")},
-                                    QStringLiteral("同名的RAW、JPEG、XMP等附属文件和实况照片的视频跟照片一起改名"));
-    lblCompanions->setBuddy(cbCompanions);
-    CoolBar1->InsertBeforeTip({lblCompanions, cbCompanions});
-    connect(cbCompanions, &QComboBox::activated, this, [this] { RunGuarded([this] { cbCompanionsChange(); }); });
 }
 
 void TMainForm::ComposeOptions()
@@ -456,7 +461,7 @@ void TMainForm::ActionList1Update()
     cbNoneExif->setEnabled(hasRecords);
     cbSave->setEnabled(hasRecords);
     cbFolders->setEnabled(hasRecords);
-    cbCompanions->setEnabled(hasRecords);
+    mnCompanions->setEnabled(hasRecords);
     acUndo->setEnabled(idle && Batch && Batch->CanUndo());
 }
 
@@ -484,7 +489,7 @@ void TMainForm::SetControlsEnabled(bool enabled)
     cbNoneExif->setEnabled(enabled);
     cbSave->setEnabled(enabled);
     cbFolders->setEnabled(enabled);
-    cbCompanions->setEnabled(enabled);
+    mnCompanions->setEnabled(enabled);
 }
 
 int TMainForm::ShowMessageBox(const QString &text, QMessageBox::Icon icon)
@@ -1044,10 +1049,10 @@ void TMainForm::cbFoldersChange()
     ApplyNamingSetting([this] { FileList->SetFolderPattern(ChosenFolderPattern()); });
 }
 
-void TMainForm::cbCompanionsChange()
+void TMainForm::CompanionsChange()
 {
     // Regrouping adds and removes rows: the rows and the preview follow the list's notices.
-    ApplyNamingSetting([this] { Batch->SetCompanions(cbCompanions->currentIndex() == 0); });
+    ApplyNamingSetting([this] { Batch->SetCompanions(acCompanionsTogether->isChecked()); });
 }
 
 void TMainForm::tmInfoTimer()

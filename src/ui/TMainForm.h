@@ -209,8 +209,6 @@ public:
     QComboBox *cbSave;
     QLabel *lblFolders;
     QComboBox *cbFolders; // item data: the folder pattern, empty for none
-    QLabel *lblCompanions;
-    QComboBox *cbCompanions; // item 0: the companions move with their photo; 1: left alone
     QSplitter *Splitter1;
     TFileListView *lv;
     // The right-hand panel, which owns the EXIF panel, the preview and its picture; the four
@@ -221,6 +219,9 @@ public:
     QFrame *pnThumb;
     QLabel *Image1;
     QMenu *PopupMenu1;
+    QMenu *mnCompanions; // "附属文件": two choices, one checked
+    QAction *acCompanionsTogether;
+    QAction *acCompanionsAlone;
     QFileDialog *dlgOpenFile;
     QTimer *tmInfo;
 
@@ -247,7 +248,7 @@ public slots:
     void cbNoneExifChange();
     void cbSaveChange();
     void cbFoldersChange();
-    void cbCompanionsChange();
+    void CompanionsChange();
     // The date folders chosen in cbFolders.
     TFolderPattern ChosenFolderPattern() const;
     void tmInfoTimer();

@@ -246,11 +246,12 @@ private slots:
         QCOMPARE(Form->acJoinDir->icon().cacheKey(), Form->ImageList1[3].cacheKey());
 
         const QList<QAction *> menu = Form->PopupMenu1->actions();
-        QCOMPARE(menu.size(), 12);
+        QCOMPARE(menu.size(), 13);
         QCOMPARE(menu[0], Form->acJoinFile);
         QCOMPARE(menu[4], Form->acRemoveAll);
         QCOMPARE(menu[6], Form->acTimeShift);
-        QCOMPARE(menu[11]->text(), QStringLiteral("关于"));
+        QCOMPARE(menu[7], Form->mnCompanions->menuAction());
+        QCOMPARE(menu[12]->text(), QStringLiteral("关于"));
         QCOMPARE(Form->acTimeShift->text(), QStringLiteral("时间校正…"));
 
         // The tool bar holds the commands in order, separators between, then the tip strip.
