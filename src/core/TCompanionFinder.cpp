@@ -44,9 +44,12 @@ void TCompanionFinder::FindSidecars(TFileInfo &record, TFileOps &fileOps)
     std::vector<std::string> names = found->second;
     std::sort(names.begin(), names.end(),
               [](const std::string &a, const std::string &b) { return CompareTextBlind(a, b) < 0; });
+    const std::string own = record.BaseName + record.Ext;
     for (std::string &name : names) {
-        if (std::any_of(members.begin(), members.end(),
-                        [&name](const TCompanion &member) { return member.Name == name; }))
+        // A video listed as a record of its own bears a sidecar's ending itself.
+        if (name == own || std::any_of(members.begin(), members.end(), [&name](const TCompanion &member) {
+                return member.Name == name;
+            }))
             continue;
         TCompanion sidecar;
         if (fileOps.Identify(record.Dir + name, sidecar.Identity) != 0)

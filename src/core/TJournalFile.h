@@ -25,7 +25,9 @@
 //   F <old> <new>                                 failed; nothing moved
 //   M <dev> <ino> <folder>                        made this date folder (written once it
 //                                                 exists, before any photo goes into it)
-//   U <old> <new>                                 undone (a folder: U <folder> <folder>)
+//   U <old> <new>                                 undone (a folder: U <folder> <folder>), by
+//                                                 an undo or by the run taking back a group
+//                                                 whose members could not all follow
 // A last line without its newline is the trace of a crash during the write and is ignored.
 class TJournalFile {
 public:

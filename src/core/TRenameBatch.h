@@ -61,7 +61,6 @@ public:
     // alone; on gathers the listed photos of one stem into groups. The caller rebuilds the
     // names afterwards, as after any option.
     void SetCompanions(bool on);
-    bool GetCompanions() const { return Companions; }
 
     // Gives every pending and failed record a fresh unique name and lists, for every record in
     // list order, what the run will do; with companions, each group's sidecars are looked up

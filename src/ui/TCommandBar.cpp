@@ -50,9 +50,9 @@ void TCommandBar::ComposeInfoStrip(QAction *about)
     pnlInfo = new QWidget(ToolBar1);
     pnlInfo->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     pnlInfo->setFixedHeight(ButtonHeight + 1);
-    InfoStrip = new QHBoxLayout(pnlInfo);
-    InfoStrip->setContentsMargins(1, 0, 0, 0);
-    InfoStrip->setSpacing(2);
+    auto *strip = new QHBoxLayout(pnlInfo);
+    strip->setContentsMargins(1, 0, 0, 0);
+    strip->setSpacing(2);
 
     mmHelp = new QPlainTextEdit(pnlInfo);
     mmHelp->setReadOnly(true);
@@ -68,13 +68,13 @@ void TCommandBar::ComposeInfoStrip(QAction *about)
     tipColours.setColor(QPalette::Base, tipColours.color(QPalette::ToolTipBase));
     tipColours.setColor(QPalette::Text, tipColours.color(QPalette::ToolTipText));
     mmHelp->setPalette(tipColours);
-    InfoStrip->addWidget(mmHelp, 1, Qt::AlignVCenter);
+    strip->addWidget(mmHelp, 1, Qt::AlignVCenter);
 
     Bevel1 = new QFrame(pnlInfo);
     Bevel1->setFrameStyle(QFrame::VLine | QFrame::Sunken);
     Bevel1->setFixedSize(2, ButtonHeight);
-    InfoStrip->addWidget(Bevel1, 0, Qt::AlignBottom);
-    InfoStrip->addSpacing(3);
+    strip->addWidget(Bevel1, 0, Qt::AlignBottom);
+    strip->addSpacing(3);
 
     // The About button keeps its own picture, so it triggers the command instead of taking
     // the command's picture and caption.
@@ -89,13 +89,5 @@ void TCommandBar::ComposeInfoStrip(QAction *about)
     SpeedButton1->setAccessibleName(about->text());
     SetHint(SpeedButton1, about->statusTip());
     connect(SpeedButton1, &QToolButton::clicked, about, &QAction::trigger);
-    InfoStrip->addWidget(SpeedButton1, 0, Qt::AlignBottom);
-}
-
-void TCommandBar::InsertBeforeTip(std::initializer_list<QWidget *> controls)
-{
-    int place = InfoStrip->indexOf(mmHelp);
-    for (QWidget *control : controls)
-        InfoStrip->insertWidget(place++, control, 0, Qt::AlignVCenter);
-    InfoStrip->insertSpacing(place, 4);
+    strip->addWidget(SpeedButton1, 0, Qt::AlignBottom);
 }

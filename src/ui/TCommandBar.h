@@ -7,7 +7,6 @@
 #include <initializer_list>
 
 class QAction;
-class QHBoxLayout;
 class QPlainTextEdit;
 class QToolBar;
 class QToolButton;
@@ -28,9 +27,6 @@ public:
     // picture button at the band's end.
     TCommandBar(std::initializer_list<std::initializer_list<QAction *>> groups, QAction *about, QWidget *parent);
 
-    // Places controls in the band before the tip, in the order given, with a little room after.
-    void InsertBeforeTip(std::initializer_list<QWidget *> controls);
-
     QToolBar *ToolBar1;
     QWidget *pnlInfo;
     QPlainTextEdit *mmHelp;
@@ -39,6 +35,4 @@ public:
 
 private:
     void ComposeInfoStrip(QAction *about);
-
-    QHBoxLayout *InfoStrip = nullptr;
 };

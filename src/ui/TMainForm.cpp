@@ -29,7 +29,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QFileDialog>
-#include <QGridLayout>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -272,48 +271,6 @@ void TMainForm::ComposeCommandBar()
     mmHelp = CoolBar1->mmHelp;
     Bevel1 = CoolBar1->Bevel1;
     SpeedButton1 = CoolBar1->SpeedButton1;
-
-    // The date folders, each layout shown as the folders it would make today. They stand in
-    // the command band before the tip, not in the options row: that row is full at the
-    // composed width.
-    lblFolders = new QLabel(QStringLiteral("日期文件夹："), pnlInfo);
-    QStringList layouts{QStringLiteral("不分文件夹")};
-    for (const TFolderPattern &layout : TFolderPattern::Layouts()) {
-        const std::string today = layout.Folder(CurrentDateTime());
-        layouts << QString::fromStdString(today.substr(0, today.size() - 1));
-    }
-    cbFolders = MakeDropDownList(
-        pnlInfo, 96, layouts, QStringLiteral("把照片放进按拍摄日期建立的文件夹，例如“2019/07”：原目录或另存目录之下"));
-    for (int i = 1; i < cbFolders->count(); ++i)
-        cbFolders->setItemData(i, QString::fromStdString(TFolderPattern::Layouts()[i - 1].Pattern()));
-    lblFolders->setBuddy(cbFolders);
-    connect(cbFolders, &QComboBox::activated, this, [this] { RunGuarded([this] { cbFoldersChange(); }); });
-
-    // Whether a folder, a drop or the open dialog takes videos too. The band has no width left
-    // at the window's minimum for one more control in line, so the box stands under the date
-    // folders' label, in the height of the band.
-    chkVideos = new QCheckBox(QStringLiteral("包括视频"), pnlInfo);
-    chkVideos->setChecked(true);
-    SetHint(chkVideos, QStringLiteral("添加文件、文件夹和拖放时也取MOV、MP4等视频文件，按拍摄时间改名"));
-    connect(chkVideos, &QCheckBox::toggled, this, [this] { RunGuarded([this] { chkVideosClick(); }); });
-    auto *folderOptions = new QWidget(pnlInfo);
-    auto *grid = new QGridLayout(folderOptions);
-    grid->setContentsMargins(0, 0, 0, 0);
-    grid->setHorizontalSpacing(2);
-    grid->setVerticalSpacing(0);
-    grid->addWidget(lblFolders, 0, 0);
-    grid->addWidget(chkVideos, 1, 0);
-    grid->addWidget(cbFolders, 0, 1, 2, 1, Qt::AlignVCenter);
-    CoolBar1->InsertBeforeTip({folderOptions});
-
-    // Beside the date folders, for the same reason: whether the files that share a photo's
-    // stem (its RAW twin, sidecars, a live photo's video) take its new name with it.
-    lblCompanions = new QLabel(QStringLiteral("附属文件："), pnlInfo);
-    cbCompanions = MakeDropDownList(pnlInfo, 72, {QStringLiteral("一起改名"), QStringLiteral("不处理")},
-                                    QStringLiteral("同名的RAW、JPEG、XMP等附属文件和实况照片的视频跟照片一起改名"));
-    lblCompanions->setBuddy(cbCompanions);
-    CoolBar1->InsertBeforeTip({lblCompanions, cbCompanions});
-    connect(cbCompanions, &QComboBox::activated, this, [this] { RunGuarded([this] { cbCompanionsChange(); }); });
 }
 
 void TMainForm::chkVideosClick()
@@ -341,6 +298,11 @@ void TMainForm::ComposeOptions()
     cbNoneExif = Panel2->cbNoneExif;
     Label4 = Panel2->Label4;
     cbSave = Panel2->cbSave;
+    lblFolders = Panel2->lblFolders;
+    cbFolders = Panel2->cbFolders;
+    lblCompanions = Panel2->lblCompanions;
+    cbCompanions = Panel2->cbCompanions;
+    chkVideos = Panel2->chkVideos;
 
     // The lists react to the user's choice only, never to the program setting an item.
     const auto onChoice = [this](QComboBox *box, void (TMainForm::*handler)()) {
@@ -350,6 +312,9 @@ void TMainForm::ComposeOptions()
     onChoice(cbExpress, &TMainForm::cbExpressChange);
     onChoice(cbNoneExif, &TMainForm::cbNoneExifChange);
     onChoice(cbSave, &TMainForm::cbSaveChange);
+    onChoice(cbFolders, &TMainForm::cbFoldersChange);
+    onChoice(cbCompanions, &TMainForm::cbCompanionsChange);
+    connect(chkVideos, &QCheckBox::toggled, this, [this] { RunGuarded([this] { chkVideosClick(); }); });
     connect(edtPrefix, &QLineEdit::textChanged, this, [this] { RunGuarded([this] { edtPrefixChange(); }); });
     connect(edtPrefix, &QLineEdit::returnPressed, this, [this] { RunGuarded([this] { edtPrefixReturnPressed(); }); });
     edtPrefix->installEventFilter(this);
@@ -1081,7 +1046,8 @@ void TMainForm::cbFoldersChange()
 void TMainForm::cbCompanionsChange()
 {
     // Regrouping adds and removes rows: the rows and the preview follow the list's notices.
-    ApplyNamingSetting([this] { Batch->SetCompanions(cbCompanions->currentIndex() == 0); });
+    ApplyNamingSetting(
+        [this] { Batch->SetCompanions(cbCompanions->currentIndex() != TOptionsBar::CompanionsAloneItem); });
 }
 
 void TMainForm::tmInfoTimer()

@@ -3,22 +3,31 @@
 #include "ui/TOptionsBar.h"
 
 #include "base/DateTime.h"
+#include "base/TFolderPattern.h"
 #include "ui/WidgetHints.h"
 
+#include <QCheckBox>
 #include <QComboBox>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QVBoxLayout>
 
 #include <array>
 #include <utility>
 
 TOptionsBar::TOptionsBar(QWidget *parent) : QWidget(parent)
 {
-    setFixedHeight(StripHeight);
-    auto *strip = new QHBoxLayout(this);
-    strip->setContentsMargins(6, 0, 6, 0);
+    setFixedHeight(2 * StripHeight);
+    auto *rows = new QVBoxLayout(this);
+    rows->setContentsMargins(6, 0, 6, 0);
+    rows->setSpacing(0);
+    auto *strip = new QHBoxLayout;
     strip->setSpacing(4);
+    auto *second = new QHBoxLayout;
+    second->setSpacing(4);
+    rows->addLayout(strip);
+    rows->addLayout(second);
 
     Label1 = new QLabel(QStringLiteral("文件名样式："), this);
     QStringList patterns;
@@ -43,6 +52,26 @@ TOptionsBar::TOptionsBar(QWidget *parent) : QWidget(parent)
     cbSave = MakeDropDownList(this, 88, {QStringLiteral("替换原文件"), QStringLiteral("另存到其他目录")},
                               QStringLiteral("设置保存的位置，如果没选择，将会保存到源文件的目录"));
 
+    // The date folders, each layout shown as the folders it would make today.
+    lblFolders = new QLabel(QStringLiteral("日期文件夹："), this);
+    QStringList layouts{QStringLiteral("不分文件夹")};
+    for (const TFolderPattern &layout : TFolderPattern::Layouts()) {
+        const std::string today = layout.Folder(CurrentDateTime());
+        layouts << QString::fromStdString(today.substr(0, today.size() - 1));
+    }
+    cbFolders = MakeDropDownList(
+        this, 129, layouts, QStringLiteral("把照片放进按拍摄日期建立的文件夹，例如“2019/07”：原目录或另存目录之下"));
+    for (int i = 1; i < cbFolders->count(); ++i)
+        cbFolders->setItemData(i, QString::fromStdString(TFolderPattern::Layouts()[i - 1].Pattern()));
+    // Whether the files that share a photo's stem (its RAW twin, sidecars, a live photo's
+    // video) take its new name with it.
+    lblCompanions = new QLabel(QStringLiteral("附属文件："), this);
+    cbCompanions = MakeDropDownList(this, 94, {QStringLiteral("一起改名"), QStringLiteral("不处理")},
+                                    QStringLiteral("同名的RAW、JPEG、XMP等附属文件和实况照片的视频跟照片一起改名"));
+    chkVideos = new QCheckBox(QStringLiteral("包括视频"), this);
+    chkVideos->setChecked(true);
+    SetHint(chkVideos, QStringLiteral("添加文件、文件夹和拖放时也取MOV、MP4等视频文件，按拍摄时间改名"));
+
     const std::array<std::pair<QLabel *, QWidget *>, 4> pairs{
         {{Label1, cbExpress}, {Label2, edtPrefix}, {Label3, cbNoneExif}, {Label4, cbSave}}};
     for (const auto &[label, control] : pairs) {
@@ -52,4 +81,13 @@ TOptionsBar::TOptionsBar(QWidget *parent) : QWidget(parent)
         strip->addSpacing(8);
     }
     strip->addStretch(1);
+    for (const auto &[label, control] :
+         {std::pair<QLabel *, QWidget *>{lblFolders, cbFolders}, {lblCompanions, cbCompanions}}) {
+        label->setBuddy(control);
+        second->addWidget(label);
+        second->addWidget(control);
+        second->addSpacing(8);
+    }
+    second->addWidget(chkVideos);
+    second->addStretch(1);
 }

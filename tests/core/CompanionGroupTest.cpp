@@ -2,6 +2,7 @@
 
 #include "core/TRenameBatch.h"
 
+#include "ChildProcess.h"
 #include "FaultyFileOps.h"
 #include "FolderProbe.h"
 #include "PendingRecord.h"
@@ -11,6 +12,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <optional>
 
@@ -63,9 +65,12 @@ TEST_F(CompanionGroup, RawAndJpegOfOneStemAreOneRowNamedAfterTheFirstDateWhateve
     EXPECT_TRUE(AddPhoto("IMG_0002.nef", std::nullopt));
     // The same RAW once more (a folder named twice) takes no place of its own.
     EXPECT_FALSE(Batch.Add(NewPendingRecord(Temp.Dir(), "IMG_0001.CR2", Sept2008)));
+    // A video without a photo of its stem is a record alone, and no sidecar of itself.
+    EXPECT_TRUE(AddPhoto("MVI_0003.MOV", std::nullopt));
 
     TFileInfoList &list = Batch.List();
-    ASSERT_EQ(list.Count(), 2);
+    ASSERT_EQ(list.Count(), 3);
+    EXPECT_TRUE(list.Item(2)->Companions.empty());
     TFileInfo *first = list.Item(0);
     EXPECT_EQ(first->BaseName + first->Ext, "img_0001.jpg");
     ASSERT_EQ(first->Companions.size(), 1u);
@@ -79,7 +84,7 @@ TEST_F(CompanionGroup, RawAndJpegOfOneStemAreOneRowNamedAfterTheFirstDateWhateve
     EXPECT_EQ(result.Succeeded, 2);
     EXPECT_EQ(result.Failed, 0);
     EXPECT_EQ(FolderEntries(Temp.Dir()), (Names{"20080911.140509.CR2", "20080911.140509.jpg", "20090101.000703.heic",
-                                                "20090101.000703.jpg", "20090101.000703.nef"}));
+                                                "20090101.000703.jpg", "20090101.000703.nef", "MVI_0003.MOV"}));
     EXPECT_EQ(ReadWholeFile(Temp.Dir() + "20080911.140509.CR2"), "IMG_0001.CR2");
     EXPECT_EQ(first->Companions[0].Name, "20080911.140509.CR2");
 }
@@ -279,6 +284,37 @@ TEST_F(CompanionGroup, UndoTakesEveryMemberBackFromMemoryAndFromTheJournalFile)
     ASSERT_FALSE(fresh.LoadJournal(journal, damaged).Failed());
     EXPECT_EQ(fresh.Undo({}).Succeeded, 3);
     ExpectUntouched({"IMG_0001.CR3", "IMG_0001.CR3.xmp", "IMG_0001.jpg"});
+    std::remove(journal.c_str());
+}
+
+TEST_F(CompanionGroup, AKillInTheMiddleOfAGroupIsTakenBackByTheNextUndo)
+{
+    AddPhoto("IMG_0001.jpg", Sept2008);
+    AddPhoto("IMG_0001.rw2", Sept2008);
+    AddFile("IMG_0001.xmp");
+    const std::string journal = Temp.Dir() + "../" + Temp.Path().filename().string() + ".journal";
+    // The photo and its RAW have their new names when the process dies before the sidecar's.
+    const TChildEnd end = RunInChild([&](std::string &) {
+        if (Batch.StartJournal(journal, false).Failed())
+            return 1;
+        Ops.BeforeRename = [](const std::string &from, const std::string &) {
+            if (from.size() > 4 && from.compare(from.size() - 4, 4, ".xmp") == 0)
+                ::raise(SIGKILL);
+            return 0;
+        };
+        RunAll();
+        return 2;
+    });
+    ASSERT_FALSE(end.Exited);
+    ASSERT_EQ(end.Code, SIGKILL);
+    ASSERT_EQ(FolderEntries(Temp.Dir()), (Names{"20080911.140509.jpg", "20080911.140509.rw2", "IMG_0001.xmp"}));
+
+    TRenameBatch fresh(Ops);
+    int damaged = 0;
+    ASSERT_FALSE(fresh.LoadJournal(journal, damaged).Failed());
+    // The sidecar's rename was announced and never happened: nothing to take back there.
+    EXPECT_EQ(fresh.Undo({}).Succeeded, 3);
+    ExpectUntouched({"IMG_0001.jpg", "IMG_0001.rw2", "IMG_0001.xmp"});
     std::remove(journal.c_str());
 }
 

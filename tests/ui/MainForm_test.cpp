@@ -429,22 +429,24 @@ private slots:
         QCOMPARE(Form->pnThumb->height(), preview);
     }
 
-    // "包括视频" stands whole under the date folders' label, at the composed width and at the
-    // minimum, clear of the list beside it and of the tip.
-    void videoOptionStandsWholeInTheCommandBand()
+    // The second options row (date folders, companions, videos) stands whole inside the
+    // options bar, at the composed width and at the minimum, each control clear of the next.
+    void secondOptionsRowStandsWhole()
     {
         ShowActive();
         for (const QSize size : {QSize(855, 600), QSize(800, 600)}) {
             Form->resize(size);
             QCoreApplication::processEvents();
-            const QRect box(Form->chkVideos->mapTo(Form.get(), QPoint(0, 0)), Form->chkVideos->size());
-            const QRect list(Form->cbFolders->mapTo(Form.get(), QPoint(0, 0)), Form->cbFolders->size());
-            const QRect tip(Form->mmHelp->mapTo(Form.get(), QPoint(0, 0)), Form->mmHelp->size());
-            QVERIFY(Form->chkVideos->isVisible());
-            QVERIFY(Form->chkVideos->width() >= Form->chkVideos->sizeHint().width());
-            QVERIFY(Form->chkVideos->height() >= Form->chkVideos->minimumSizeHint().height());
-            QVERIFY(Form->CoolBar1->geometry().contains(Form->CoolBar1->mapFrom(Form.get(), box.bottomRight())));
-            QVERIFY(!box.intersects(list) && !box.intersects(tip));
+            QRect previous;
+            for (QWidget *control : std::initializer_list<QWidget *>{
+                     Form->lblFolders, Form->cbFolders, Form->lblCompanions, Form->cbCompanions, Form->chkVideos}) {
+                const QRect box(control->mapTo(Form->Panel2, QPoint(0, 0)), control->size());
+                QVERIFY(control->isVisible());
+                QVERIFY(control->width() >= control->minimumSizeHint().width());
+                QVERIFY(Form->Panel2->rect().contains(box));
+                QVERIFY(!box.intersects(previous));
+                previous = box;
+            }
         }
     }
 

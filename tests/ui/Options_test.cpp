@@ -11,6 +11,7 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTableWidget>
@@ -537,8 +538,9 @@ private slots:
         QVERIFY(Form->FileList->GetFolderPattern().IsNone());
     }
 
-    // A RAW of a listed JPEG's stem joins its row, with the sidecar; "一起改名" renames the
-    // group as one, "不处理" lists the RAW on its own row again and leaves the sidecar.
+    // A RAW of a listed JPEG's stem joins its row, with the sidecar; the options'
+    // "附属文件：" choice "一起改名" renames the group as one, "不处理" lists the RAW on its own row
+    // again and leaves the sidecar.
     void companionsChoice_data()
     {
         QTest::addColumn<int>("item");
@@ -564,7 +566,8 @@ private slots:
                  QStringLiteral("日期来源：EXIF 拍摄时间 2008-09-11 14:05:09\n附属文件：IMG_1.CR2、IMG_1.xmp"));
         PressOnRow(0);
         QCOMPARE(ExifRow(QStringLiteral("附属文件")), QStringLiteral("IMG_1.CR2、IMG_1.xmp"));
-        QCOMPARE(Form->cbCompanions->currentText(), QStringLiteral("一起改名"));
+        QCOMPARE(Form->cbCompanions->currentIndex(), 0);
+        QVERIFY(Form->cbCompanions->isEnabled());
 
         Pick(Form->cbCompanions, item);
         QCOMPARE(Form->lv->model()->rowCount(), item == 0 ? 3 : 4);
