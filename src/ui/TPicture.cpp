@@ -54,6 +54,13 @@ bool DecodePhoto(const std::string &path, TDecodedImage &image, std::string &err
     return false;
 }
 
+// A film symbol in the frame's shape where the size is known, else a 16:9 one.
+QImage FilmPicture(const TVideoFacts &facts)
+{
+    const QSize shape = facts.Width > 0 && facts.Height > 0 ? QSize(facts.Width, facts.Height) : QSize(16, 9);
+    return FilmSymbol(shape.scaled(QSize(320, 320), Qt::KeepAspectRatio));
+}
+
 } // namespace
 
 bool TPicture::LoadFromFile(const std::string &path, QString &error, QSize target)
@@ -77,9 +84,7 @@ bool TPicture::LoadFromFile(const std::string &path, QString &error, QSize targe
             width = facts.Width;
             height = facts.Height;
         } else {
-            // A film symbol in the frame's shape where the size is known, else a 16:9 one.
-            const QSize shape = facts.Width > 0 && facts.Height > 0 ? QSize(facts.Width, facts.Height) : QSize(16, 9);
-            image = FilmSymbol(shape.scaled(QSize(320, 320), Qt::KeepAspectRatio));
+            image = FilmPicture(facts);
             width = image.width();
             height = image.height();
         }
@@ -123,6 +128,17 @@ bool TPicture::LoadFromFile(const std::string &path, QString &error, QSize targe
 bool TPicture::LoadThumbnail(const std::string &path, QSize target)
 {
     const std::string_view ext = ExtensionOf(path);
+    if (MediaKindOf(ext) == TMediaKind::mkVideo) {
+        // Opening a video and decoding its first frame can take FFmpeg far longer than a
+        // click should: the film symbol stands in until the poster is ready.
+        Pixels = FilmPicture({});
+        FullWidth = Pixels.width();
+        FullHeight = Pixels.height();
+        Source = path;
+        Reduced = false;
+        VideoFacts.reset();
+        return true;
+    }
     if (!SameTextBlind(ext, ".jpg") && !SameTextBlind(ext, ".jpeg"))
         return false;
     TExif reader;
@@ -150,6 +166,7 @@ bool TPicture::LoadThumbnail(const std::string &path, QSize target)
     FullHeight = height;
     Source = path;
     Reduced = false;
+    VideoFacts.reset();
     return true;
 }
 

@@ -25,10 +25,11 @@ public:
     // Extensions are compared without regard to ASCII case.
     bool LoadFromFile(const std::string &path, QString &error, QSize target = QSize());
 
-    // A JPEG photo's EXIF thumbnail as a stand-in, cut to the photo's proportions (cameras pad
-    // a 3:2 photo's 4:3 thumbnail with black bars); Width and Height give the photo's full
-    // size from its header. False, leaving the picture as it was, for a file that is no JPEG,
-    // carries no thumbnail or whose thumbnail or header does not decode.
+    // A stand-in while the picture itself decodes: a JPEG photo's EXIF thumbnail, cut to the
+    // photo's proportions (cameras pad a 3:2 photo's 4:3 thumbnail with black bars), with the
+    // photo's full size from its header as Width and Height; for a video, the film symbol.
+    // False, leaving the picture as it was, for a file that is neither, carries no thumbnail
+    // or whose thumbnail or header does not decode.
     bool LoadThumbnail(const std::string &path, QSize target);
 
     int Width() const { return FullWidth; }

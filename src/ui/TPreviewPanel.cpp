@@ -131,7 +131,8 @@ void TPreviewPanel::ShowPreview(const TFileInfo *record)
     const std::string path = record->FullPath();
     const QSize target = DevicePixels(pnThumb->size());
     // Decoding a large photo takes longer than a click should (about 70 ms at 24 megapixels,
-    // even reduced): its thumbnail is painted first.
+    // even reduced), and a video's first frame longer still: its thumbnail or the film
+    // symbol is painted first.
     if (Picture.LoadThumbnail(path, target)) {
         DropFinalDecode();
         Shown = 0;
@@ -185,6 +186,9 @@ void TPreviewPanel::FinishFinalDecode(quint64 click, const std::shared_ptr<TPict
     }
     Picture = std::move(*picture);
     FitPreview();
+    // A video's duration, frame size and codec come with its first frame.
+    if (Picture.Video())
+        RefreshExifInfo();
     emit FinalPictureShown();
 }
 

@@ -256,8 +256,14 @@ void TPreviewPanelTest::VideoShowsItsPosterOrAFilmSymbolAndItsOwnRows()
     TPreviewPanel panel;
     panel.pnThumb->resize(240, 141);
     QSignalSpy failed(&panel, &TPreviewPanel::LoadFailed);
+    QSignalSpy final(&panel, &TPreviewPanel::FinalPictureShown);
 
+    // The film symbol at once; the poster and the stream's rows once decoded off this thread.
     panel.ShowItemDetails(&record);
+    QVERIFY(panel.FinalPicturePending());
+    QCOMPARE(panel.Picture.Image().size(), QSize(320, 180));
+    QCOMPARE(ExifValue(panel.lvExif, QStringLiteral("编码")), QString());
+    QVERIFY(final.wait(10000));
     QCOMPARE(failed.count(), 0);
     QCOMPARE(panel.ShownState(), 0);
     // The smallest copy that covers the panel, of the gradient: dark on the left.
@@ -273,6 +279,7 @@ void TPreviewPanelTest::VideoShowsItsPosterOrAFilmSymbolAndItsOwnRows()
     TFileInfo broken = MakeRecord(folder.Write("broken.mov", "not a movie at all"));
     broken.Kind = TMediaKind::mkVideo;
     panel.ShowItemDetails(&broken);
+    QVERIFY(final.wait(10000));
     QCOMPARE(failed.count(), 0);
     QCOMPARE(panel.ShownState(), 0);
     QVERIFY(!panel.Picture.Image().isNull());
