@@ -674,6 +674,8 @@ void TMainForm::acRunExecute()
         const auto unlock = LockWhileBusy([this] {
             RowsPacer->Flush();
             lv->viewport()->repaint();
+            // The shown photo's companions have new names, or their old ones back.
+            Panel1->RefreshExifInfo();
         });
         // The journal in the user's state folder lets the run be undone after a restart or a
         // crash; where it cannot be kept, the run is still undone from memory until the end.
@@ -721,6 +723,8 @@ void TMainForm::acUndoExecute()
         const auto unlock = LockWhileBusy([this] {
             RowsPacer->Flush();
             lv->viewport()->repaint();
+            // The shown photo's companions have new names, or their old ones back.
+            Panel1->RefreshExifInfo();
         });
         result = Batch->Undo(
             {[] { QCoreApplication::processEvents(); }, [this] { return RunCancelled; },

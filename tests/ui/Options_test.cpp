@@ -572,6 +572,8 @@ private slots:
         Pick(Form->cbCompanions, item);
         QCOMPARE(Form->lv->model()->rowCount(), item == 0 ? 3 : 4);
         Form->acRun->trigger();
+        if (item == 0)
+            QCOMPARE(ExifRow(QStringLiteral("附属文件")), QStringLiteral("20080911.140509.CR2、20080911.140509.xmp"));
 
         QStringList entries;
         for (const std::string &name : FolderEntries(Folder->Dir()))
