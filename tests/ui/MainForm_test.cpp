@@ -188,9 +188,9 @@ private slots:
             if (command->isEnabled())
                 QVERIFY2(reached.contains(Form->ToolBar1->widgetForAction(command)), qPrintable(command->text()));
         }
-        for (QWidget *control :
-             std::initializer_list<QWidget *>{Form->SpeedButton1, Form->cbExpress, Form->edtPrefix, Form->cbNoneExif,
-                                              Form->cbSave, Form->cbFolders, Form->lv})
+        for (QWidget *control : std::initializer_list<QWidget *>{Form->SpeedButton1, Form->cbExpress, Form->edtPrefix,
+                                                                 Form->cbNoneExif, Form->cbSave, Form->cbFolders,
+                                                                 Form->cbCompanions, Form->chkVideos, Form->lv})
             QVERIFY2(reached.contains(control), qPrintable(control->accessibleName()));
 
         // Space on the focused button runs its command: "刷新" is on no menu.
@@ -227,7 +227,8 @@ private slots:
         const QList<QPair<QComboBox *, QString>> lists{{Form->cbExpress, QStringLiteral("文件名样式：")},
                                                        {Form->cbNoneExif, QStringLiteral("无EXIF时处理：")},
                                                        {Form->cbSave, QStringLiteral("文件保存：")},
-                                                       {Form->cbFolders, QStringLiteral("日期文件夹：")}};
+                                                       {Form->cbFolders, QStringLiteral("日期文件夹：")},
+                                                       {Form->cbCompanions, QStringLiteral("附属文件：")}};
         for (const auto &[list, label] : lists) {
             const auto labels = QAccessible::queryAccessibleInterface(list)->relations(QAccessible::Label);
             QCOMPARE(labels.size(), 1);
