@@ -177,6 +177,23 @@ void TFileListModel::ItemChanged(TFileInfo *record, TListChange change)
         AddRow(record);
     else if (change == TListChange::lcRenamed)
         RenameRow(record);
+    else if (change == TListChange::lcRemoved)
+        DropRow(record);
+}
+
+void TFileListModel::DropRow(const TFileInfo *record)
+{
+    // Rows the user removes are gone before their records leave the list; a record the core
+    // takes out itself (a photo joining its group's row) still has its row here, which must
+    // not outlive it.
+    const int row = FindRow(record);
+    if (row < 0)
+        return;
+    beginRemoveRows(QModelIndex(), row, row);
+    Rows.erase(Rows.begin() + row);
+    RowOf.erase(record);
+    endRemoveRows();
+    IndexRowsFrom(row);
 }
 
 namespace {

@@ -48,14 +48,16 @@ public:
     QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
     Qt::ItemFlags flags(const QModelIndex &index) const override;
 
-    // lcAdded appends a row, lcRenamed refreshes the record's row where its texts changed;
-    // lcRemoved is left to whoever removed the record, who deletes its row.
+    // lcAdded appends a row, lcRenamed refreshes the record's row where its texts changed,
+    // lcRemoved takes away the record's row where it still has one.
     void ItemChanged(TFileInfo *record, TListChange change) override;
 
     // Appends a row for the record (no image yet) and returns its index.
     int AddRow(TFileInfo *record);
     // The first row that refers to the record, or -1.
     int FindRow(const TFileInfo *record) const;
+    // Takes away the row of a record that left the list, if it still has one.
+    void DropRow(const TFileInfo *record);
     // Sets the row's texts from the record again; -1 and nothing changed when it has no row.
     int UpdateRow(const TFileInfo *record);
     // The same after a run's step for the record, keeping how the step ended for the row's

@@ -581,6 +581,35 @@ private slots:
         QCOMPARE(entries, files);
     }
 
+    // A JPEG arriving after its RAW takes the RAW's row: the list shows each row's record
+    // once, and no row outlives a record that went into a group, also when the choice is
+    // switched off and on again.
+    void aPhotoTakingItsGroupsRowLeavesNoRowBehind()
+    {
+        const auto rowsMatchTheList = [this] {
+            const TFileListModel *rows = Form->lv->Rows();
+            if (rows->rowCount() != Form->FileList->Count())
+                return false;
+            for (int row = 0; row < rows->rowCount(); ++row)
+                if (rows->Record(row) != Form->FileList->Item(row))
+                    return false;
+            return true;
+        };
+        const int before = Form->lv->model()->rowCount();
+        std::unique_ptr<TFileInfo> raw = Record(Folder->Dir(), "IMG_9", true);
+        raw->Ext = ".CR2";
+        QVERIFY(Form->Batch->Add(std::move(raw)));
+        QVERIFY(Form->Batch->Add(Record(Folder->Dir(), "IMG_9", true)));
+        QCOMPARE(Form->lv->model()->rowCount(), before + 1);
+        QVERIFY(rowsMatchTheList());
+
+        for (const int item : {1, 0, 1}) {
+            Pick(Form->cbCompanions, item);
+            QCOMPARE(Form->lv->model()->rowCount(), before + (item == 0 ? 1 : 2));
+            QVERIFY(rowsMatchTheList());
+        }
+    }
+
     void refreshNumbersTheRemainingDuplicatesAgain()
     {
         // Records arrive numbered as a refresh numbers them.
