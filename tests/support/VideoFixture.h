@@ -5,5 +5,5 @@
 #include <string>
 
 // An MP4 of a few frames of a colour gradient, width x height at 25 frames per second, written
-// by FFmpeg's own MPEG-4 part 2 encoder and MP4 muxer. Empty when the libraries lack them.
+// by FFmpeg's own "mpeg4" encoder and MP4 muxer. Empty when the libraries lack them.
 std::string EncodeVideo(int width, int height, int frames = 5);
