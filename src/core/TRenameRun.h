@@ -60,11 +60,12 @@ public:
         std::function<void()> HandleEvents;
         // Then asked whether the run was cancelled; true stops it before this step.
         std::function<bool()> Cancelled;
-        // Right before a rename or copy begins, with what it is about to do (Result unknown
-        // yet). False stops the run before the operation (a journal that cannot be written).
+        // For each rename or copy of a batch (a group's members included), before the batch's
+        // first operation, with what it is about to do (Result unknown yet). False stops the
+        // run before the batch begins (a journal that cannot be written).
         std::function<bool(const TRunJournalEntry &intent)> Announce;
-        // Right after the run made a date folder, with its entry. False stops the run before
-        // the step's operation.
+        // Right after the run made a date folder for a batch, with its entry. False stops the
+        // run before the batch begins.
         std::function<bool(const TRunJournalEntry &entry)> FolderMade;
         // Right after the operation, with its entry (Result filled) or its failure; also for an
         // announced operation the run stopped before (a failure without errno). False stops
