@@ -179,12 +179,14 @@ void WindowAgainstEngine(benchmark::State &state)
             QApplication::processEvents(QEventLoop::WaitForMoreEvents);
         const double listing = Seconds(listingStart, Clock::now());
         stalls.Tick();
+        const double listingPeak = PeakMemoryMiB();
 
         stalls.StartStage();
         const Clock::time_point runStart = Clock::now();
         form->acRunExecute();
         const double run = Seconds(runStart, Clock::now());
         stalls.Tick();
+        const double runPeak = PeakMemoryMiB();
         int done = 0;
         for (int i = 0; i < form->FileList->Count(); ++i)
             done += form->FileList->Item(i)->Status == TFileStatus::fsDone;
@@ -216,6 +218,9 @@ void WindowAgainstEngine(benchmark::State &state)
         state.counters["renameat2_s"] = floor;
         std::printf("window/engine N=%d: listing %.3f, run %.3f, undo %.3f, longest UI stall %.0f ms, peak %.0f MiB\n",
                     count, engine / listing, floor / run, floor / undo, stalls.LongestMs(), peak);
+        // Where the peak was reached: the process's high-water mark after each stage.
+        std::printf("window N=%d: peak after listing %.0f MiB, after the run %.0f MiB, after the undo %.0f MiB\n",
+                    count, listingPeak, runPeak, peak);
         std::fflush(stdout);
     }
 }

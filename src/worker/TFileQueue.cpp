@@ -2,11 +2,24 @@
 
 #include "worker/TFileQueue.h"
 
+#include <iterator>
+
 void TFileQueue::Push(std::unique_ptr<TFileNameObject> item)
 {
     {
         const std::lock_guard<std::mutex> guard(Lock);
         Items.push_back(std::move(item));
+    }
+    ItemOrStop.notify_one();
+}
+
+void TFileQueue::PutBack(std::vector<std::unique_ptr<TFileNameObject>> items)
+{
+    if (items.empty())
+        return;
+    {
+        const std::lock_guard<std::mutex> guard(Lock);
+        Items.insert(Items.begin(), std::make_move_iterator(items.begin()), std::make_move_iterator(items.end()));
     }
     ItemOrStop.notify_one();
 }

@@ -10,6 +10,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <vector>
 
 // The window's first-in first-out queue of paths for the analysis worker. The UI thread
 // pushes, the worker takes; one lock guards the items and is held only for a push or a take,
@@ -23,6 +24,10 @@ public:
 
     // Appends the item and wakes a worker blocked in WaitForItem.
     void Push(std::unique_ptr<TFileNameObject> item);
+
+    // Puts items taken but never handed over back in front of the queue, in their order, as
+    // if they had not been taken.
+    void PutBack(std::vector<std::unique_ptr<TFileNameObject>> items);
 
     // The oldest item, or null when the queue is empty. Never blocks.
     std::unique_ptr<TFileNameObject> Take();

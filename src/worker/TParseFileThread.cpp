@@ -47,11 +47,34 @@ void TParseFileThread::Shutdown()
 void TParseFileThread::run()
 {
     while (!isInterruptionRequested()) {
-        std::vector<TCycle> cycles = AnalyseSome();
-        if (!cycles.empty()) {
-            UiCaller.RunAndWait([this, &cycles] { HandOver(cycles); });
+        // The series before this one may still be handed over on the UI thread meanwhile.
+        TSeries series = AnalyseSome();
+        WaitForHandOver();
+        if (isInterruptionRequested()) {
+            // Nothing of this series reached the list: back into the queue, as if never taken.
+            std::vector<std::unique_ptr<TFileNameObject>> items;
+            for (TCycle &cycle : series)
+                items.push_back(std::move(cycle.Item));
+            FileQueue.PutBack(std::move(items));
+            break;
+        }
+        if (!series.empty()) {
+            // Switched off while this series was made: it is dropped as the rest of the queue
+            // is, since the user cancelled before any of it was listed.
+            if (!Active.load()) {
+                for (TCycle &cycle : series) {
+                    cycle.Analysed = false;
+                    cycle.Status = TParseStatus::psIdle;
+                    cycle.Record.reset();
+                }
+            }
+            PostHandOver(std::move(series));
             continue;
         }
+        // Paths pushed while the worker waited for the hand-over belong to the same series: the
+        // queue has run dry only when it is still empty now.
+        if (FileQueue.Count() != 0)
+            continue;
         // The queue ran dry: said once, then the worker sleeps until the next push.
         UiCaller.RunAndWait([this] {
             for (IParseObserver *observer : Observers)
@@ -59,31 +82,33 @@ void TParseFileThread::run()
         });
         FileQueue.WaitForItem([this] { return isInterruptionRequested(); });
     }
+    // The posted hand-over refers to this object: the thread ends only after it has run.
+    WaitForHandOver();
 }
 
-std::vector<TParseFileThread::TCycle> TParseFileThread::AnalyseSome()
+TParseFileThread::TSeries TParseFileThread::AnalyseSome()
 {
-    std::vector<TCycle> cycles;
+    TSeries series;
     const auto handOverAt = std::chrono::steady_clock::now() + HandOverAfter;
     do {
-        std::unique_ptr<TFileNameObject> item;
+        TCycle cycle;
         bool active = false;
         {
-            // A path taken while active is finished even if the worker is switched off the
-            // moment after: the queue shows it gone, and a caller counts on its report.
+            // The look at Active goes with the take: a switch-off either comes first, and the
+            // path is dropped, or after, and the path is analysed.
             const std::lock_guard<std::mutex> guard(TakeLock);
-            item = FileQueue.Take();
+            cycle.Item = FileQueue.Take();
             active = Active.load();
         }
-        if (!item)
+        if (!cycle.Item)
             break;
-        TCycle &cycle = cycles.emplace_back();
         if (active) {
-            cycle.Path = std::move(item->FileName);
-            cycle.Status = StatusOf(ParseFile(cycle.Path, cycle.Record));
+            cycle.Analysed = true;
+            cycle.Status = StatusOf(ParseFile(cycle.Item->FileName, cycle.Record));
         }
+        series.push_back(std::move(cycle));
     } while (!isInterruptionRequested() && std::chrono::steady_clock::now() < handOverAt);
-    return cycles;
+    return series;
 }
 
 int TParseFileThread::ParseFile(const std::string &path, std::unique_ptr<TFileInfo> &record)
@@ -93,16 +118,43 @@ int TParseFileThread::ParseFile(const std::string &path, std::unique_ptr<TFileIn
     return Builder.Build(path, record);
 }
 
-void TParseFileThread::HandOver(std::vector<TCycle> &cycles)
+void TParseFileThread::PostHandOver(TSeries series)
 {
-    for (TCycle &cycle : cycles) {
+    {
+        const std::lock_guard<std::mutex> guard(HandOverLock);
+        HandOverPending = true;
+    }
+    // A posted call must be copyable: the series travels in a shared pointer.
+    auto posted = std::make_shared<TSeries>(std::move(series));
+    UiCaller.Post([this, posted] {
+        HandOver(*posted);
+        posted->clear();
+        {
+            const std::lock_guard<std::mutex> guard(HandOverLock);
+            HandOverPending = false;
+        }
+        HandOverRun.notify_all();
+    });
+}
+
+void TParseFileThread::WaitForHandOver()
+{
+    std::unique_lock<std::mutex> lock(HandOverLock);
+    HandOverRun.wait(lock, [this] { return !HandOverPending; });
+}
+
+void TParseFileThread::HandOver(TSeries &series)
+{
+    static const std::string NoPath;
+    for (TCycle &cycle : series) {
+        const std::string &path = cycle.Analysed ? cycle.Item->FileName : NoPath;
         // A path listed since the worker looked (a record of an earlier cycle, the same file
         // reached by another path: a folder named twice, a link to it) is listed once: the
         // batch compares the file itself.
-        if (cycle.Record && (Batch.PathIndex().Contains(cycle.Path) || !Batch.Add(std::move(cycle.Record))))
+        if (cycle.Record && (Batch.PathIndex().Contains(path) || !Batch.Add(std::move(cycle.Record))))
             cycle.Status = TParseStatus::psIgnored;
         cycle.Record.reset();
         for (IParseObserver *observer : Observers)
-            observer->FileParsed(cycle.Path, cycle.Status);
+            observer->FileParsed(path, cycle.Status);
     }
 }

@@ -14,18 +14,21 @@
 
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <memory>
 #include <mutex>
 #include <string>
 #include <vector>
 
-// The background analysis worker: takes paths off the window's queue one at a time, reads the
-// file date and, for a photo, the EXIF data, builds a record and has the batch list it; every
-// cycle of its loop is reported to the observers. It checks for a path listed already in the
-// batch's path index, which it may read from its own thread, and reaches the list and the
-// observers only through calls run on the UI thread while it waits: one call per hand-over of
-// the records made in about HandOverAfter of work, or fewer when the queue runs dry first, so
-// that a single added photo is listed at once and a long series costs no round trip per photo.
+// The background analysis worker: takes paths off the window's queue, reads the file date and,
+// for a photo, the EXIF data, builds a record and has the batch list it; every path taken is
+// reported to the observers, in queue order. It checks for a path listed already in the batch's
+// path index, which it may read from its own thread, and reaches the list and the observers
+// only through calls run on the UI thread: one call per hand-over of the records made in about
+// HandOverAfter of work, or fewer when the queue runs dry first, so that a single added photo is
+// listed at once and a long series costs no round trip per photo. The worker does not wait for
+// a hand-over to run: it analyses the next series meanwhile, so that the UI thread's share and
+// its own run side by side on two cores; it waits only before it hands over the next one.
 //
 // Use, all on the UI thread:
 //   TParseFileThread worker(queue, batch, uiCaller);  // not running, inactive
@@ -52,8 +55,9 @@ public:
     // Appends the observer unless it is registered already. Before start() only.
     void AddObserver(IParseObserver *observer);
 
-    // Any time, any thread. While inactive the worker drops the paths it takes unanalysed; a
-    // path it took while active is analysed to the end, however soon it is switched off.
+    // Any time, any thread. While inactive the worker drops the paths it takes unanalysed, and
+    // a series it finished while the previous one was being handed over is dropped in the same
+    // way; a series whose hand-over was under way when it was switched off is still listed.
     void SetActive(bool value);
     bool IsActive() const { return Active.load(); }
 
@@ -61,8 +65,8 @@ public:
     // queue and returns once the thread has ended, running meanwhile the calls that the
     // worker makes to the UI thread (the hand-over of the files it has finished, which lists
     // their records and reports them). Never hangs on a worker blocked in such a call. Items
-    // still queued stay in the queue. Calling it again, or on a worker never started, returns
-    // at once.
+    // still queued stay in the queue, and so do those of a series not yet handed over. Calling
+    // it again, or on a worker never started, returns at once.
     void Shutdown();
 
 protected:
@@ -72,23 +76,30 @@ protected:
     void run() override;
 
 private:
-    // One cycle's outcome, kept until its hand-over. Path is empty for a path dropped while
-    // inactive, reported as psIdle.
+    // One cycle's outcome, kept until its hand-over. A path dropped unanalysed is reported as
+    // psIdle with no path.
     struct TCycle {
-        std::string Path;
+        std::unique_ptr<TFileNameObject> Item;
+        bool Analysed = false;
         TParseStatus Status = TParseStatus::psIdle;
         std::unique_ptr<TFileInfo> Record;
     };
+    using TSeries = std::vector<TCycle>;
 
     // Takes paths off the queue and analyses them until HandOverAfter has passed, the queue
     // is empty or the stop request comes; empty when the queue was empty at once.
-    std::vector<TCycle> AnalyseSome();
+    TSeries AnalyseSome();
     // Analyses one path on the worker thread: -1 error, 0 ignored, 1 done. Fills record when
     // the file is to be listed.
     int ParseFile(const std::string &path, std::unique_ptr<TFileInfo> &record);
+    // Has the series handed over on the UI thread without waiting for it; HandOverPending
+    // stays true until it has run.
+    void PostHandOver(TSeries series);
     // On the UI thread, in order: hands each cycle's record to the list, then tells the
     // observers of the cycle in the order of registration.
-    void HandOver(std::vector<TCycle> &cycles);
+    void HandOver(TSeries &series);
+    // Returns once the series posted last has been handed over.
+    void WaitForHandOver();
 
     std::vector<IParseObserver *> Observers;
     TRecordBuilder Builder; // worker thread only, reused for every file
@@ -101,4 +112,7 @@ private:
     TRenameBatch &Batch;
     IUiThreadCaller &UiCaller;
     const std::chrono::milliseconds HandOverAfter;
+    std::mutex HandOverLock;
+    std::condition_variable HandOverRun;
+    bool HandOverPending = false; // under HandOverLock
 };

@@ -28,6 +28,13 @@ void TQtUiThreadCaller::RunAndWait(const std::function<void()> &call)
         this, [&call] { call(); }, Qt::BlockingQueuedConnection);
 }
 
+void TQtUiThreadCaller::Post(std::function<void()> call)
+{
+    // Posted as the same kind of event to the same object, so it keeps its place among the
+    // blocking calls, and the shutdown's wait serves it too.
+    QMetaObject::invokeMethod(this, std::move(call), Qt::QueuedConnection);
+}
+
 void TQtUiThreadCaller::WaitServing(QThread &thread)
 {
     // Only the calls posted to this object run meanwhile, not the whole event queue: this runs

@@ -17,6 +17,7 @@ public:
     explicit TQtUiThreadCaller(QObject *parent = nullptr);
 
     void RunAndWait(const std::function<void()> &call) override;
+    void Post(std::function<void()> call) override;
     // Runs only the worker's calls while it waits, no other event: nothing else of the
     // window may run during its shutdown.
     void WaitServing(QThread &thread) override;

@@ -117,14 +117,14 @@ TEST_F(WorkerQtCallerTest, RunsTheReportsOnTheUiThreadInOrder)
     Worker.reset();
 }
 
-TEST_F(WorkerQtCallerTest, ReleasingTheWorkerServesTheCallItIsBlockedIn)
+TEST_F(WorkerQtCallerTest, ReleasingTheWorkerNeverDropsAPathItHasTaken)
 {
     const std::string photo = Folder.Write("photo.bmp", "BM");
     Add(photo);
-    // Once the path has left the queue the worker is bound to finish it, asking the UI thread
-    // about it on the way, and this thread handles no events until it releases the worker.
-    // Regression: a release between the take and the worker's look at its switch dropped the
-    // file, about once in a thousand runs.
+    // Once the path has left the queue the worker is bound either to hand it over, asking the
+    // UI thread on the way (and this thread handles no events until it releases the worker),
+    // or to put it back in the queue. Regression: a release between the take and the worker's
+    // look at its switch dropped the file, about once in a thousand runs.
     const QDeadlineTimer deadline(20000);
     while (Queue.Count() != 0 && !deadline.hasExpired())
         std::this_thread::yield();
@@ -132,9 +132,13 @@ TEST_F(WorkerQtCallerTest, ReleasingTheWorkerServesTheCallItIsBlockedIn)
 
     Worker.reset();
 
-    ASSERT_EQ(Log.Reports.size(), 2u);
-    EXPECT_EQ(Log.Reports[1].Path, photo);
-    EXPECT_EQ(List.Count(), 1);
+    if (List.Count() == 1) {
+        ASSERT_EQ(Log.Reports.size(), 2u);
+        EXPECT_EQ(Log.Reports[1].Path, photo);
+    } else {
+        EXPECT_EQ(Queue.Count(), 1u);
+        EXPECT_EQ(Log.Reports.size(), 1u);
+    }
 }
 
 } // namespace

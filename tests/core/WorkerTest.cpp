@@ -20,6 +20,7 @@
 #include <filesystem>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -535,6 +536,47 @@ INSTANTIATE_TEST_SUITE_P(Cases, WorkerShutdownTest,
                          testing::Values(PendingCase{"OneFile", std::chrono::milliseconds(0), 1},
                                          PendingCase{"Series", std::chrono::hours(1), 2}),
                          [](const testing::TestParamInfo<PendingCase> &info) { return std::string(info.param.Name); });
+
+struct AheadCase {
+    const char *Name;
+    bool Shutdown; // else a cancel
+};
+
+class WorkerAheadTest : public WorkerHandOverTest, public testing::WithParamInterface<AheadCase> {};
+
+// While a hand-over waits for the UI thread the worker goes on with the next file. What it made
+// ahead is never listed when the user cancels before its hand-over, and goes back to the queue
+// when the worker is shut down.
+TEST_P(WorkerAheadTest, AnalysesAheadWhileAHandOverWaitsAndListsNoneOfItAfterAStop)
+{
+    const AheadCase &c = GetParam();
+    const std::vector<std::string> paths{MakeFile("a.bmp"), MakeFile("b.bmp")};
+    Ui.RunAndWait([&] {
+        Start(std::chrono::milliseconds(0), paths);
+        ASSERT_TRUE(Ui.WaitForQueuedCall(Deadline)); // the hand-over of a, held here
+        const auto until = std::chrono::steady_clock::now() + Deadline;
+        while (Queue.Count() != 0 && std::chrono::steady_clock::now() < until)
+            std::this_thread::yield();
+        ASSERT_EQ(Queue.Count(), 0u) << "b is taken while the hand-over of a waits";
+        if (c.Shutdown) {
+            Worker->Shutdown();
+            EXPECT_EQ(Queue.Count(), 1u) << "b is back in the queue";
+        } else {
+            Worker->SetActive(false);
+        }
+    });
+    std::vector<Report> expected{{paths[0], TParseStatus::psIgnored}};
+    if (!c.Shutdown) {
+        expected.insert(expected.end(), {Idle, Idle}); // b dropped, then the empty queue
+        ASSERT_TRUE(Log.WaitForCount(expected.size()));
+    }
+    EXPECT_EQ(Log.Snapshot(), expected);
+    EXPECT_EQ(ListedPaths(), std::vector<std::string>{paths[0]});
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, WorkerAheadTest,
+                         testing::Values(AheadCase{"Cancel", false}, AheadCase{"Shutdown", true}),
+                         [](const testing::TestParamInfo<AheadCase> &info) { return std::string(info.param.Name); });
 
 struct GroupingCase {
     const char *Name;

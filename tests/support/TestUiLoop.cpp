@@ -23,11 +23,24 @@ TestUiLoop::~TestUiLoop()
 void TestUiLoop::RunAndWait(const std::function<void()> &call)
 {
     assert(!OnLoopThread());
-    TJob job{&call};
+    TJob job;
+    job.Call = &call;
     std::unique_lock<std::mutex> lock(Lock);
     Jobs.push_back(&job);
     Queued.notify_all();
     Finished.wait(lock, [&job] { return job.Done; });
+}
+
+void TestUiLoop::Post(std::function<void()> call)
+{
+    assert(!OnLoopThread());
+    auto job = std::make_unique<TJob>();
+    job->Posted = std::move(call);
+    job->Call = &job->Posted;
+    const std::lock_guard<std::mutex> guard(Lock);
+    Jobs.push_back(job.get());
+    PostedJobs.push_back(std::move(job));
+    Queued.notify_all();
 }
 
 void TestUiLoop::WaitServing(QThread &thread)
@@ -89,5 +102,8 @@ void TestUiLoop::RunJob(TJob &job, std::unique_lock<std::mutex> &lock)
     lock.lock();
     job.Done = true;
     ++Runs;
+    // Posted calls run in the order posted, so the one just run is the oldest still held.
+    if (!PostedJobs.empty() && PostedJobs.front().get() == &job)
+        PostedJobs.pop_front();
     Finished.notify_all();
 }

@@ -8,6 +8,7 @@
 #include <condition_variable>
 #include <deque>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <thread>
 
@@ -24,6 +25,7 @@ public:
 
     // From any thread but the loop's own.
     void RunAndWait(const std::function<void()> &call) override;
+    void Post(std::function<void()> call) override;
 
     // On the loop thread: serves calls until thread has ended. From another thread the loop
     // goes on serving by itself, so a plain wait is enough there.
@@ -40,8 +42,9 @@ public:
 
 private:
     struct TJob {
-        const std::function<void()> *Call;
+        const std::function<void()> *Call = nullptr;
         bool Done = false;
+        std::function<void()> Posted; // a posted call's own copy; Call points at it
     };
 
     void Serve();
@@ -51,6 +54,7 @@ private:
     std::condition_variable Queued;
     std::condition_variable Finished;
     std::deque<TJob *> Jobs;
+    std::deque<std::unique_ptr<TJob>> PostedJobs; // owned here until run, in posting order
     bool Stopping = false;
     int Runs = 0;
     std::thread Loop;
