@@ -42,9 +42,8 @@ void TFilePathIndex::RecordMoved(TFileInfo *record)
 
 bool TFilePathIndex::Contains(std::string_view path) const
 {
-    const std::string key(path);
     const std::lock_guard<std::mutex> guard(PathLock);
-    return RecordsAtPath.find(key) != RecordsAtPath.end();
+    return RecordsAtPath.find(path) != RecordsAtPath.end();
 }
 
 bool TFilePathIndex::ContainsFile(const TFileIdentity &identity) const
@@ -57,40 +56,60 @@ TFileInfo *TFilePathIndex::FindFile(const TFileIdentity &identity) const
     if (!identity.Known())
         return nullptr;
     const auto found = RecordsOfFile.find({identity.Device, identity.Inode});
-    return found == RecordsOfFile.end() ? nullptr : found->second.front();
+    return found == RecordsOfFile.end() ? nullptr : found->second.First;
 }
 
 TFileInfo *TFilePathIndex::FindStem(const std::string &dir, std::string_view stem) const
 {
     const auto found = RecordsOfStem.find(StemKey(dir, stem));
-    return found == RecordsOfStem.end() ? nullptr : found->second.front();
+    return found == RecordsOfStem.end() ? nullptr : found->second.First;
+}
+
+void TFilePathIndex::TRecords::Add(TFileInfo *record)
+{
+    if (First)
+        Rest.push_back(record);
+    else
+        First = record;
+}
+
+bool TFilePathIndex::TRecords::Remove(const TFileInfo *record)
+{
+    if (First == record) {
+        First = Rest.empty() ? nullptr : Rest.front();
+        if (!Rest.empty())
+            Rest.erase(Rest.begin());
+    } else {
+        Rest.erase(std::find(Rest.begin(), Rest.end(), record));
+    }
+    return First == nullptr;
+}
+
+void TFilePathIndex::Insert(TFileInfo *record)
+{
+    TFiled filed;
+    filed.Path = &*RecordsAtPath.try_emplace(record->FullPath()).first;
+    filed.Stem = &*RecordsOfStem.try_emplace(StemKey(record->Dir, record->BaseName)).first;
+    filed.Path->second.Add(record);
+    filed.Stem->second.Add(record);
+    if (record->Identity.Known()) {
+        filed.File = &*RecordsOfFile.try_emplace({record->Identity.Device, record->Identity.Inode}).first;
+        filed.File->second.Add(record);
+    }
+    FiledAs[record] = filed;
 }
 
 namespace {
 
-template <typename Map, typename Key> void Unfile(Map &map, const Key &key, const TFileInfo *record)
+// Takes the record out of the entry; the entry goes when no record is left. Found again by its
+// key, which stays in the entry until the erase.
+template <typename Map> void Unfile(Map &map, typename Map::value_type *entry, const TFileInfo *record)
 {
-    const auto filed = map.find(key);
-    if (filed == map.end())
-        return;
-    auto &records = filed->second;
-    records.erase(std::find(records.begin(), records.end(), record));
-    if (records.empty())
-        map.erase(filed);
+    if (entry && entry->second.Remove(record))
+        map.erase(map.find(entry->first));
 }
 
 } // namespace
-
-void TFilePathIndex::Insert(TFileInfo *record)
-{
-    TFiled filed{
-        record->FullPath(), StemKey(record->Dir, record->BaseName), {record->Identity.Device, record->Identity.Inode}};
-    RecordsAtPath[filed.Path].push_back(record);
-    RecordsOfStem[filed.Stem].push_back(record);
-    if (record->Identity.Known())
-        RecordsOfFile[filed.File].push_back(record);
-    FiledAs[record] = std::move(filed);
-}
 
 void TFilePathIndex::Erase(const TFileInfo *record)
 {

@@ -41,16 +41,38 @@ public:
     TFileInfo *FindStem(const std::string &dir, std::string_view stem) const;
 
 private:
-    struct TFiled {
-        std::string Path;
-        std::string Stem; // the folder and the stem upper-cased
-        std::pair<std::uint64_t, std::uint64_t> File;
+    // The records filed under one key, in filing order. Nearly every key has one record, held
+    // without a block of its own; Rest holds the others.
+    struct TRecords {
+        TFileInfo *First = nullptr;
+        std::vector<TFileInfo *> Rest;
+
+        void Add(TFileInfo *record);
+        // Takes the record out; true when none is left.
+        bool Remove(const TFileInfo *record);
+    };
+    // Hashes a path as std::string or std::string_view alike, so that a look-up by a view
+    // makes no copy of it.
+    struct TTextHash {
+        using is_transparent = void;
+        std::size_t operator()(std::string_view text) const { return std::hash<std::string_view>()(text); }
     };
     struct TFileHash {
         std::size_t operator()(const std::pair<std::uint64_t, std::uint64_t> &file) const
         {
             return std::hash<std::uint64_t>()(file.second * 0x9E3779B97F4A7C15ull ^ file.first);
         }
+    };
+    using TByText = std::unordered_map<std::string, TRecords, TTextHash, std::equal_to<>>;
+    using TByFile = std::unordered_map<std::pair<std::uint64_t, std::uint64_t>, TRecords, TFileHash>;
+
+    // Where a record is filed, so that it can be taken out after its path changed: the entries
+    // themselves, whose keys hold the texts once for all the maps. Pointers, not iterators: a
+    // rehash moves no element but invalidates the iterators.
+    struct TFiled {
+        TByText::value_type *Path = nullptr;
+        TByText::value_type *Stem = nullptr; // the folder and the stem upper-cased
+        TByFile::value_type *File = nullptr; // none for a record of no known file
     };
 
     // Both on the list's thread, with PathLock held.
@@ -63,10 +85,9 @@ private:
     // Records per path and per file: two records can point at one path (a copy into a folder
     // that holds a listed file which has since been deleted), and removing one must keep the
     // other.
-    std::unordered_map<std::string, std::vector<TFileInfo *>> RecordsAtPath;
-    std::unordered_map<std::pair<std::uint64_t, std::uint64_t>, std::vector<TFileInfo *>, TFileHash> RecordsOfFile;
+    TByText RecordsAtPath;
+    TByFile RecordsOfFile;
     // Records per folder and upper-cased stem, in the order they were filed.
-    std::unordered_map<std::string, std::vector<TFileInfo *>> RecordsOfStem;
-    // Where each record is filed, so that it can be removed after its path changed.
+    TByText RecordsOfStem;
     std::unordered_map<const TFileInfo *, TFiled> FiledAs;
 };

@@ -35,11 +35,18 @@ TEST_F(PathIndex, KeepsAPathWhileAnyRecordStillHasIt)
     EXPECT_TRUE(Index.Contains("/photos/IMG_1.jpg"));
     // On a case-sensitive file system a name in other letters is another file.
     EXPECT_FALSE(Index.Contains("/Photos/Img_1.Jpg"));
+    // Enough records after them to grow every map several times: the two stay filed.
+    for (int i = 0; i < 1000; ++i)
+        List.AddRecord(Record("/photos/", "DSC_" + std::to_string(i), ".jpg"));
 
+    EXPECT_EQ(Index.FindStem("/photos/", "img_1"), first);
     List.RemoveRecord(first);
     EXPECT_TRUE(Index.Contains("/photos/IMG_1.jpg"));
+    EXPECT_EQ(Index.FindStem("/photos/", "img_1"), second);
     List.RemoveRecord(second);
     EXPECT_FALSE(Index.Contains("/photos/IMG_1.jpg"));
+    EXPECT_EQ(Index.FindStem("/photos/", "IMG_1"), nullptr);
+    EXPECT_TRUE(Index.Contains("/photos/DSC_999.jpg"));
 }
 
 TEST_F(PathIndex, FindsARecordByItsFileWhateverPathReachedIt)
