@@ -105,19 +105,26 @@ public:
         QObject::connect(&Ticker, &QTimer::timeout, [this] { Tick(); });
         Ticker.start();
     }
-    void StartStage() { LastTick = Clock::now(); }
+    void StartStage()
+    {
+        LastTick = Clock::now();
+        StageLongest = 0;
+    }
     void Tick()
     {
         const Clock::time_point now = Clock::now();
-        Longest = std::max(Longest, Seconds(LastTick, now));
+        StageLongest = std::max(StageLongest, Seconds(LastTick, now));
+        Longest = std::max(Longest, StageLongest);
         LastTick = now;
     }
     double LongestMs() const { return Longest * 1000; }
+    double StageLongestMs() const { return StageLongest * 1000; }
 
 private:
     QTimer Ticker;
     Clock::time_point LastTick = Clock::now();
     double Longest = 0;
+    double StageLongest = 0;
 };
 
 // The window loads the last run's journal from the state folder at start: each measurement
@@ -180,6 +187,7 @@ void WindowAgainstEngine(benchmark::State &state)
         const double listing = Seconds(listingStart, Clock::now());
         stalls.Tick();
         const double listingPeak = PeakMemoryMiB();
+        const double listingStall = stalls.StageLongestMs();
 
         stalls.StartStage();
         const Clock::time_point runStart = Clock::now();
@@ -187,6 +195,7 @@ void WindowAgainstEngine(benchmark::State &state)
         const double run = Seconds(runStart, Clock::now());
         stalls.Tick();
         const double runPeak = PeakMemoryMiB();
+        const double runStall = stalls.StageLongestMs();
         int done = 0;
         for (int i = 0; i < form->FileList->Count(); ++i)
             done += form->FileList->Item(i)->Status == TFileStatus::fsDone;
@@ -218,9 +227,12 @@ void WindowAgainstEngine(benchmark::State &state)
         state.counters["renameat2_s"] = floor;
         std::printf("window/engine N=%d: listing %.3f, run %.3f, undo %.3f, longest UI stall %.0f ms, peak %.0f MiB\n",
                     count, engine / listing, floor / run, floor / undo, stalls.LongestMs(), peak);
-        // Where the peak was reached: the process's high-water mark after each stage.
-        std::printf("window N=%d: peak after listing %.0f MiB, after the run %.0f MiB, after the undo %.0f MiB\n",
-                    count, listingPeak, runPeak, peak);
+        // Where the longest stall and the peak were reached: each stage's own longest stall, and the
+        // process's high-water mark after each stage.
+        std::printf(
+            "window N=%d: longest UI stall listing %.0f ms, run %.0f ms; peak after listing %.0f MiB, after the "
+            "run %.0f MiB, after the undo %.0f MiB\n",
+            count, listingStall, runStall, listingPeak, runPeak, peak);
         std::fflush(stdout);
     }
 }

@@ -2,6 +2,7 @@
 
 #include "core/TFilePathIndex.h"
 
+#include "base/ReserveAhead.h"
 #include "base/TextCompare.h"
 
 #include <algorithm>
@@ -28,6 +29,16 @@ void TFilePathIndex::ItemChanged(TFileInfo *record, TListChange change)
     case TListChange::lcRenamed: // only the proposed name changed, not the path
         break;
     }
+}
+
+void TFilePathIndex::Reserve(std::size_t count)
+{
+    // A rehash moves the entries that Contains reads from another thread.
+    const std::lock_guard<std::mutex> guard(PathLock);
+    ReserveAhead(RecordsAtPath, count);
+    ReserveAhead(RecordsOfFile, count);
+    ReserveAhead(RecordsOfStem, count);
+    ReserveAhead(FiledAs, count);
 }
 
 void TFilePathIndex::RecordMoved(TFileInfo *record)

@@ -2,6 +2,7 @@
 
 #include "model/TFileInfoList.h"
 
+#include "base/ReserveAhead.h"
 #include "base/TextCompare.h"
 #include "model/FileNameDate.h"
 
@@ -82,6 +83,17 @@ void TFileInfoList::AddObserver(IFileListObserver *observer)
 {
     if (std::find(Observers.begin(), Observers.end(), observer) == Observers.end())
         Observers.push_back(observer);
+}
+
+void TFileInfoList::Reserve(std::size_t count)
+{
+    if (count > Records.capacity())
+        Records.reserve(std::max(count, 2 * Records.capacity()));
+    ReserveAhead(NameCounter, count);
+    if (CountedNamesCurrent)
+        ReserveAhead(CountedNames, count);
+    for (IFileListObserver *observer : Observers)
+        observer->Reserve(count);
 }
 
 void TFileInfoList::Notify(TFileInfo *record, TListChange change)

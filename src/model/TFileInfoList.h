@@ -42,6 +42,10 @@ public:
 
     void AddObserver(IFileListObserver *observer);
 
+    // The list expects to hold about count records soon: makes room in its own maps and has
+    // its observers make room in theirs, while it is cheap.
+    void Reserve(std::size_t count);
+
     // Takes ownership, appends and tells lcAdded; returns the record, now the list's. A pending or failed record gets the name a
     // rebuild of the whole list would give it, so the list shows the names the run will use;
     // should it keep a name the counter had given to an earlier record, the records of that

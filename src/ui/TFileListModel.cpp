@@ -7,6 +7,7 @@
 #include "ui/DateSourceTexts.h"
 #include "ui/FailureTexts.h"
 #include "ui/ReadableColours.h"
+#include "base/ReserveAhead.h"
 #include "base/TextCompare.h"
 
 #include <QColor>
@@ -169,6 +170,13 @@ QVariant TFileListModel::headerData(int section, Qt::Orientation orientation, in
 Qt::ItemFlags TFileListModel::flags(const QModelIndex &index) const
 {
     return index.isValid() ? Qt::ItemIsEnabled | Qt::ItemIsSelectable : Qt::NoItemFlags;
+}
+
+void TFileListModel::Reserve(std::size_t count)
+{
+    if (count > Rows.capacity())
+        Rows.reserve(std::max(count, 2 * Rows.capacity()));
+    ReserveAhead(RowOf, count);
 }
 
 void TFileListModel::ItemChanged(TFileInfo *record, TListChange change)

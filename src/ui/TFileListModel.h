@@ -51,6 +51,7 @@ public:
     // lcAdded appends a row, lcRenamed refreshes the record's row where its texts changed,
     // lcRemoved takes away the record's row where it still has one.
     void ItemChanged(TFileInfo *record, TListChange change) override;
+    void Reserve(std::size_t count) override;
 
     // Appends a row for the record (no image yet) and returns its index.
     int AddRow(TFileInfo *record);

@@ -783,8 +783,8 @@ void TMainForm::AddFolder(const std::string &directory, bool includeSubdirs)
         ScanDirectory(directory, MediaExtensions(chkVideos->isChecked()), includeSubdirs, found);
         ScanCancelled = false;
         // Also after a cancel: what was found up to then is queued.
-        for (const std::string &path : found)
-            QueueFile(path);
+        ParseThread->SetActive(true);
+        FileQueue->Push(found);
     }
     lv->UpdateCounts();
 }

@@ -13,6 +13,18 @@ void TFileQueue::Push(std::unique_ptr<TFileNameObject> item)
     ItemOrStop.notify_one();
 }
 
+void TFileQueue::Push(const std::vector<std::string> &paths)
+{
+    if (paths.empty())
+        return;
+    {
+        const std::lock_guard<std::mutex> guard(Lock);
+        for (const std::string &path : paths)
+            Items.push_back(std::make_unique<TFileNameObject>(path));
+    }
+    ItemOrStop.notify_one();
+}
+
 void TFileQueue::PutBack(std::vector<std::unique_ptr<TFileNameObject>> items)
 {
     if (items.empty())

@@ -10,6 +10,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <string>
 #include <vector>
 
 // The window's first-in first-out queue of paths for the analysis worker. The UI thread
@@ -24,6 +25,10 @@ public:
 
     // Appends the item and wakes a worker blocked in WaitForItem.
     void Push(std::unique_ptr<TFileNameObject> item);
+
+    // Appends an item for each path, in their order, under one lock and with one wake-up:
+    // a folder of 100,000 photos is queued at once when its scan ends.
+    void Push(const std::vector<std::string> &paths);
 
     // Puts items taken but never handed over back in front of the queue, in their order, as
     // if they had not been taken.

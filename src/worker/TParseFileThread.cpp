@@ -146,6 +146,10 @@ void TParseFileThread::WaitForHandOver()
 void TParseFileThread::HandOver(TSeries &series)
 {
     static const std::string NoPath;
+    // What is still queued will mostly be listed too: the list makes room for it now, in one
+    // step while it is small, not in long steps at the sizes where its maps would grow.
+    TFileInfoList &list = Batch.List();
+    list.Reserve(static_cast<std::size_t>(list.Count()) + series.size() + FileQueue.Count());
     for (TCycle &cycle : series) {
         const std::string &path = cycle.Analysed ? cycle.Item->FileName : NoPath;
         // A path listed since the worker looked (a record of an earlier cycle, the same file
