@@ -342,8 +342,10 @@ void TMainForm::ComposeViews()
     connect(lv, &TFileListView::DetailsRequested, this,
             [this](TFileInfo *record) { RunGuarded([this, record] { Panel1->ShowItemDetails(record); }); });
     connect(lv, &TFileListView::CountsChanged, this, [this](const QString &text) {
-        if (CountsPacer)
-            CountsPacer->Changed();
+        // Within a frame already drawn the label keeps its text: laying it out again for every
+        // listed photo was a share of the listing's time, and the frame's end sets the latest.
+        if (CountsPacer && !CountsPacer->Changed())
+            return;
         SetStatusText(1, text);
     });
     connect(Panel1, &TPreviewPanel::StatusText, this, &TMainForm::SetStatusText);
@@ -395,7 +397,7 @@ void TMainForm::FormCreate()
     FilePathIndex = &Batch->PathIndex();
     FileList->AddObserver(this);
     RowsPacer = std::make_unique<TPaintPacer>(lv->viewport());
-    CountsPacer = std::make_unique<TPaintPacer>(StatusPanels[1]);
+    CountsPacer = std::make_unique<TPaintPacer>(StatusPanels[1], [this] { SetStatusText(1, lv->CountsText()); });
     lvModel = new TFileListModel(*FileList, this);
     lvModel->SetImageList(ImageList1);
     lv->SetRows(lvModel);
