@@ -3,6 +3,8 @@
 #include "worker/TParseFileThread.h"
 
 #include <algorithm>
+#include <atomic>
+#include <thread>
 
 namespace {
 
@@ -89,33 +91,55 @@ void TParseFileThread::run()
 TParseFileThread::TSeries TParseFileThread::AnalyseSome()
 {
     TSeries series;
+    // Taken a few at a time, so that two threads can share them; one at a time when every
+    // file is handed over on its own.
+    const std::size_t takeAtOnce = HandOverAfter.count() == 0 ? 1 : FilesTakenAtOnce;
     const auto handOverAt = std::chrono::steady_clock::now() + HandOverAfter;
     do {
-        TCycle cycle;
+        const std::size_t first = series.size();
         bool active = false;
         {
             // The look at Active goes with the take: a switch-off either comes first, and the
-            // path is dropped, or after, and the path is analysed.
+            // paths are dropped, or after, and the paths are analysed.
             const std::lock_guard<std::mutex> guard(TakeLock);
-            cycle.Item = FileQueue.Take();
             active = Active.load();
+            while (series.size() - first < takeAtOnce) {
+                std::unique_ptr<TFileNameObject> item = FileQueue.Take();
+                if (!item)
+                    break;
+                series.emplace_back().Item = std::move(item);
+            }
         }
-        if (!cycle.Item)
+        if (series.size() == first)
             break;
-        if (active) {
-            cycle.Analysed = true;
-            cycle.Status = StatusOf(ParseFile(cycle.Item->FileName, cycle.Record));
-        }
-        series.push_back(std::move(cycle));
+        if (active)
+            Analyse(series, first);
     } while (!isInterruptionRequested() && std::chrono::steady_clock::now() < handOverAt);
     return series;
 }
 
-int TParseFileThread::ParseFile(const std::string &path, std::unique_ptr<TFileInfo> &record)
+void TParseFileThread::Analyse(TSeries &series, std::size_t first)
 {
-    if (Batch.PathIndex().Contains(path))
-        return 0;
-    return Builder.Build(path, record);
+    // Files are independent of each other: each thread takes the next cycle, and each result
+    // stays in its cycle, so the order is the queue's.
+    std::atomic<std::size_t> next{first};
+    const auto work = [this, &series, &next](TRecordBuilder &builder) {
+        for (std::size_t i; (i = next.fetch_add(1)) < series.size();) {
+            TCycle &cycle = series[i];
+            cycle.Analysed = true;
+            if (Batch.PathIndex().Contains(cycle.Item->FileName))
+                cycle.Status = TParseStatus::psIgnored;
+            else
+                cycle.Status = StatusOf(builder.Build(cycle.Item->FileName, cycle.Record));
+        }
+    };
+    if (series.size() - first < 2 || std::thread::hardware_concurrency() < 2) {
+        work(Builder);
+        return;
+    }
+    std::thread helper(work, std::ref(HelperBuilder));
+    work(Builder);
+    helper.join();
 }
 
 void TParseFileThread::PostHandOver(TSeries series)

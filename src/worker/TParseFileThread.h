@@ -22,7 +22,8 @@
 
 // The background analysis worker: takes paths off the window's queue, reads the file date and,
 // for a photo, the EXIF data, builds a record and has the batch list it; every path taken is
-// reported to the observers, in queue order. It checks for a path listed already in the batch's
+// reported to the observers, in queue order. Paths taken together are analysed on two threads
+// where the computer has the cores, as the command line does. It checks for a path listed already in the batch's
 // path index, which it may read from its own thread, and reaches the list and the observers
 // only through calls run on the UI thread: one call per hand-over of the records made in about
 // HandOverAfter of work, or fewer when the queue runs dry first, so that a single added photo is
@@ -89,9 +90,10 @@ private:
     // Takes paths off the queue and analyses them until HandOverAfter has passed, the queue
     // is empty or the stop request comes; empty when the queue was empty at once.
     TSeries AnalyseSome();
-    // Analyses one path on the worker thread: -1 error, 0 ignored, 1 done. Fills record when
-    // the file is to be listed.
-    int ParseFile(const std::string &path, std::unique_ptr<TFileInfo> &record);
+    // Analyses the cycles from first on, on the worker thread and, when there are several and
+    // the computer has more than one core, on a second thread: each cycle gets its status, and
+    // its record when the file is to be listed.
+    void Analyse(TSeries &series, std::size_t first);
     // Has the series handed over on the UI thread without waiting for it; HandOverPending
     // stays true until it has run.
     void PostHandOver(TSeries series);
@@ -102,7 +104,12 @@ private:
     void WaitForHandOver();
 
     std::vector<IParseObserver *> Observers;
-    TRecordBuilder Builder; // worker thread only, reused for every file
+    // How many paths the worker takes off the queue at a time, to be analysed on two threads:
+    // enough to pay for starting the second thread (about 3 ms of work).
+    static constexpr std::size_t FilesTakenAtOnce = 256;
+
+    TRecordBuilder Builder;       // worker thread only, reused for every file
+    TRecordBuilder HelperBuilder; // the second analysis thread's
     std::atomic<bool> Active{false};
     // Held by SetActive, and by the worker for a take together with its look at Active: a
     // switch-off comes either before the take, which then drops the path, or after the look,
