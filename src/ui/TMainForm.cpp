@@ -26,6 +26,7 @@
 #include <QDir>
 #include <QDragEnterEvent>
 #include <QDropEvent>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QFileDialog>
@@ -665,6 +666,60 @@ QScopeGuard<std::function<void()>> TMainForm::LockWhileBusy(std::function<void()
     });
 }
 
+namespace {
+
+// Records planned between two looks at the clock: well under a millisecond's work.
+constexpr std::size_t PlanPart = 256;
+
+// Handles the window's events between two files of a run or an undo: the events posted to the
+// UI thread (a cancel pressed through a queued call, the worker's hand-overs) at every file,
+// and everything else (input, paint, timers) at least every eventsMs. A full turn at every
+// file cost more than the rename itself; a cancel by mouse or key is seen within a turn.
+std::function<void()> PacedEvents(int eventsMs)
+{
+    return [eventsMs, since = QElapsedTimer()]() mutable {
+        if (since.isValid() && since.elapsed() < eventsMs) {
+            QCoreApplication::sendPostedEvents();
+            return;
+        }
+        QCoreApplication::processEvents();
+        since.start();
+    };
+}
+
+} // namespace
+
+bool TMainForm::MakePlan(TRunPlan &plan)
+{
+    // No record may be listed, and no name given, between two parts: the worker's hand-overs
+    // wait until the plan is made.
+    UiThreadCaller->Hold();
+    const auto release = qScopeGuard([this] { UiThreadCaller->Release(); });
+    TPlanMaker maker = Batch->StartPlan();
+    QElapsedTimer part;
+    part.start();
+    bool shown = false;
+    while (!maker.Continue(PlanPart)) {
+        if (RunCancelled && maker.CanStop())
+            return false;
+        if (part.elapsed() < EventsMs)
+            continue;
+        // A plan longer than a part (a long list) shows the progress dialog, whose cancel
+        // stops it: names half given are given in full first.
+        if (!shown) {
+            shown = true;
+            ProgressForm->ShowProgress(QStringLiteral("正在准备改名，请稍候......"), FileList->Count(), 0,
+                                       [this] { CancelRun(); });
+        }
+        QCoreApplication::processEvents();
+        part.restart();
+    }
+    if (RunCancelled)
+        return false;
+    plan = maker.TakePlan();
+    return true;
+}
+
 void TMainForm::acRunExecute()
 {
     RunCancelled = false;
@@ -677,21 +732,29 @@ void TMainForm::acRunExecute()
             // The shown photo's companions have new names, or their old ones back.
             Panel1->RefreshExifInfo();
         });
-        // The journal in the user's state folder lets the run be undone after a restart or a
-        // crash; where it cannot be kept, the run is still undone from memory until the end.
-        const std::string journal = JournalPath();
-        QDir().mkpath(QFileInfo(DisplayPath(journal)).path());
-        Batch->StartJournal(journal, true);
-        const TRunPlan plan = Batch->MakePlan();
-        result = Batch->Perform(plan,
-                                {[] { QCoreApplication::processEvents(); }, [this] { return RunCancelled; },
-                                 [this](const TPlanStep &step, const TStepResult &stepResult, int position, int total) {
-                                     RowsPacer->Changed();
-                                     lvModel->UpdateRow(step.Record, stepResult.Outcome);
-                                     ProgressForm->ShowProgress(QStringLiteral("正在转换保存文件，请稍候......")
-                                                                    + DisplayPath(step.Record->NewNameInFolder()),
-                                                                total, position, [this] { CancelRun(); });
-                                 }});
+        TRunPlan plan;
+        if (!MakePlan(plan)) {
+            // Stopped before any file moved: the last run's journal stays, to be undone.
+            ProgressForm->hide();
+            result.Total = FileList->Count();
+            result.Cancelled = true;
+        } else {
+            // The journal in the user's state folder lets the run be undone after a restart
+            // or a crash; where it cannot be kept, the run is still undone from memory until
+            // the end.
+            const std::string journal = JournalPath();
+            QDir().mkpath(QFileInfo(DisplayPath(journal)).path());
+            Batch->StartJournal(journal, true);
+            result = Batch->Perform(
+                plan, {PacedEvents(EventsMs), [this] { return RunCancelled; },
+                       [this](const TPlanStep &step, const TStepResult &stepResult, int position, int total) {
+                           RowsPacer->Changed();
+                           lvModel->UpdateRow(step.Record, stepResult.Outcome);
+                           ProgressForm->ShowProgress(QStringLiteral("正在转换保存文件，请稍候......")
+                                                          + DisplayPath(step.Record->NewNameInFolder()),
+                                                      total, position, [this] { CancelRun(); });
+                       }});
+        }
     }
     QString summary = QStringLiteral("操作已经完成，一共是%1个，其中成功%2个，忽略%3个，失败%4个。")
                           .arg(result.Total)
@@ -727,7 +790,7 @@ void TMainForm::acUndoExecute()
             Panel1->RefreshExifInfo();
         });
         result = Batch->Undo(
-            {[] { QCoreApplication::processEvents(); }, [this] { return RunCancelled; },
+            {PacedEvents(EventsMs), [this] { return RunCancelled; },
              [this](const TRunJournalEntry &entry, TFileInfo *record, const TFailure &, int position, int total) {
                  RowsPacer->Changed();
                  if (record)

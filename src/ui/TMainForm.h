@@ -133,6 +133,10 @@ public:
     void ItemChanged(TFileInfo *record, TListChange change) override;
     // The progress dialog's cancel during a run: the run stops before its next record.
     void CancelRun();
+    // How long the window works, while it makes a run's plan or runs or undoes files, between
+    // two turns of its whole event handling (input, paint, timers); tests set 0 for a turn
+    // after every part of a plan and every file.
+    static inline int EventsMs = 5;
 
     // Status bar panels: 0 hints, details and the run's summary; 1 counts and save location;
     // 2 the version text.
@@ -286,6 +290,10 @@ private:
     // guard returned unlocks them however the operation ends, also by an error, then calls
     // after.
     [[nodiscard]] QScopeGuard<std::function<void()>> LockWhileBusy(std::function<void()> after);
+    // Makes the run's plan in parts of a few milliseconds, the window's events handled in
+    // between (a list of 100,000 photos takes a third of a second), the progress dialog shown
+    // from the second part on. False when its cancel stopped it: nothing is planned then.
+    bool MakePlan(TRunPlan &plan);
     // Applies one naming setting (none for a refresh) and gives every pending and failed record
     // its new name, with the controls locked meanwhile and unlocked whatever happens.
     void ApplyNamingSetting(const std::function<void()> &apply);
