@@ -404,7 +404,7 @@ void TFileInfoList::StartRebuild(TRebuild &rebuild)
     // Another run, or another program, may have filled the target folders since.
     if (Contents)
         Contents->Forget();
-    NameCounter.clear();
+    rebuild.Retired.swap(NameCounter);
     KeptNames.clear();
     CountedNames.clear();
     CountedNamesCurrent = false;
@@ -414,6 +414,8 @@ void TFileInfoList::StartRebuild(TRebuild &rebuild)
 
 bool TFileInfoList::ContinueRebuild(TRebuild &rebuild, std::size_t count)
 {
+    for (std::size_t n = 0; n < count && !rebuild.Retired.empty(); ++n)
+        rebuild.Retired.erase(rebuild.Retired.begin());
     const std::size_t end = std::min(Records.size(), rebuild.Next + count);
     for (; rebuild.Next < end; ++rebuild.Next) {
         TFileInfo *record = Records[rebuild.Next].get();

@@ -113,6 +113,9 @@ public:
     struct TRebuild {
         std::size_t Next = 0;             // the next record to name
         std::vector<std::string> Retaken; // composed names to number again at the end
+        // The counters of the rebuild before, released a part at a time: freeing 100,000 names
+        // at once took longer than a part should.
+        std::unordered_map<std::string, int> Retired;
     };
     void StartRebuild(TRebuild &rebuild);
     // Names up to count more records; at the end numbers again what needs it and returns true.

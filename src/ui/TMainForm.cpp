@@ -671,23 +671,45 @@ namespace {
 // Records planned between two looks at the clock: well under a millisecond's work.
 constexpr std::size_t PlanPart = 256;
 
-// Handles the window's events between two files of a run or an undo: the events posted to the
-// UI thread (a cancel pressed through a queued call, the worker's hand-overs) at every file,
-// and everything else (input, paint, timers) at least every eventsMs. A full turn at every
-// file cost more than the rename itself; a cancel by mouse or key is seen within a turn.
-std::function<void()> PacedEvents(int eventsMs)
+} // namespace
+
+std::function<void()> TMainForm::PacedEvents()
 {
-    return [eventsMs, since = QElapsedTimer()]() mutable {
-        if (since.isValid() && since.elapsed() < eventsMs) {
+    // The events posted to the UI thread (a cancel pressed through a queued call, the worker's
+    // hand-overs) at every file, and a full turn (input, paint, timers) at least every
+    // EventsMs, with the latest position handed to the progress dialog first. A full turn at
+    // every file cost more than the rename itself; a cancel by mouse or key is seen within a
+    // turn.
+    return [this, since = QElapsedTimer()]() mutable {
+        if (since.isValid() && since.elapsed() < EventsMs) {
             QCoreApplication::sendPostedEvents();
             return;
         }
+        ShowPendingProgress();
         QCoreApplication::processEvents();
         since.start();
     };
 }
 
-} // namespace
+void TMainForm::ReportProgress(const QString &caption, std::string_view name, int position, int total)
+{
+    ProgressCaption = caption;
+    ProgressName.assign(name);
+    ProgressPosition = position;
+    ProgressTotal = total;
+    ProgressPending = true;
+    if (ProgressForm->isHidden() || position == total)
+        ShowPendingProgress();
+}
+
+void TMainForm::ShowPendingProgress()
+{
+    if (!ProgressPending)
+        return;
+    ProgressPending = false;
+    ProgressForm->ShowProgress(ProgressCaption + DisplayPath(ProgressName), ProgressTotal, ProgressPosition,
+                               [this] { CancelRun(); });
+}
 
 bool TMainForm::MakePlan(TRunPlan &plan)
 {
@@ -746,13 +768,12 @@ void TMainForm::acRunExecute()
             QDir().mkpath(QFileInfo(DisplayPath(journal)).path());
             Batch->StartJournal(journal, true);
             result = Batch->Perform(
-                plan, {PacedEvents(EventsMs), [this] { return RunCancelled; },
+                plan, {PacedEvents(), [this] { return RunCancelled; },
                        [this](const TPlanStep &step, const TStepResult &stepResult, int position, int total) {
                            RowsPacer->Changed();
                            lvModel->UpdateRow(step.Record, stepResult.Outcome);
-                           ProgressForm->ShowProgress(QStringLiteral("正在转换保存文件，请稍候......")
-                                                          + DisplayPath(step.Record->NewNameInFolder()),
-                                                      total, position, [this] { CancelRun(); });
+                           ReportProgress(QStringLiteral("正在转换保存文件，请稍候......"),
+                                          step.Record->NewNameInFolder(), position, total);
                        }});
         }
     }
@@ -790,14 +811,13 @@ void TMainForm::acUndoExecute()
             Panel1->RefreshExifInfo();
         });
         result = Batch->Undo(
-            {PacedEvents(EventsMs), [this] { return RunCancelled; },
+            {PacedEvents(), [this] { return RunCancelled; },
              [this](const TRunJournalEntry &entry, TFileInfo *record, const TFailure &, int position, int total) {
                  RowsPacer->Changed();
                  if (record)
                      lvModel->RestoreRow(record);
-                 const std::string oldName = entry.OldPath.substr(entry.OldPath.rfind('/') + 1);
-                 ProgressForm->ShowProgress(QStringLiteral("正在撤销改名，请稍候......") + DisplayPath(oldName), total,
-                                            position, [this] { CancelRun(); });
+                 const std::string_view oldName = std::string_view(entry.OldPath).substr(entry.OldPath.rfind('/') + 1);
+                 ReportProgress(QStringLiteral("正在撤销改名，请稍候......"), oldName, position, total);
              }});
     }
     const QString summary = QStringLiteral("撤销已经完成，一共是%1个，其中成功%2个，失败%3个。")

@@ -143,9 +143,10 @@ void TProgressForm::FitLabels()
     if (!LabelsUnfitted)
         return;
     LabelsUnfitted = false;
-    lbMsg->adjustSize();
-    lbTotal->adjustSize();
-    lbCurrent->adjustSize();
+    // Sized to their texts and fixed: a label of a size of its own would post a layout
+    // request to the dialog, and wake the event loop, at every new text.
+    for (QLabel *label : {lbMsg, lbTotal, lbCurrent})
+        label->setFixedSize(label->sizeHint());
 }
 
 void TProgressForm::btnCancelClick()
