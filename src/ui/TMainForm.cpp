@@ -713,10 +713,6 @@ void TMainForm::ShowPendingProgress()
 
 bool TMainForm::MakePlan(TRunPlan &plan)
 {
-    // No record may be listed, and no name given, between two parts: the worker's hand-overs
-    // wait until the plan is made.
-    UiThreadCaller->Hold();
-    const auto release = qScopeGuard([this] { UiThreadCaller->Release(); });
     TPlanMaker maker = Batch->StartPlan();
     QElapsedTimer part;
     part.start();
@@ -754,6 +750,12 @@ void TMainForm::acRunExecute()
             // The shown photo's companions have new names, or their old ones back.
             Panel1->RefreshExifInfo();
         });
+        // No record may be listed, and no name given, while the plan is made and run: a name
+        // taken back by a photo listed meanwhile would rename a record whose step still goes
+        // to the old name, and leave it describing a file that is not there. The worker's
+        // hand-overs wait until the run ends.
+        UiThreadCaller->Hold();
+        const auto release = qScopeGuard([this] { UiThreadCaller->Release(); });
         TRunPlan plan;
         if (!MakePlan(plan)) {
             // Stopped before any file moved: the last run's journal stays, to be undone.

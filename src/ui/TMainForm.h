@@ -301,7 +301,8 @@ private:
     void ShowPendingProgress();
     // Makes the run's plan in parts of a few milliseconds, the window's events handled in
     // between (a list of 100,000 photos takes a third of a second), the progress dialog shown
-    // from the second part on. False when its cancel stopped it: nothing is planned then.
+    // from the second part on. False when its cancel stopped it: nothing is planned then. The
+    // caller holds the worker's hand-overs meanwhile, so that the list stays as it is.
     bool MakePlan(TRunPlan &plan);
     // Applies one naming setting (none for a refresh) and gives every pending and failed record
     // its new name, with the controls locked meanwhile and unlocked whatever happens.

@@ -25,9 +25,9 @@ public:
     void WaitServing(QThread &thread) override;
 
     // On the UI thread. While held, a call that comes is kept, its worker waiting, and Release
-    // runs the calls kept in the order they came. The window holds them while it makes a run's
-    // plan in parts with its events handled in between, so that no record is listed, and no
-    // name given, between two parts.
+    // runs the calls kept in the order they came. The window holds them while it makes and
+    // performs a run's plan with its events handled in between, so that no record is listed,
+    // and no name given, under the run.
     void Hold();
     void Release();
 

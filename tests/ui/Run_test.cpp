@@ -191,6 +191,13 @@ private slots:
         return paths;
     }
 
+    // The new name of the i-th of those photos: the second's name, then with a counter.
+    static std::string NameInParts(int i)
+    {
+        return i == 0 ? "20080911.140509.jpg"
+                      : "20080911.140509(" + QString::asprintf("%04d", i + 1).toStdString() + ").jpg";
+    }
+
     void aPlanMadeInPartsNamesAsAPlanMadeAtOnce()
     {
         const auto restore = qScopeGuard([] { TMainForm::EventsMs = 5; });
@@ -207,9 +214,7 @@ private slots:
         QCOMPARE(Messages.value(0).Text,
                  QStringLiteral("操作已经完成，一共是300个，其中成功300个，忽略0个，失败0个。"));
         for (int i = 0; i < 300; ++i) {
-            const std::string name =
-                i == 0 ? "20080911.140509.jpg"
-                       : "20080911.140509(" + QString::asprintf("%04d", i + 1).toStdString() + ").jpg";
+            const std::string name = NameInParts(i);
             QVERIFY2(std::filesystem::exists(Folder->Dir() + name), name.c_str());
             QCOMPARE(RowData(i, 2, Qt::DisplayRole).toString(), QString::fromStdString(name));
         }
@@ -237,6 +242,39 @@ private slots:
         Form->acRun->trigger();
         QCOMPARE(Messages.value(0).Text,
                  QStringLiteral("操作已经完成，一共是300个，其中成功300个，忽略0个，失败0个。"));
+    }
+
+    // A photo listed during a run could take back a name the run was still to give another
+    // record, which then described a file that was not there. Its hand-over now waits for
+    // the end of the run.
+    void aPhotoAddedDuringTheRunIsListedAfterIt()
+    {
+        const auto restore = qScopeGuard([] { TMainForm::EventsMs = 5; });
+        AddPhotosForAPlanInParts();
+        std::filesystem::create_directory(Folder->Path() / "other");
+        // The name the run gives the last of the 300 photos.
+        const std::string late = DatedPhoto("other/20080911.140509(0300).jpg", 9);
+        bool dropped = false;
+        int mostListedDuringRun = 0;
+        OnRowRefreshed([&] {
+            mostListedDuringRun = std::max(mostListedDuringRun, Form->FileList->Count());
+            if (!dropped) {
+                dropped = true;
+                Form->WMDropFiles({QString::fromStdString(late)});
+            }
+        });
+
+        Form->acRun->trigger();
+
+        QCOMPARE(Messages.value(0).Text,
+                 QStringLiteral("操作已经完成，一共是300个，其中成功300个，忽略0个，失败0个。"));
+        QTRY_COMPARE_WITH_TIMEOUT(Form->FileList->Count(), 301, 20000);
+        // Each record describes the file the run gave its name.
+        for (int i = 0; i < 300; ++i)
+            QCOMPARE(Form->FileList->Item(i)->FullPath(), Folder->Dir() + NameInParts(i));
+        QCOMPARE(mostListedDuringRun, 300);
+        QCOMPARE(Form->FileList->Item(300)->FullPath(), late);
+        QCOMPARE(Form->FileList->Item(300)->NewBaseName, std::string("20080911.140509(0300)"));
     }
 
     void removeCommandsAndASecondRunStayOffWhileTheRunGoes()
