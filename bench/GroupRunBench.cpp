@@ -67,7 +67,7 @@ void GroupRunInPlace(benchmark::State &state)
         benchmark::DoNotOptimize(result.Succeeded);
 
         state.PauseTiming();
-        if (result.Succeeded != count || result.Journal.size() != static_cast<std::size_t>(3 * count))
+        if (result.Succeeded != count || folder->Batch.UndoJournal().size() != static_cast<std::size_t>(3 * count))
             state.SkipWithError("not every group was renamed");
         folder.reset();
         state.ResumeTiming();

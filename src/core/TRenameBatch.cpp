@@ -153,46 +153,18 @@ void TRenameBatch::SetCompanions(bool on)
         Add(std::move(record));
 }
 
+TPlanMaker TRenameBatch::StartPlan()
+{
+    return TPlanMaker(FileList, Companions ? &Sidecars : nullptr, FileOps);
+}
+
 TRunPlan TRenameBatch::MakePlan()
 {
-    if (Companions) {
-        // Sidecars come and go between rebuilds (an editor writes one): the groups look again,
-        // before the counter looks for a name free for every member.
-        Sidecars.Forget();
-        for (int i = 0; i < FileList.Count(); ++i) {
-            TFileInfo *record = FileList.Item(i);
-            if (GroupRank(record->Ext) >= 0)
-                Sidecars.FindSidecars(*record, FileOps);
-        }
-    }
-    FileList.RebuildNames();
-    const std::string &saveDir = FileList.GetSaveDir();
-    TRunPlan plan;
-    plan.reserve(static_cast<std::size_t>(FileList.Count()));
-    for (int i = 0; i < FileList.Count(); ++i) {
-        TFileInfo *record = FileList.Item(i);
-        TPlanStep step;
-        step.Record = record;
-        step.Source = record->FullPath();
-        step.TargetFolder = FileList.TargetFolder(*record);
-        if (!record->NewFolder.empty() && step.TargetFolder != record->Dir)
-            step.NewFolders = record->NewFolder;
-        step.Target = step.TargetFolder + record->NewFileName();
-        step.Operation = SameTextBlind(step.Source, step.Target) ? TPlanOperation::poLeaveAlone
-                         : saveDir.empty()                       ? TPlanOperation::poRename
-                                                                 : TPlanOperation::poCopy;
-        // A photo to be named after a file date it does not have (outside 1980-2107) keeps its
-        // name in the list; the run fails it rather than move it under that name.
-        if (FileList.LacksFileDateForName(*record)) {
-            step.Operation = TPlanOperation::poRefuse;
-            step.Refusal = TFailure::Of(TFailReason::frNoFileDate);
-        }
-        for (TCompanion &member : record->Companions)
-            step.Members.push_back(
-                {&member, record->Dir + member.Name, step.TargetFolder + record->NewBaseName + member.Suffix});
-        plan.push_back(std::move(step));
-    }
-    return plan;
+    TPlanMaker maker = StartPlan();
+    // In parts as large as the list: each goes through a phase or more.
+    while (!maker.Continue(static_cast<std::size_t>(FileList.Count()) + 1))
+        continue;
+    return maker.TakePlan();
 }
 
 TFailure TRenameBatch::StartJournal(const std::string &path, bool replace)
@@ -238,7 +210,8 @@ TRunResult TRenameBatch::Perform(const TRunPlan &plan, const TRunCallbacks &call
                   [&] { return !journal || written(journal->Sync()); }});
     TRunResult result = run.Execute(plan);
     result.JournalFailure = journalFailure;
-    Journal = result.Journal;
+    // Moved, not copied: a copy of 100,000 entries held the window for a tenth of a second.
+    Journal = std::move(result.Journal);
     JournalPath = journal ? journal->Path() : std::string();
     return result;
 }

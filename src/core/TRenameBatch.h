@@ -6,6 +6,7 @@
 #include "core/TFilePathIndex.h"
 #include "core/TFolderContents.h"
 #include "core/TJournalFile.h"
+#include "core/TPlanMaker.h"
 #include "core/TRenameRun.h"
 #include "core/TRunPlan.h"
 #include "core/TUndoRun.h"
@@ -66,6 +67,8 @@ public:
     // list order, what the run will do; with companions, each group's sidecars are looked up
     // anew first (one read per folder) and listed as the step's members.
     TRunPlan MakePlan();
+    // The same plan, to be made a part at a time (a window handles its events in between).
+    TPlanMaker StartPlan();
 
     struct TRunCallbacks {
         std::function<void()> HandleEvents;
@@ -78,7 +81,8 @@ public:
     TFailure StartJournal(const std::string &path, bool replace);
     // Performs the plan, journalling every operation (intent before, outcome after) in the
     // journal started, if any; a journal that cannot be written stops the run before the next
-    // operation. The run's operations become the journal an undo takes back.
+    // operation. The run's operations become the journal an undo takes back: they are moved
+    // from the result's Journal into UndoJournal.
     TRunResult Perform(const TRunPlan &plan, const TRunCallbacks &callbacks);
 
     // Takes the operations not yet undone from a journal file as the journal to undo; its

@@ -37,8 +37,10 @@ struct TRunResult {
     int Ignored = 0;
     int Failed = 0;
     bool Cancelled = false;
-    std::vector<TRunJournalEntry> Journal; // the operations done, in the order they were done
-    TFailure JournalFailure;               // the journal file could not be written: the run stopped
+    // The operations done, in the order they were done (TRenameBatch::Perform moves them on
+    // into the batch's UndoJournal).
+    std::vector<TRunJournalEntry> Journal;
+    TFailure JournalFailure; // the journal file could not be written: the run stopped
     // The folders where the file system could neither rename without replacing nor link, so
     // that each new name was claimed by a placeholder first; in the order first met.
     std::vector<std::string> PlaceholderFolders;

@@ -404,27 +404,46 @@ void TFileInfoList::Uncount(const TFileInfo *record)
 
 void TFileInfoList::RebuildNames()
 {
+    TRebuild rebuild;
+    StartRebuild(rebuild);
+    ContinueRebuild(rebuild, Records.size());
+}
+
+void TFileInfoList::StartRebuild(TRebuild &rebuild)
+{
+    rebuild = {};
     LatestPlausible = DayAfterNow();
     // Another run, or another program, may have filled the target folders since.
     if (Contents)
         Contents->Forget();
-    NameCounter.clear();
+    rebuild.Retired.swap(NameCounter);
     KeptNames.clear();
     CountedNames.clear();
     CountedNamesCurrent = false;
     // One bucket per record up front: no rehashing while the names go in.
     NameCounter.reserve(Records.size());
-    std::vector<std::string> retaken;
-    for (const std::unique_ptr<TFileInfo> &record : Records) {
+}
+
+bool TFileInfoList::ContinueRebuild(TRebuild &rebuild, std::size_t count)
+{
+    for (std::size_t n = 0; n < count && !rebuild.Retired.empty(); ++n)
+        rebuild.Retired.erase(rebuild.Retired.begin());
+    const std::size_t end = std::min(Records.size(), rebuild.Next + count);
+    for (; rebuild.Next < end; ++rebuild.Next) {
+        TFileInfo *record = Records[rebuild.Next].get();
         if (!IsOpen(*record))
             continue;
-        NameRecord(record.get(), retaken);
-        Notify(record.get(), TListChange::lcRenamed);
+        NameRecord(record, rebuild.Retaken);
+        Notify(record, TListChange::lcRenamed);
     }
+    if (rebuild.Next < Records.size())
+        return false;
     // A name that a record further down kept after the counter had given it out: the records
     // of that composed name are numbered again around every name kept, as if all kept names
     // had been known from the start. One pass over the list in the usual case, where no
     // record keeps a name the counter reached first.
-    for (const std::string &composed : retaken)
+    for (const std::string &composed : rebuild.Retaken)
         Recount(composed);
+    rebuild.Retaken.clear();
+    return true;
 }

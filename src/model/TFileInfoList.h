@@ -111,6 +111,19 @@ public:
     // Gives every pending or failed record, in list order, a fresh unique new name: its
     // current name when it keeps it, otherwise the next by counter around every kept name.
     void RebuildNames();
+    // The same rebuild a part at a time, so that a window can handle its events between the
+    // parts of a long list: StartRebuild, then ContinueRebuild until it returns true. The names
+    // are those RebuildNames gives, as long as the list does not change in between.
+    struct TRebuild {
+        std::size_t Next = 0;             // the next record to name
+        std::vector<std::string> Retaken; // composed names to number again at the end
+        // The counters of the rebuild before, released a part at a time: freeing 100,000 names
+        // at once took longer than a part should.
+        std::unordered_map<std::string, int> Retired;
+    };
+    void StartRebuild(TRebuild &rebuild);
+    // Names up to count more records; at the end numbers again what needs it and returns true.
+    bool ContinueRebuild(TRebuild &rebuild, std::size_t count);
 
 private:
     void Notify(TFileInfo *record, TListChange change);

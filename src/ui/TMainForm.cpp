@@ -26,6 +26,7 @@
 #include <QDir>
 #include <QDragEnterEvent>
 #include <QDropEvent>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QFileDialog>
@@ -667,6 +668,78 @@ QScopeGuard<std::function<void()>> TMainForm::LockWhileBusy(std::function<void()
     });
 }
 
+namespace {
+
+// Records planned between two looks at the clock: well under a millisecond's work.
+constexpr std::size_t PlanPart = 256;
+
+} // namespace
+
+std::function<void()> TMainForm::PacedEvents()
+{
+    // The events posted to the UI thread (a cancel pressed through a queued call, the worker's
+    // hand-overs) at every file, and a full turn (input, paint, timers) at least every
+    // EventsMs, with the latest position handed to the progress dialog first. A full turn at
+    // every file cost more than the rename itself; a cancel by mouse or key is seen within a
+    // turn.
+    return [this, since = QElapsedTimer()]() mutable {
+        if (since.isValid() && since.elapsed() < EventsMs) {
+            QCoreApplication::sendPostedEvents();
+            return;
+        }
+        ShowPendingProgress();
+        QCoreApplication::processEvents();
+        since.start();
+    };
+}
+
+void TMainForm::ReportProgress(const QString &caption, std::string_view name, int position, int total)
+{
+    ProgressCaption = caption;
+    ProgressName.assign(name);
+    ProgressPosition = position;
+    ProgressTotal = total;
+    ProgressPending = true;
+    if (ProgressForm->isHidden() || position == total)
+        ShowPendingProgress();
+}
+
+void TMainForm::ShowPendingProgress()
+{
+    if (!ProgressPending)
+        return;
+    ProgressPending = false;
+    ProgressForm->ShowProgress(ProgressCaption + DisplayPath(ProgressName), ProgressTotal, ProgressPosition,
+                               [this] { CancelRun(); });
+}
+
+bool TMainForm::MakePlan(TRunPlan &plan)
+{
+    TPlanMaker maker = Batch->StartPlan();
+    QElapsedTimer part;
+    part.start();
+    bool shown = false;
+    while (!maker.Continue(PlanPart)) {
+        if (RunCancelled && maker.CanStop())
+            return false;
+        if (part.elapsed() < EventsMs)
+            continue;
+        // A plan longer than a part (a long list) shows the progress dialog, whose cancel
+        // stops it: names half given are given in full first.
+        if (!shown) {
+            shown = true;
+            ProgressForm->ShowProgress(QStringLiteral("正在准备改名，请稍候......"), FileList->Count(), 0,
+                                       [this] { CancelRun(); });
+        }
+        QCoreApplication::processEvents();
+        part.restart();
+    }
+    if (RunCancelled)
+        return false;
+    plan = maker.TakePlan();
+    return true;
+}
+
 void TMainForm::acRunExecute()
 {
     RunCancelled = false;
@@ -679,21 +752,34 @@ void TMainForm::acRunExecute()
             // The shown photo's companions have new names, or their old ones back.
             Panel1->RefreshExifInfo();
         });
-        // The journal in the user's state folder lets the run be undone after a restart or a
-        // crash; where it cannot be kept, the run is still undone from memory until the end.
-        const std::string journal = JournalPath();
-        QDir().mkpath(QFileInfo(DisplayPath(journal)).path());
-        Batch->StartJournal(journal, true);
-        const TRunPlan plan = Batch->MakePlan();
-        result = Batch->Perform(plan,
-                                {[] { QCoreApplication::processEvents(); }, [this] { return RunCancelled; },
-                                 [this](const TPlanStep &step, const TStepResult &stepResult, int position, int total) {
-                                     RowsPacer->Changed();
-                                     lvModel->UpdateRow(step.Record, stepResult.Outcome);
-                                     ProgressForm->ShowProgress(QStringLiteral("正在转换保存文件，请稍候......")
-                                                                    + DisplayPath(step.Record->NewNameInFolder()),
-                                                                total, position, [this] { CancelRun(); });
-                                 }});
+        // No record may be listed, and no name given, while the plan is made and run: a name
+        // taken back by a photo listed meanwhile would rename a record whose step still goes
+        // to the old name, and leave it describing a file that is not there. The worker's
+        // hand-overs wait until the run ends.
+        UiThreadCaller->Hold();
+        const auto release = qScopeGuard([this] { UiThreadCaller->Release(); });
+        TRunPlan plan;
+        if (!MakePlan(plan)) {
+            // Stopped before any file moved: the last run's journal stays, to be undone.
+            ProgressForm->hide();
+            result.Total = FileList->Count();
+            result.Cancelled = true;
+        } else {
+            // The journal in the user's state folder lets the run be undone after a restart
+            // or a crash; where it cannot be kept, the run is still undone from memory until
+            // the end.
+            const std::string journal = JournalPath();
+            QDir().mkpath(QFileInfo(DisplayPath(journal)).path());
+            Batch->StartJournal(journal, true);
+            result = Batch->Perform(
+                plan, {PacedEvents(), [this] { return RunCancelled; },
+                       [this](const TPlanStep &step, const TStepResult &stepResult, int position, int total) {
+                           RowsPacer->Changed();
+                           lvModel->UpdateRow(step.Record, stepResult.Outcome);
+                           ReportProgress(QStringLiteral("正在转换保存文件，请稍候......"),
+                                          step.Record->NewNameInFolder(), position, total);
+                       }});
+        }
     }
     QString summary = QStringLiteral("操作已经完成，一共是%1个，其中成功%2个，忽略%3个，失败%4个。")
                           .arg(result.Total)
@@ -729,14 +815,13 @@ void TMainForm::acUndoExecute()
             Panel1->RefreshExifInfo();
         });
         result = Batch->Undo(
-            {[] { QCoreApplication::processEvents(); }, [this] { return RunCancelled; },
+            {PacedEvents(), [this] { return RunCancelled; },
              [this](const TRunJournalEntry &entry, TFileInfo *record, const TFailure &, int position, int total) {
                  RowsPacer->Changed();
                  if (record)
                      lvModel->RestoreRow(record);
-                 const std::string oldName = entry.OldPath.substr(entry.OldPath.rfind('/') + 1);
-                 ProgressForm->ShowProgress(QStringLiteral("正在撤销改名，请稍候......") + DisplayPath(oldName), total,
-                                            position, [this] { CancelRun(); });
+                 const std::string_view oldName = std::string_view(entry.OldPath).substr(entry.OldPath.rfind('/') + 1);
+                 ReportProgress(QStringLiteral("正在撤销改名，请稍候......"), oldName, position, total);
              }});
     }
     const QString summary = QStringLiteral("撤销已经完成，一共是%1个，其中成功%2个，失败%3个。")

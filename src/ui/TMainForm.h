@@ -34,6 +34,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 class QAction;
@@ -133,6 +134,10 @@ public:
     void ItemChanged(TFileInfo *record, TListChange change) override;
     // The progress dialog's cancel during a run: the run stops before its next record.
     void CancelRun();
+    // How long the window works, while it makes a run's plan or runs or undoes files, between
+    // two turns of its whole event handling (input, paint, timers); tests set 0 for a turn
+    // after every part of a plan and every file.
+    static inline int EventsMs = 5;
 
     // Status bar panels: 0 hints, details and the run's summary; 1 counts and save location;
     // 2 the version text.
@@ -286,6 +291,19 @@ private:
     // guard returned unlocks them however the operation ends, also by an error, then calls
     // after.
     [[nodiscard]] QScopeGuard<std::function<void()>> LockWhileBusy(std::function<void()> after);
+    // The run's and the undo's way of handling events between two files.
+    std::function<void()> PacedEvents();
+    // Hands a run's or an undo's position to the progress dialog: at once at the first file
+    // and at the last, and at the next full turn of events (ShowPendingProgress) in between,
+    // so that the dialog shows the latest position whenever it paints without being set at
+    // every file. The message is the caption followed by the file's name.
+    void ReportProgress(const QString &caption, std::string_view name, int position, int total);
+    void ShowPendingProgress();
+    // Makes the run's plan in parts of a few milliseconds, the window's events handled in
+    // between (a list of 100,000 photos takes a third of a second), the progress dialog shown
+    // from the second part on. False when its cancel stopped it: nothing is planned then. The
+    // caller holds the worker's hand-overs meanwhile, so that the list stays as it is.
+    bool MakePlan(TRunPlan &plan);
     // Applies one naming setting (none for a refresh) and gives every pending and failed record
     // its new name, with the controls locked meanwhile and unlocked whatever happens.
     void ApplyNamingSetting(const std::function<void()> &apply);
@@ -296,6 +314,12 @@ private:
     // undone: drawn once per frame.
     std::unique_ptr<TPaintPacer> RowsPacer;
     std::unique_ptr<TPaintPacer> CountsPacer;
+    // The position ReportProgress has not handed to the progress dialog yet.
+    QString ProgressCaption;
+    std::string ProgressName;
+    int ProgressPosition = 0;
+    int ProgressTotal = 0;
+    bool ProgressPending = false;
     std::array<QLabel *, 3> StatusPanels{};
     QSize RuledSize;
     int MessageBoxesOpen = 0;

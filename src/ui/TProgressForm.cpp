@@ -5,16 +5,22 @@
 #include "ui/Fonts.h"
 #include "ui/ReadableColours.h"
 
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QEventLoop>
 #include <QFrame>
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QStyle>
-#include <QThread>
+#include <QTimer>
 
 #include <algorithm>
 
 namespace {
+
+// How long the last state of a run is shown before the dialog hides.
+constexpr int LastShownMs = 100;
 
 // Blanks and control characters (code 32 or below) at either end do not count as a message.
 bool IsBlankMessage(const QString &message)
@@ -117,7 +123,17 @@ void TProgressForm::ShowProgress(const QString &message, int total, int position
         repaint();
 
     if (last) {
-        QThread::msleep(100);
+        // The last state stays in sight for 100 ms while the window goes on handling its
+        // events: a sleep would stop it for that long at the end of every run.
+        const QDeadlineTimer seen(LastShownMs);
+        QTimer wake; // so that the wait for events ends by the deadline
+        wake.setSingleShot(true);
+        wake.setTimerType(Qt::PreciseTimer);
+        while (!seen.hasExpired()) {
+            if (!wake.isActive())
+                wake.start(static_cast<int>(std::max<qint64>(1, seen.remainingTime())));
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+        }
         hide();
     }
 }
@@ -127,9 +143,10 @@ void TProgressForm::FitLabels()
     if (!LabelsUnfitted)
         return;
     LabelsUnfitted = false;
-    lbMsg->adjustSize();
-    lbTotal->adjustSize();
-    lbCurrent->adjustSize();
+    // Sized to their texts and fixed: a label of a size of its own would post a layout
+    // request to the dialog, and wake the event loop, at every new text.
+    for (QLabel *label : {lbMsg, lbTotal, lbCurrent})
+        label->setFixedSize(label->sizeHint());
 }
 
 void TProgressForm::btnCancelClick()

@@ -25,7 +25,7 @@ public:
     // Shows the dialog if hidden and updates message, bar and counts; it is drawn at once when
     // it appears, then at most once per frame while the caller handles events, always with
     // the latest values. When position reaches total it draws the last state, lets it be
-    // seen for 100 ms and hides. A message that is blank after trimming keeps the previous one.
+    // seen for 100 ms, the caller's events handled meanwhile, and hides. A message that is blank after trimming keeps the previous one.
     void ShowProgress(const QString &message, int total, int position, TCancelCallback cancelCallback);
 
     QFrame *Panel1;

@@ -5,6 +5,7 @@
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QEvent>
+#include <QSemaphore>
 #include <QThread>
 
 namespace {
@@ -16,16 +17,57 @@ constexpr int ServeSliceMs = 5;
 
 } // namespace
 
+// A call on its way to the UI thread. Its worker waits until the last reference is gone: after
+// the call ran, or when the event that carried it was dropped unhandled (as Qt's blocking
+// connection lets its caller go), so that the worker cannot be left waiting for good.
+struct TQtUiThreadCaller::TPendingCall {
+    const std::function<void()> *Call;
+    QSemaphore *Done;
+    TPendingCall(const std::function<void()> *call, QSemaphore *done) : Call(call), Done(done) {}
+    TPendingCall(const TPendingCall &) = delete;
+    TPendingCall &operator=(const TPendingCall &) = delete;
+    ~TPendingCall() { Done->release(); }
+};
+
 TQtUiThreadCaller::TQtUiThreadCaller(QObject *parent) : QObject(parent)
 {
 }
 
 void TQtUiThreadCaller::RunAndWait(const std::function<void()> &call)
 {
-    // A blocking queued call is posted as an event to this object and the caller waits until
-    // the event has been handled; events to one object are handled in the order posted.
+    // Posted as an event to this object, and events to one object are handled in the order
+    // posted; the worker waits here until the call has run.
+    QSemaphore done;
     QMetaObject::invokeMethod(
-        this, [&call] { call(); }, Qt::BlockingQueuedConnection);
+        this, [this, pending = std::make_shared<TPendingCall>(&call, &done)] { Serve(pending); }, Qt::QueuedConnection);
+    done.acquire();
+}
+
+void TQtUiThreadCaller::Serve(std::shared_ptr<TPendingCall> call)
+{
+    if (Held) {
+        Kept.push_back(std::move(call));
+        return;
+    }
+    (*call->Call)();
+}
+
+void TQtUiThreadCaller::Hold()
+{
+    Held = true;
+}
+
+void TQtUiThreadCaller::Release()
+{
+    Held = false;
+    // A kept call may hand over records and report them, but it cannot add to the kept ones:
+    // each worker waits for its own call.
+    std::vector<std::shared_ptr<TPendingCall>> kept = std::move(Kept);
+    Kept.clear();
+    for (std::shared_ptr<TPendingCall> &call : kept) {
+        (*call->Call)();
+        call.reset();
+    }
 }
 
 void TQtUiThreadCaller::Post(std::function<void()> call)
@@ -40,6 +82,7 @@ void TQtUiThreadCaller::WaitServing(QThread &thread)
     // Only the calls posted to this object run meanwhile, not the whole event queue: this runs
     // in the window's destructor, where a timer, paint or input handler of a half-released
     // window must not run.
+    Release();
     while (!thread.wait(QDeadlineTimer(ServeSliceMs)))
         QCoreApplication::sendPostedEvents(this, QEvent::MetaCall);
 }

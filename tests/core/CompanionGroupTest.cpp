@@ -168,7 +168,7 @@ TEST_F(CompanionGroup, MemberWhoseTargetExistsFailsTheGroupAndNothingMoves)
     const TRunResult result = Batch.Perform(plan, {});
 
     EXPECT_EQ(result.Failed, 1);
-    EXPECT_TRUE(result.Journal.empty());
+    EXPECT_TRUE(Batch.UndoJournal().empty());
     EXPECT_EQ(Batch.List().Item(0)->Failure.Reason, TFailReason::frCompanionTaken);
     ExpectUntouched({"20080911.140509.xmp", "IMG_0001.arw", "IMG_0001.jpg", "IMG_0001.xmp"});
 }
@@ -219,8 +219,8 @@ TEST_P(MidGroupFailure, TakesBackWhatMovedAndLeavesTheJournalWithNothingToUndo)
     EXPECT_FALSE(Exists(Temp.Dir() + "20080911.140509.jpg"));
     EXPECT_FALSE(Exists(Temp.Dir() + "20080911.140509.arw"));
     // Only the other photo's rename is left to undo, in memory and in the file.
-    ASSERT_EQ(result.Journal.size(), 1u);
-    EXPECT_EQ(result.Journal[0].NewPath, Temp.Dir() + "20090101.000703.jpg");
+    ASSERT_EQ(Batch.UndoJournal().size(), 1u);
+    EXPECT_EQ(Batch.UndoJournal()[0].NewPath, Temp.Dir() + "20090101.000703.jpg");
     std::vector<TRunJournalEntry> read;
     int damaged = 0;
     ASSERT_FALSE(TJournalFile::Read(journal, read, damaged).Failed());

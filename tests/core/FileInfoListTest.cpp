@@ -465,7 +465,8 @@ protected:
 
 } // namespace
 
-// The names a record gets as it is appended are the ones a rebuild of the whole list gives:
+// The names a record gets as it is appended are the ones a rebuild of the whole list gives,
+// at once or in parts:
 // a photo already bearing one of the names its date gives it keeps that name, and the
 // counters of the others go round the names so kept.
 TEST_P(FileInfoListNaming, GivesOnAppendTheNamesARebuildGives)
@@ -481,6 +482,14 @@ TEST_P(FileInfoListNaming, GivesOnAppendTheNamesARebuildGives)
     EXPECT_EQ(NewBaseNames(), row.Expected) << "as appended";
     List.RebuildNames();
     EXPECT_EQ(NewBaseNames(), row.Expected) << "after a rebuild";
+    // A record at a time, as the window makes a run's plan between its events.
+    TFileInfoList::TRebuild rebuild;
+    List.StartRebuild(rebuild);
+    int parts = 1;
+    while (!List.ContinueRebuild(rebuild, 1))
+        ++parts;
+    EXPECT_EQ(parts, static_cast<int>(row.Records.size()));
+    EXPECT_EQ(NewBaseNames(), row.Expected) << "after a rebuild in parts";
 }
 
 INSTANTIATE_TEST_SUITE_P(Rows, FileInfoListNaming, testing::ValuesIn(kNamingCases),

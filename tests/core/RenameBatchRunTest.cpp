@@ -109,8 +109,8 @@ TEST_F(RenameRun, RenamesEachFileInPlaceAndMakesItsRecordDescribeIt)
               (std::vector<std::string>{"20080911.140509.jpg", "20080911.140509(0002).JPG", "20090101.000703.jpg"}));
     EXPECT_EQ(Positions, (std::vector<std::pair<int, int>>{{1, 3}, {2, 3}, {3, 3}}));
 
-    ASSERT_EQ(result.Journal.size(), 3u);
-    const TRunJournalEntry &entry = result.Journal[2];
+    ASSERT_EQ(Batch.UndoJournal().size(), 3u);
+    const TRunJournalEntry &entry = Batch.UndoJournal()[2];
     EXPECT_EQ(entry.Operation, TRunOperation::roRename);
     EXPECT_EQ(entry.OldPath, Temp.Dir() + "IMG_0003.jpg");
     EXPECT_EQ(entry.NewPath, Temp.Dir() + "20090101.000703.jpg");
@@ -129,7 +129,7 @@ TEST_F(RenameRun, ANewPathDifferingOnlyInLetterCaseIsIgnored)
     ExpectCounts(result, 1, 0, 1, 0);
     EXPECT_EQ(record->Status, TFileStatus::fsDone);
     EXPECT_EQ(FolderEntries(Temp.Path()), std::vector<std::string>{"img_0001.jpg"});
-    EXPECT_TRUE(result.Journal.empty());
+    EXPECT_TRUE(Batch.UndoJournal().empty());
     EXPECT_EQ(Messages, std::vector<std::string>{"IMG_0001.jpg"});
 }
 
@@ -248,11 +248,12 @@ TEST_F(RenameRun, APhotoWithoutDateKeepsItsNameInPlaceAndIsCopiedUnderItIntoTheS
     EXPECT_EQ(ReadWholeFile(source), "photo IMG_0001.jpg");
     EXPECT_EQ(StatOf(copy).st_mtim.tv_sec, 1221141909);
     EXPECT_EQ(StatOf(copy).st_mtim.tv_nsec, 500000000);
-    ASSERT_EQ(result.Journal.size(), 1u);
-    EXPECT_EQ(result.Journal[0].Operation, TRunOperation::roCopy);
-    EXPECT_EQ(result.Journal[0].OldPath, source);
-    EXPECT_EQ(result.Journal[0].NewPath, copy);
-    EXPECT_EQ(result.Journal[0].Result.MTimeNs, 1221141909500000000LL);
+    const std::vector<TRunJournalEntry> &journal = Batch.UndoJournal();
+    ASSERT_EQ(journal.size(), 1u);
+    EXPECT_EQ(journal[0].Operation, TRunOperation::roCopy);
+    EXPECT_EQ(journal[0].OldPath, source);
+    EXPECT_EQ(journal[0].NewPath, copy);
+    EXPECT_EQ(journal[0].Result.MTimeNs, 1221141909500000000LL);
 }
 
 // The first record's new name is the second record's current name: it fails while that file
@@ -337,7 +338,7 @@ TEST_P(RenameRunFault, FailsTheRecordAndLeavesNothingNewBehind)
     if (GetParam().SourceRemains) {
         EXPECT_EQ(ReadWholeFile(Temp.Dir() + "IMG_0001.jpg"), std::string(5000, 'p'));
     }
-    EXPECT_TRUE(result.Journal.empty());
+    EXPECT_TRUE(Batch.UndoJournal().empty());
     EXPECT_EQ(Messages, std::vector<std::string>{record->NewBaseName + ".jpg"});
 }
 

@@ -39,7 +39,11 @@ protected:
         return List.GetSaveDir();
     }
 
-    std::vector<TRunJournalEntry> Run() { return Batch.Perform(Batch.MakePlan(), {}).Journal; }
+    std::vector<TRunJournalEntry> Run()
+    {
+        Batch.Perform(Batch.MakePlan(), {});
+        return Batch.UndoJournal();
+    }
 
     TUndoResult Undo(std::vector<TRunJournalEntry> journal)
     {

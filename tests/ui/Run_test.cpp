@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The run as the window drives it, on real files: from a listed photo to its done row, a
-// failed row, the summary box and status panel 0, cancel from the progress dialog, and the
-// remove commands kept off while the run walks the list.
+// failed row, the summary box and status panel 0, cancel from the progress dialog, the
+// remove commands kept off while the run walks the list, and a long list's plan made in parts.
 #include "WindowTestKit.h"
 
 #include "ui/TSelectOptionForm.h"
@@ -176,6 +176,105 @@ private slots:
             QVERIFY(std::filesystem::exists(paths[static_cast<std::size_t>(i)]));
         }
         QCOMPARE(Form->Busy, 0);
+    }
+
+    // More photos than the window plans in one part, all of one second, and a turn of the
+    // window's events after every part and every file.
+    std::vector<std::string> AddPhotosForAPlanInParts()
+    {
+        std::vector<std::string> paths;
+        for (int i = 0; i < 300; ++i)
+            paths.push_back(DatedPhoto("IMG_" + std::to_string(1000 + i) + ".jpg", 9));
+        AddFiles(paths);
+        Form->ActionList1Update();
+        TMainForm::EventsMs = 0;
+        return paths;
+    }
+
+    // The new name of the i-th of those photos: the second's name, then with a counter.
+    static std::string NameInParts(int i)
+    {
+        return i == 0 ? "20080911.140509.jpg"
+                      : "20080911.140509(" + QString::asprintf("%04d", i + 1).toStdString() + ").jpg";
+    }
+
+    void aPlanMadeInPartsNamesAsAPlanMadeAtOnce()
+    {
+        const auto restore = qScopeGuard([] { TMainForm::EventsMs = 5; });
+        const std::vector<std::string> paths = AddPhotosForAPlanInParts();
+        bool shownWhilePlanning = false;
+        // Handled at the first turn between two parts, before any file moved.
+        QTimer::singleShot(0, this, [&] {
+            shownWhilePlanning = Form->ProgressForm->isVisible() && std::filesystem::exists(paths[0]);
+        });
+
+        Form->acRun->trigger();
+
+        QVERIFY(shownWhilePlanning);
+        QCOMPARE(Messages.value(0).Text,
+                 QStringLiteral("操作已经完成，一共是300个，其中成功300个，忽略0个，失败0个。"));
+        for (int i = 0; i < 300; ++i) {
+            const std::string name = NameInParts(i);
+            QVERIFY2(std::filesystem::exists(Folder->Dir() + name), name.c_str());
+            QCOMPARE(RowData(i, 2, Qt::DisplayRole).toString(), QString::fromStdString(name));
+        }
+    }
+
+    void cancelWhileThePlanIsMadeMovesNothing()
+    {
+        const auto restore = qScopeGuard([] { TMainForm::EventsMs = 5; });
+        const std::vector<std::string> paths = AddPhotosForAPlanInParts();
+        QTimer::singleShot(0, Form->ProgressForm->btnCancel, &QPushButton::click);
+
+        Form->acRun->trigger();
+
+        QCOMPARE(Messages.size(), 1);
+        QCOMPARE(Messages[0].Text,
+                 QStringLiteral("操作已经完成，一共是300个，其中成功0个，忽略0个，失败0个。已取消，未处理300个。"));
+        for (const std::string &path : paths)
+            QVERIFY(std::filesystem::exists(path));
+        QCOMPARE(Form->FileList->Item(299)->Status, TFileStatus::fsPending);
+        QVERIFY(Form->ProgressForm->isHidden());
+        QCOMPARE(Form->Busy, 0);
+
+        // The list keeps names of one rebuild, and a run after the cancel renames every photo.
+        Messages.clear();
+        Form->acRun->trigger();
+        QCOMPARE(Messages.value(0).Text,
+                 QStringLiteral("操作已经完成，一共是300个，其中成功300个，忽略0个，失败0个。"));
+    }
+
+    // A photo listed during a run could take back a name the run was still to give another
+    // record, which then described a file that was not there. Its hand-over now waits for
+    // the end of the run.
+    void aPhotoAddedDuringTheRunIsListedAfterIt()
+    {
+        const auto restore = qScopeGuard([] { TMainForm::EventsMs = 5; });
+        AddPhotosForAPlanInParts();
+        std::filesystem::create_directory(Folder->Path() / "other");
+        // The name the run gives the last of the 300 photos.
+        const std::string late = DatedPhoto("other/20080911.140509(0300).jpg", 9);
+        bool dropped = false;
+        int mostListedDuringRun = 0;
+        OnRowRefreshed([&] {
+            mostListedDuringRun = std::max(mostListedDuringRun, Form->FileList->Count());
+            if (!dropped) {
+                dropped = true;
+                Form->WMDropFiles({QString::fromStdString(late)});
+            }
+        });
+
+        Form->acRun->trigger();
+
+        QCOMPARE(Messages.value(0).Text,
+                 QStringLiteral("操作已经完成，一共是300个，其中成功300个，忽略0个，失败0个。"));
+        QTRY_COMPARE_WITH_TIMEOUT(Form->FileList->Count(), 301, 20000);
+        // Each record describes the file the run gave its name.
+        for (int i = 0; i < 300; ++i)
+            QCOMPARE(Form->FileList->Item(i)->FullPath(), Folder->Dir() + NameInParts(i));
+        QCOMPARE(mostListedDuringRun, 300);
+        QCOMPARE(Form->FileList->Item(300)->FullPath(), late);
+        QCOMPARE(Form->FileList->Item(300)->NewBaseName, std::string("20080911.140509(0300)"));
     }
 
     void removeCommandsAndASecondRunStayOffWhileTheRunGoes()

@@ -1,0 +1,85 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
+#include "core/TPlanMaker.h"
+
+#include "base/CompanionKinds.h"
+#include "base/TextCompare.h"
+
+#include <algorithm>
+
+TPlanMaker::TPlanMaker(TFileInfoList &list, TCompanionFinder *sidecars, TFileOps &fileOps)
+    : List(list), Sidecars(sidecars), FileOps(fileOps)
+{
+    // Sidecars come and go between rebuilds (an editor writes one): the groups look again,
+    // before the counter looks for a name free for every member.
+    if (Sidecars)
+        Sidecars->Forget();
+}
+
+bool TPlanMaker::Continue(std::size_t count)
+{
+    const auto records = static_cast<std::size_t>(List.Count());
+    while (Phase != TPhase::Done && count > 0) {
+        switch (Phase) {
+        case TPhase::Sidecars: {
+            if (!Sidecars)
+                Next = records;
+            for (const std::size_t end = std::min(records, Next + count); Next < end; ++Next, --count) {
+                TFileInfo *record = List.Item(static_cast<int>(Next));
+                if (GroupRank(record->Ext) >= 0)
+                    Sidecars->FindSidecars(*record, FileOps);
+            }
+            if (Next == records) {
+                Phase = TPhase::Names;
+                List.StartRebuild(Rebuild);
+            }
+            break;
+        }
+        case TPhase::Names: {
+            const std::size_t before = Rebuild.Next;
+            const bool given = List.ContinueRebuild(Rebuild, count);
+            count -= std::min(count, Rebuild.Next - before);
+            if (given) {
+                Phase = TPhase::Steps;
+                Next = 0;
+                Plan.reserve(records);
+            }
+            break;
+        }
+        case TPhase::Steps: {
+            for (const std::size_t end = std::min(records, Next + count); Next < end; ++Next, --count)
+                Plan.push_back(StepOf(List.Item(static_cast<int>(Next))));
+            if (Next == records)
+                Phase = TPhase::Done;
+            break;
+        }
+        case TPhase::Done:
+            break;
+        }
+    }
+    return Phase == TPhase::Done;
+}
+
+TPlanStep TPlanMaker::StepOf(TFileInfo *record) const
+{
+    TPlanStep step;
+    step.Record = record;
+    step.Source = record->FullPath();
+    step.TargetFolder = List.TargetFolder(*record);
+    if (!record->NewFolder.empty() && step.TargetFolder != record->Dir)
+        step.NewFolders = record->NewFolder;
+    step.Target = step.TargetFolder + record->NewFileName();
+    step.Operation = SameTextBlind(step.Source, step.Target) ? TPlanOperation::poLeaveAlone
+                     : List.GetSaveDir().empty()             ? TPlanOperation::poRename
+                                                             : TPlanOperation::poCopy;
+    // A photo to be named after a file date it does not have (outside 1980-2107) keeps its
+    // name in the list; the run fails it rather than move it under that name.
+    if (List.LacksFileDateForName(*record)) {
+        step.Operation = TPlanOperation::poRefuse;
+        step.Refusal = TFailure::Of(TFailReason::frNoFileDate);
+    }
+    for (TCompanion &member : record->Companions)
+        step.Members.push_back(
+            {&member, record->Dir + member.Name, step.TargetFolder + record->NewBaseName + member.Suffix});
+    return step;
+}

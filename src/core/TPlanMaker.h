@@ -1,0 +1,46 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
+#pragma once
+
+#include "core/TCompanionFinder.h"
+#include "core/TRunPlan.h"
+#include "model/TFileInfoList.h"
+
+#include <cstddef>
+#include <cstdint>
+
+class TFileOps;
+
+// Makes a run's plan a part at a time: with companions, each group's sidecars are looked up
+// anew (one read per folder); then every pending and failed record gets a fresh unique name;
+// then each record, in list order, gets its step. A window handles its events between the
+// parts, so that a list of 100,000 photos does not stop it for the whole plan; the command
+// line makes it in one go. The plan is the same either way, as long as the list does not
+// change while it is made.
+class TPlanMaker {
+public:
+    // sidecars: where the groups look for their sidecars; nullptr without companions.
+    TPlanMaker(TFileInfoList &list, TCompanionFinder *sidecars, TFileOps &fileOps);
+
+    // Does the work of up to count more records; true once the plan is complete.
+    bool Continue(std::size_t count);
+    // False while the names are half given: the list would show names of two rebuilds if the
+    // plan were given up then. Before the names and after them the plan can stop at any part.
+    bool CanStop() const { return Phase != TPhase::Names; }
+    // The plan, once Continue has returned true.
+    TRunPlan TakePlan() { return std::move(Plan); }
+
+private:
+    enum class TPhase : std::uint8_t { Sidecars, Names, Steps, Done };
+
+    // What the run will do with the record, under the names just given.
+    TPlanStep StepOf(TFileInfo *record) const;
+
+    TFileInfoList &List;
+    TCompanionFinder *Sidecars;
+    TFileOps &FileOps;
+    TPhase Phase = TPhase::Sidecars;
+    std::size_t Next = 0; // the next record of the Sidecars and Steps phases
+    TFileInfoList::TRebuild Rebuild;
+    TRunPlan Plan;
+};
