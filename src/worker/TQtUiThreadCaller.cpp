@@ -17,16 +17,23 @@ constexpr int ServeSliceMs = 5;
 
 } // namespace
 
-// A call on its way to the UI thread. Its worker waits until the last reference is gone: after
-// the call ran, or when the event that carried it was dropped unhandled (as Qt's blocking
-// connection lets its caller go), so that the worker cannot be left waiting for good.
+// A call on its way to the UI thread. A worker that waits for it (RunAndWait) waits until the
+// last reference is gone: after the call ran, or when the event that carried it was dropped
+// unhandled (as Qt's blocking connection lets its caller go), so that the worker cannot be left
+// waiting for good. A posted call travels with its own copy and has no one waiting.
 struct TQtUiThreadCaller::TPendingCall {
+    std::function<void()> Posted;
     const std::function<void()> *Call;
     QSemaphore *Done;
     TPendingCall(const std::function<void()> *call, QSemaphore *done) : Call(call), Done(done) {}
+    explicit TPendingCall(std::function<void()> posted) : Posted(std::move(posted)), Call(&Posted), Done(nullptr) {}
     TPendingCall(const TPendingCall &) = delete;
     TPendingCall &operator=(const TPendingCall &) = delete;
-    ~TPendingCall() { Done->release(); }
+    ~TPendingCall()
+    {
+        if (Done)
+            Done->release();
+    }
 };
 
 TQtUiThreadCaller::TQtUiThreadCaller(QObject *parent) : QObject(parent)
@@ -72,9 +79,11 @@ void TQtUiThreadCaller::Release()
 
 void TQtUiThreadCaller::Post(std::function<void()> call)
 {
-    // Posted as the same kind of event to the same object, so it keeps its place among the
-    // blocking calls, and the shutdown's wait serves it too.
-    QMetaObject::invokeMethod(this, std::move(call), Qt::QueuedConnection);
+    // The same kind of event to the same object as RunAndWait's, so it keeps its place among
+    // those calls, is kept as they are while held, and the shutdown's wait serves it too.
+    QMetaObject::invokeMethod(
+        this, [this, pending = std::make_shared<TPendingCall>(std::move(call))] { Serve(pending); },
+        Qt::QueuedConnection);
 }
 
 void TQtUiThreadCaller::WaitServing(QThread &thread)

@@ -25,10 +25,11 @@ public:
     // window may run during its shutdown. Calls held are run too.
     void WaitServing(QThread &thread) override;
 
-    // On the UI thread. While held, a call that comes is kept, its worker waiting, and Release
-    // runs the calls kept in the order they came. The window holds them while it makes and
-    // performs a run's plan with its events handled in between, so that no record is listed,
-    // and no name given, under the run.
+    // On the UI thread. While held, a call that comes is kept (a worker that waits for it goes
+    // on waiting; one that posted it waits at its next hand-over), and Release runs the calls
+    // kept in the order they came. The window holds them while it makes and performs a run's
+    // plan with its events handled in between, so that no record is listed, and no name
+    // given, under the run.
     void Hold();
     void Release();
 
