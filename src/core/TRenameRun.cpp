@@ -256,7 +256,7 @@ TFailure TRenameRun::MoveGroup(const TPlanStep &step, TPreparedStep &ready, TRun
     }
     // The operations done, the record's first; each member's entry at its index + 1. The
     // record's file moves first: when it cannot, nothing of the group has moved.
-    std::vector<TRunJournalEntry> done;
+    std::vector<const TRunJournalEntry *> done;
     done.reserve(ready.Entries.size());
     TFailure failure;
     while (ready.Begun < ready.Entries.size()) {
@@ -270,7 +270,7 @@ TFailure TRenameRun::MoveGroup(const TPlanStep &step, TPreparedStep &ready, TRun
                               : TFailure{TFailReason::frCompanionFailed, failure.Error};
             break;
         }
-        done.push_back(ready.Entries[at]);
+        done.push_back(&ready.Entries[at]);
         if (stop && ready.Begun < ready.Entries.size()) {
             // The journal cannot take the rest: the group goes back, the run stops.
             failure = TFailure::Of(TFailReason::frCompanionFailed);
@@ -285,24 +285,24 @@ TFailure TRenameRun::MoveGroup(const TPlanStep &step, TPreparedStep &ready, TRun
     // Each member, and the record last, under its new name or, when the group goes back and
     // the file cannot, left where it is now.
     for (std::size_t i = done.size(); i-- > 0;) {
-        if (!whole && TakeBack(done[i], result, stop))
+        if (!whole && TakeBack(*done[i], result, stop))
             continue;
-        const std::string &newPath = done[i].NewPath;
+        const std::string &newPath = done[i]->NewPath;
         if (i == 0) {
             record.Dir = newDir;
             record.BaseName = record.NewBaseName;
             // A renamed file is still the file analysed, now under its new name; a copy is a
             // file of its own.
-            record.Identity = done[i].Result;
+            record.Identity = done[i]->Result;
             continue;
         }
         TCompanion &member = *step.Members[i - 1].Member;
         member.Name = newPath.substr(newPath.rfind('/') + 1);
-        member.Identity = done[i].Result;
+        member.Identity = done[i]->Result;
         if (member.Record) {
             member.Record->Dir = newDir;
             member.Record->BaseName = record.NewBaseName;
-            member.Record->Identity = done[i].Result;
+            member.Record->Identity = done[i]->Result;
         }
     }
     if (!whole)

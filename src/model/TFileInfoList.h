@@ -41,6 +41,8 @@ public:
     TFileInfo *Item(int index) const { return Records[static_cast<std::size_t>(index)].get(); }
 
     void AddObserver(IFileListObserver *observer);
+    // The observer hears of no change from here on.
+    void RemoveObserver(IFileListObserver *observer);
 
     // Takes ownership, appends and tells lcAdded; returns the record, now the list's. A pending or failed record gets the name a
     // rebuild of the whole list would give it, so the list shows the names the run will use;
@@ -48,6 +50,10 @@ public:
     // composed name are numbered again and those whose name changed told lcRenamed. A done
     // record gets its composed name, without counter.
     TFileInfo *AddRecord(std::unique_ptr<TFileInfo> record);
+    // Appends and tells lcAdded without composing a new name, for a caller that rebuilds all
+    // names before anyone reads one (a list named once, right before its run): the counter
+    // would otherwise do its work twice.
+    TFileInfo *AddUnnamed(std::unique_ptr<TFileInfo> record);
     // Takes the record out, tells lcRemoved, then releases it; -1 if it is not listed.
     int RemoveRecord(TFileInfo *record);
     // Takes the record out and tells lcRemoved, as RemoveRecord does, but hands it to the

@@ -295,14 +295,17 @@ bool TFileOps::NeededPlaceholder(const std::string &folder) const
 // failures (EEXIST above all) say nothing about the file system and are returned.
 int TFileOps::Claim(const std::string &from, const std::string &to, TNoReplaceWay &way)
 {
-    const std::string folder = FolderKey(ParentFolder(to));
-    const auto known = Ways.find(folder);
+    // Most runs never meet a file system that refuses the flag: no folder text to make then.
+    std::string folder = Ways.empty() ? std::string() : FolderKey(ParentFolder(to));
+    const auto known = Ways.empty() ? Ways.end() : Ways.find(folder);
     way = known == Ways.end() ? TNoReplaceWay::RenameNoReplace : known->second;
     if (way == TNoReplaceWay::RenameNoReplace) {
         if (SysRenameNoReplace(from.c_str(), to.c_str()) == 0)
             return 0;
         if (!IsUnsupported(errno))
             return errno;
+        if (folder.empty())
+            folder = FolderKey(ParentFolder(to));
         way = Ways[folder] = TNoReplaceWay::LinkUnlink;
     }
     if (way == TNoReplaceWay::LinkUnlink) {
