@@ -181,6 +181,11 @@ int TFileOps::SysFstat(int fd, struct stat &st)
     return ::fstat(fd, &st);
 }
 
+int TFileOps::SysOpenToRead(const char *path)
+{
+    return ::open(path, O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOFOLLOW);
+}
+
 int TFileOps::SysOpenExclusive(const char *path)
 {
     return ::open(path, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
@@ -218,6 +223,23 @@ int TFileOps::Identify(const std::string &path, TFileIdentity &identity, std::ti
         *modified = st.st_mtim.tv_sec;
     }
     return 0;
+}
+
+int TFileOps::OpenIdentified(const std::string &path, TFileIdentity &identity, std::time_t &modified)
+{
+    const int fd = SysOpenToRead(path.c_str());
+    if (fd < 0)
+        return -1;
+    struct stat st {};
+    if (SysFstat(fd, st) != 0) {
+        const int error = errno;
+        ::close(fd);
+        errno = error;
+        return -1;
+    }
+    identity = IdentityOf(st);
+    modified = st.st_mtim.tv_sec;
+    return fd;
 }
 
 bool TFileOps::Matches(const struct stat &st, const TFileIdentity &expected, TMatch match)
