@@ -131,6 +131,12 @@ bool TRenameBatch::Add(std::unique_ptr<TFileInfo> record)
     return true;
 }
 
+void TRenameBatch::FollowMoved(TFileInfo *record)
+{
+    if (!SingleRun)
+        Index.RecordMoved(record);
+}
+
 void TRenameBatch::List(std::unique_ptr<TFileInfo> record)
 {
     if (SingleRun)
@@ -260,24 +266,22 @@ TRunResult TRenameBatch::Perform(const TRunPlan &plan, const TRunCallbacks &call
         return !journalFailure.Failed();
     };
     TRenameRun run(
-        FileOps,
-        {callbacks.HandleEvents, callbacks.Cancelled,
-         [&](const TRunJournalEntry &intent) { return !journal || written(journal->Announce(intent)); },
-         [&](const TRunJournalEntry &folder) { return !journal || written(journal->FolderMade(folder)); },
-         [&](const TRunJournalEntry &entry, const TFailure &failure) {
-             if (!journal)
-                 return true;
-             return written(failure.Failed() ? journal->Failed(entry) : journal->Done(entry));
-         },
-         [&](const TRunJournalEntry &entry) { return !journal || written(journal->MarkUndone(entry)); },
-         [&](const TPlanStep &step, const TStepResult &stepResult, int position, int total) {
-             if (!SingleRun
-                 && (stepResult.Outcome == TStepOutcome::soRenamed || stepResult.Outcome == TStepOutcome::soCopied))
-                 Index.RecordMoved(step.Record);
-             if (callbacks.StepDone)
-                 callbacks.StepDone(step, stepResult, position, total);
-         },
-         [&] { return !journal || written(journal->Sync()); }});
+        FileOps, {callbacks.HandleEvents, callbacks.Cancelled,
+                  [&](const TRunJournalEntry &intent) { return !journal || written(journal->Announce(intent)); },
+                  [&](const TRunJournalEntry &folder) { return !journal || written(journal->FolderMade(folder)); },
+                  [&](const TRunJournalEntry &entry, const TFailure &failure) {
+                      if (!journal)
+                          return true;
+                      return written(failure.Failed() ? journal->Failed(entry) : journal->Done(entry));
+                  },
+                  [&](const TRunJournalEntry &entry) { return !journal || written(journal->MarkUndone(entry)); },
+                  [&](const TPlanStep &step, const TStepResult &stepResult, int position, int total) {
+                      if (stepResult.Outcome == TStepOutcome::soRenamed || stepResult.Outcome == TStepOutcome::soCopied)
+                          FollowMoved(step.Record);
+                      if (callbacks.StepDone)
+                          callbacks.StepDone(step, stepResult, position, total);
+                  },
+                  [&] { return !journal || written(journal->Sync()); }});
     TRunResult result = run.Execute(plan);
     result.JournalFailure = journalFailure;
     if (!SingleRun)

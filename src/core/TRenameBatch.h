@@ -122,6 +122,9 @@ public:
 private:
     // Appends the record to the list, named unless the list serves a single run.
     void List(std::unique_ptr<TFileInfo> record);
+    // Files a record a run moved under its new path and file in the path index, unless the
+    // list serves a single run and nothing looks a record up after it.
+    void FollowMoved(TFileInfo *record);
     // Gives the listed record of an entry undone its old path, file and status; nullptr when
     // no record is listed for it.
     TFileInfo *RecordUndone(const TRunJournalEntry &entry);
