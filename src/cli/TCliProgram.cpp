@@ -292,6 +292,7 @@ int TCliProgram::Rename(const TCliOptions &options)
         return ecUsage;
 
     TRenameBatch batch(FileOps);
+    batch.SetSingleRun(true);
     batch.SetCompanions(options.Companions);
     if (!options.JournalPath.empty()) {
         const TFailure failure = batch.StartJournal(options.JournalPath, false);
@@ -306,23 +307,22 @@ int TCliProgram::Rename(const TCliOptions &options)
     list.SetSaveDir(saveDir);
     list.SetFolderPattern(options.Folders);
 
-    std::vector<TRenameBatch::TAnalysis> analysed =
-        TRenameBatch::AnalyseAll(paths, [this](int done, int total) { ShowProgress("analysing", done, total); });
-    for (std::size_t i = 0; i < paths.size(); ++i) {
-        TRenameBatch::TAnalysis &result = analysed[i];
-        // A file named twice (two arguments, a folder and a photo in it, a folder and a link
-        // to it) is listed once, and said once: the batch compares the files themselves.
-        if (result.Record) {
-            batch.Add(std::move(result.Record));
-            continue;
-        }
-        if (result.Outcome < 0) {
-            ++unreadable;
-            Report(paths[i], "", "error", TFailure::Of(TFailReason::frUnreadable), options.Json);
-        } else {
-            Report(paths[i], "", "ignored", {}, options.Json);
-        }
-    }
+    // Listed in the paths' order while the other cores still analyse the paths after them.
+    TRenameBatch::AnalyseInOrder(
+        paths, [this](int done, int total) { ShowProgress("analysing", done, total); },
+        [&](std::size_t i, TRenameBatch::TAnalysis &result) {
+            // A file named twice (two arguments, a folder and a photo in it, a folder and a
+            // link to it) is listed once, and said once: the batch compares the files
+            // themselves.
+            if (result.Record) {
+                batch.Add(std::move(result.Record));
+            } else if (result.Outcome < 0) {
+                ++unreadable;
+                Report(paths[i], "", "error", TFailure::Of(TFailReason::frUnreadable), options.Json);
+            } else {
+                Report(paths[i], "", "ignored", {}, options.Json);
+            }
+        });
 
     const TRunPlan plan = batch.MakePlan();
     // Taken before the run: a date read from a file name is gone from the name once renamed.

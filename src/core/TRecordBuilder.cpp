@@ -107,10 +107,14 @@ int TRecordBuilder::Build(const std::string &path, std::unique_ptr<TFileInfo> &r
     // A file that vanished since it was queued is not listed. One whose date an MS-DOS date
     // cannot hold is listed without a file date, which only a name after the file date needs:
     // the run fails such a name rather than make up a date.
-    // The file itself, as a rename would find it (a run moves only this file), and its date,
-    // from one look at the path.
+    // The file itself, as a rename would find it (a run moves only this file), and its date.
+    // A photo or video is opened once, without following a link: the descriptor gives both
+    // and the reader reads that very file. A link, or a file that cannot be opened so, is
+    // looked at by its path and read through it.
     std::time_t modified = 0;
-    if (FileOps->Identify(path, info->Identity, &modified) != 0)
+    const int handle =
+        kind == TExtensionClass::OtherPicture ? -1 : FileOps->OpenIdentified(path, info->Identity, modified);
+    if (handle < 0 && FileOps->Identify(path, info->Identity, &modified) != 0)
         return -1;
     info->HasFileDate = TryDosFileDate(modified, info->FileDate);
     info->HasExifDate = false;
@@ -121,13 +125,13 @@ int TRecordBuilder::Build(const std::string &path, std::unique_ptr<TFileInfo> &r
     }
     if (kind == TExtensionClass::Video) {
         info->Kind = TMediaKind::mkVideo;
-        if (!MovieReader->ReadFromFile(path))
+        if (!(handle >= 0 ? MovieReader->ReadFromDescriptor(handle) : MovieReader->ReadFromFile(path)))
             return -1;
         TakeMovieData(*info);
         record = std::move(info);
         return 1;
     }
-    if (!ExifReader->ReadFromFile(path))
+    if (!(handle >= 0 ? ExifReader->ReadFromDescriptor(handle) : ExifReader->ReadFromFile(path)))
         return -1;
     TakeExifData(*info);
     record = std::move(info);

@@ -21,7 +21,8 @@ TRenameBatch::TRenameBatch(TFileOps &fileOps) : FileOps(fileOps)
 
 TRenameBatch::~TRenameBatch()
 {
-    // The list tells the index of every record it releases: both must still exist then.
+    // The index goes with the batch: it need not hear of every record the list releases.
+    FileList.RemoveObserver(&Index);
     FileList.ClearAll();
 }
 
@@ -29,28 +30,58 @@ std::vector<TRenameBatch::TAnalysis> TRenameBatch::AnalyseAll(const std::vector<
                                                               const std::function<void(int done, int total)> &progress)
 {
     std::vector<TAnalysis> analysed(paths.size());
+    AnalyseInOrder(paths, progress,
+                   [&analysed](std::size_t index, TAnalysis &result) { analysed[index] = std::move(result); });
+    return analysed;
+}
+
+void TRenameBatch::AnalyseInOrder(const std::vector<std::string> &paths,
+                                  const std::function<void(int done, int total)> &progress,
+                                  const std::function<void(std::size_t index, TAnalysis &result)> &take)
+{
+    const std::size_t count = paths.size();
+    std::vector<TAnalysis> analysed(count);
+    // Set, with release order, once its result is complete.
+    const std::unique_ptr<std::atomic<bool>[]> ready = std::make_unique<std::atomic<bool>[]>(count);
     std::atomic<std::size_t> next{0};
-    const int total = static_cast<int>(paths.size());
+    const int total = static_cast<int>(count);
     // Files are independent of each other: each thread takes the next path, and each result
     // goes to its path's place, so the order stays the given one.
-    const auto work = [&](bool showProgress) {
-        TRecordBuilder builder;
-        for (std::size_t i; (i = next.fetch_add(1)) < paths.size();) {
-            analysed[i].Outcome = builder.Build(paths[i], analysed[i].Record);
-            if (showProgress && progress)
-                progress(static_cast<int>(std::min(next.load(), paths.size())), total);
-        }
+    const auto analyseNext = [&](TRecordBuilder &builder) {
+        const std::size_t i = next.fetch_add(1);
+        if (i >= count)
+            return false;
+        analysed[i].Outcome = builder.Build(paths[i], analysed[i].Record);
+        ready[i].store(true, std::memory_order_release);
+        ready[i].notify_one();
+        return true;
     };
     const unsigned cores = std::clamp(std::thread::hardware_concurrency(), 1u, 8u);
     std::vector<std::thread> helpers;
-    for (unsigned i = 1; i < cores && i * 64 < paths.size(); ++i)
-        helpers.emplace_back(work, false);
-    work(true);
+    for (unsigned i = 1; i < cores && i * 64 < count; ++i)
+        helpers.emplace_back([&analyseNext] {
+            TRecordBuilder builder;
+            while (analyseNext(builder)) {
+            }
+        });
+    // The calling thread takes the results in order; while the next one is still being built
+    // elsewhere it builds one of those after it, and waits only when none is left to build.
+    TRecordBuilder builder;
+    for (std::size_t taken = 0; taken < count;) {
+        if (ready[taken].load(std::memory_order_acquire)) {
+            take(taken, analysed[taken]);
+            analysed[taken] = {};
+            ++taken;
+            if (progress)
+                progress(static_cast<int>(taken), total);
+        } else if (!analyseNext(builder)) {
+            ready[taken].wait(false, std::memory_order_acquire);
+        }
+    }
     for (std::thread &helper : helpers)
         helper.join();
-    if (progress)
+    if (progress && count == 0)
         progress(total, total);
-    return analysed;
 }
 
 bool TRenameBatch::Add(std::unique_ptr<TFileInfo> record)
@@ -72,7 +103,7 @@ bool TRenameBatch::Add(std::unique_ptr<TFileInfo> record)
             || std::any_of(members.begin(), members.end(), [&record](const TCompanion &member) {
                    return member.Record && SameTextBlind(member.Record->Ext, record->Ext);
                })) {
-            FileList.AddRecord(std::move(record));
+            List(std::move(record));
             return true;
         }
         // A lead without a shooting date may get the group's date from the newcomer: its
@@ -81,7 +112,8 @@ bool TRenameBatch::Add(std::unique_ptr<TFileInfo> record)
         if (rank >= GroupRank(lead->Ext) && !dates) {
             Join(*lead, std::move(record));
             // Its sidecars ("STEM.EXT.xmp") are the group's now.
-            Sidecars.FindSidecars(*lead, FileOps);
+            if (!SingleRun)
+                Sidecars.FindSidecars(*lead, FileOps);
             return true;
         }
         std::unique_ptr<TFileInfo> former = FileList.TakeRecord(lead);
@@ -93,10 +125,24 @@ bool TRenameBatch::Add(std::unique_ptr<TFileInfo> record)
             record = std::move(former);
         }
     }
-    if (rank >= 0)
+    if (rank >= 0 && !SingleRun)
         Sidecars.FindSidecars(*record, FileOps);
-    FileList.AddRecord(std::move(record));
+    List(std::move(record));
     return true;
+}
+
+void TRenameBatch::FollowMoved(TFileInfo *record)
+{
+    if (!SingleRun)
+        Index.RecordMoved(record);
+}
+
+void TRenameBatch::List(std::unique_ptr<TFileInfo> record)
+{
+    if (SingleRun)
+        FileList.AddUnnamed(std::move(record));
+    else
+        FileList.AddRecord(std::move(record));
 }
 
 void TRenameBatch::Join(TFileInfo &lead, std::unique_ptr<TFileInfo> member)
@@ -203,15 +249,17 @@ TRunResult TRenameBatch::Perform(const TRunPlan &plan, const TRunCallbacks &call
                   [&](const TRunJournalEntry &entry) { return !journal || written(journal->MarkUndone(entry)); },
                   [&](const TPlanStep &step, const TStepResult &stepResult, int position, int total) {
                       if (stepResult.Outcome == TStepOutcome::soRenamed || stepResult.Outcome == TStepOutcome::soCopied)
-                          Index.RecordMoved(step.Record);
+                          FollowMoved(step.Record);
                       if (callbacks.StepDone)
                           callbacks.StepDone(step, stepResult, position, total);
                   },
                   [&] { return !journal || written(journal->Sync()); }});
     TRunResult result = run.Execute(plan);
     result.JournalFailure = journalFailure;
-    // Moved, not copied: a copy of 100,000 entries held the window for a tenth of a second.
-    Journal = std::move(result.Journal);
+    // Moved, not copied: a copy of 100,000 entries held the window for a tenth of a second. A
+    // single run's list is thrown away after it, so it keeps nothing to undo from memory.
+    if (!SingleRun)
+        Journal = std::move(result.Journal);
     JournalPath = journal ? journal->Path() : std::string();
     return result;
 }

@@ -47,6 +47,13 @@ public:
     // progress (optional) is called on the calling thread with the count done so far.
     static std::vector<TAnalysis> AnalyseAll(const std::vector<std::string> &paths,
                                              const std::function<void(int done, int total)> &progress);
+    // The same, handing each result to take on the calling thread in the paths' order as soon
+    // as it and every one before it are built, so that the caller lists records while the
+    // other cores still analyse; the calling thread analyses too whenever the next result is
+    // not ready. progress counts the results taken.
+    static void AnalyseInOrder(const std::vector<std::string> &paths,
+                               const std::function<void(int done, int total)> &progress,
+                               const std::function<void(std::size_t index, TAnalysis &result)> &take);
 
     // Lists an analysed record unless its file is listed already (the same file reached by
     // another path); false then, and the record is released. With companions, a photo whose
@@ -62,6 +69,13 @@ public:
     // alone; on gathers the listed photos of one stem into groups. The caller rebuilds the
     // names afterwards, as after any option.
     void SetCompanions(bool on);
+
+    // For a front end that makes one plan of the list, performs it and then lets the list go
+    // (the command line): Add composes no names and looks up no sidecars (the plan does both,
+    // once), the path index stops following the records once the run begins, and the run's
+    // operations are not kept for an undo from memory, since nothing asks after the run.
+    // Off by default: the window lists, shows, runs and undoes the same list many times.
+    void SetSingleRun(bool on) { SingleRun = on; }
 
     // Gives every pending and failed record a fresh unique name and lists, for every record in
     // list order, what the run will do; with companions, each group's sidecars are looked up
@@ -110,6 +124,11 @@ public:
     TUndoResult Undo(const TUndoCallbacks &callbacks);
 
 private:
+    // Appends the record to the list, named unless the list serves a single run.
+    void List(std::unique_ptr<TFileInfo> record);
+    // Files a record a run moved under its new path and file in the path index, unless the
+    // list serves a single run and nothing looks a record up after it.
+    void FollowMoved(TFileInfo *record);
     // Gives the listed record of an entry undone its old path, file and status; nullptr when
     // no record is listed for it.
     TFileInfo *RecordUndone(const TRunJournalEntry &entry);
@@ -124,6 +143,7 @@ private:
     TFolderContents TargetContents; // declared before the list, which asks it while it names
     TCompanionFinder Sidecars;
     bool Companions = true;
+    bool SingleRun = false;
     // The listed group members by file (device, inode), built by an undo when it first needs it.
     std::map<std::pair<std::uint64_t, std::uint64_t>, TCompanion *> MembersByFile;
     bool MembersIndexed = false;

@@ -124,6 +124,8 @@ TRunResult TRenameRun::Execute(const TRunPlan &plan)
 {
     TRunResult result;
     result.Total = static_cast<int>(plan.size());
+    // One operation per step in the usual case: no growing copies of the journal on the way.
+    result.Journal.reserve(plan.size());
     int position = 0;
     std::vector<TPreparedStep> prepared;
     bool stop = false;
@@ -254,10 +256,10 @@ TFailure TRenameRun::MoveGroup(const TPlanStep &step, TPreparedStep &ready, TRun
             return TFailure::Of(TFailReason::frCompanionTaken);
         }
     }
-    // The operations done, the record's first; each member's entry at its index + 1. The
-    // record's file moves first: when it cannot, nothing of the group has moved.
-    std::vector<TRunJournalEntry> done;
-    done.reserve(ready.Entries.size());
+    // The operations go in the order of the entries, the record's first, each member's at its
+    // index + 1, and stop at the first that fails: the first `done` entries are the ones done.
+    // The record's file moves first: when it cannot, nothing of the group has moved.
+    std::size_t done = 0;
     TFailure failure;
     while (ready.Begun < ready.Entries.size()) {
         const std::size_t at = ready.Begun++;
@@ -270,7 +272,7 @@ TFailure TRenameRun::MoveGroup(const TPlanStep &step, TPreparedStep &ready, TRun
                               : TFailure{TFailReason::frCompanionFailed, failure.Error};
             break;
         }
-        done.push_back(ready.Entries[at]);
+        ++done;
         if (stop && ready.Begun < ready.Entries.size()) {
             // The journal cannot take the rest: the group goes back, the run stops.
             failure = TFailure::Of(TFailReason::frCompanionFailed);
@@ -278,31 +280,32 @@ TFailure TRenameRun::MoveGroup(const TPlanStep &step, TPreparedStep &ready, TRun
         }
     }
     Withdraw(ready);
-    if (done.empty())
+    if (done == 0)
         return failure;
-    const bool whole = done.size() == step.Members.size() + 1;
+    const bool whole = done == step.Members.size() + 1;
     const std::string newDir = FolderOf(step.Target);
     // Each member, and the record last, under its new name or, when the group goes back and
     // the file cannot, left where it is now.
-    for (std::size_t i = done.size(); i-- > 0;) {
-        if (!whole && TakeBack(done[i], result, stop))
+    for (std::size_t i = done; i-- > 0;) {
+        const TRunJournalEntry &entry = ready.Entries[i];
+        if (!whole && TakeBack(entry, result, stop))
             continue;
-        const std::string &newPath = done[i].NewPath;
+        const std::string &newPath = entry.NewPath;
         if (i == 0) {
             record.Dir = newDir;
             record.BaseName = record.NewBaseName;
             // A renamed file is still the file analysed, now under its new name; a copy is a
             // file of its own.
-            record.Identity = done[i].Result;
+            record.Identity = entry.Result;
             continue;
         }
         TCompanion &member = *step.Members[i - 1].Member;
         member.Name = newPath.substr(newPath.rfind('/') + 1);
-        member.Identity = done[i].Result;
+        member.Identity = entry.Result;
         if (member.Record) {
             member.Record->Dir = newDir;
             member.Record->BaseName = record.NewBaseName;
-            member.Record->Identity = done[i].Result;
+            member.Record->Identity = entry.Result;
         }
     }
     if (!whole)

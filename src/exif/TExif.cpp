@@ -190,7 +190,16 @@ void TExif::Clear()
 
 bool TExif::ReadFromFile(const std::string &path)
 {
-    const TImageFile::TOpenResult opened = ImageFile.Open(path);
+    return ReadOpened(ImageFile.Open(path));
+}
+
+bool TExif::ReadFromDescriptor(int handle)
+{
+    return ReadOpened(ImageFile.Adopt(handle));
+}
+
+bool TExif::ReadOpened(TImageFile::TOpenResult opened)
+{
     if (opened == TImageFile::TOpenResult::Missing)
         return false; // the fields keep what the previous file left
     Clear();

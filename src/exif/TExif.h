@@ -89,6 +89,8 @@ public:
     // call left), cannot be opened (fields cleared), or a read of its structure failed
     // (fields read up to then kept). A single unreadable value only empties its own field.
     bool ReadFromFile(const std::string &path);
+    // The same for a file the caller has opened for reading; the descriptor is closed.
+    bool ReadFromDescriptor(int handle);
 
     // The embedded JPEG previews of the photo at path, largest first: those the TIFF
     // directories point at (IFD0, the directories chained after it and their sub-directories,
@@ -121,6 +123,8 @@ public:
     static std::uint32_t SwapBytes32(std::uint32_t value);
 
 private:
+    // ReadFromFile's work once the file is open, or not.
+    bool ReadOpened(TImageFile::TOpenResult opened);
     bool Walk();
     bool WalkJpeg(std::uint32_t start);
     // The EXIF APP1 segment of the JPEG at start: from its marker to its end.

@@ -63,6 +63,12 @@ TImageFile::TOpenResult TImageFile::Open(const std::string &path)
     const int handle = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (handle < 0)
         return errno == ENOENT || errno == ENOTDIR ? TOpenResult::Missing : TOpenResult::Failed;
+    return Adopt(handle);
+}
+
+TImageFile::TOpenResult TImageFile::Adopt(int handle)
+{
+    Close();
     Handle = handle;
 
     // The head in one read. A read that stops short has met the end of a regular file, so

@@ -30,6 +30,9 @@ public:
     TImageFile &operator=(const TImageFile &) = delete;
 
     TOpenResult Open(const std::string &path);
+    // Takes a descriptor opened for reading (and closes it with Close, whatever the result)
+    // and reads the head as Open does: for a caller that opened the file itself.
+    TOpenResult Adopt(int handle);
     void Close();
     bool IsOpen() const { return Handle >= 0; }
     std::uint64_t FileSize() const { return Size; }

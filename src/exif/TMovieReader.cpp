@@ -62,7 +62,18 @@ void TMovieReader::Clear()
 bool TMovieReader::ReadFromFile(const std::string &path)
 {
     Clear();
-    if (File.Open(path) != TImageFile::TOpenResult::Opened)
+    return ReadOpened(File.Open(path));
+}
+
+bool TMovieReader::ReadFromDescriptor(int handle)
+{
+    Clear();
+    return ReadOpened(File.Adopt(handle));
+}
+
+bool TMovieReader::ReadOpened(TImageFile::TOpenResult opened)
+{
+    if (opened != TImageFile::TOpenResult::Opened)
         return false;
     const std::optional<TIsoBoxes::TBox> moov = Boxes.Find(Boxes.WholeFile(), FourCc("moov"));
     if (moov) {

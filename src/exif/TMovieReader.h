@@ -35,10 +35,14 @@ public:
     // Walks the file. False when it cannot be opened or read; true otherwise, also for a file
     // without a "moov" box (MovieFound tells) or with damaged boxes (what was read is kept).
     bool ReadFromFile(const std::string &path);
+    // The same for a file the caller has opened for reading; the descriptor is closed.
+    bool ReadFromDescriptor(int handle);
 
     TImageFile File; // open only inside ReadFromFile
 
 private:
+    // ReadFromFile's walk once the file is open, or not.
+    bool ReadOpened(TImageFile::TOpenResult opened);
     void ReadMovieHeader(const TByteRange &payload);
     void ReadKeyedItems(const TByteRange &meta);
     void ReadUserData(const TByteRange &udta);

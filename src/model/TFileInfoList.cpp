@@ -96,6 +96,11 @@ void TFileInfoList::Reserve(std::size_t count)
         observer->Reserve(count);
 }
 
+void TFileInfoList::RemoveObserver(IFileListObserver *observer)
+{
+    Observers.erase(std::remove(Observers.begin(), Observers.end(), observer), Observers.end());
+}
+
 void TFileInfoList::Notify(TFileInfo *record, TListChange change)
 {
     for (IFileListObserver *observer : Observers)
@@ -116,6 +121,14 @@ TFileInfo *TFileInfoList::AddRecord(std::unique_ptr<TFileInfo> owned)
     Notify(record, TListChange::lcAdded);
     for (const std::string &composed : retaken)
         Recount(composed);
+    return record;
+}
+
+TFileInfo *TFileInfoList::AddUnnamed(std::unique_ptr<TFileInfo> owned)
+{
+    TFileInfo *record = owned.get();
+    Records.push_back(std::move(owned));
+    Notify(record, TListChange::lcAdded);
     return record;
 }
 

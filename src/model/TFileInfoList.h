@@ -41,6 +41,8 @@ public:
     TFileInfo *Item(int index) const { return Records[static_cast<std::size_t>(index)].get(); }
 
     void AddObserver(IFileListObserver *observer);
+    // The observer hears of no change from here on.
+    void RemoveObserver(IFileListObserver *observer);
 
     // The list expects to hold about count records soon: makes room in its own maps and has
     // its observers make room in theirs, while it is cheap.
@@ -52,6 +54,10 @@ public:
     // composed name are numbered again and those whose name changed told lcRenamed. A done
     // record gets its composed name, without counter.
     TFileInfo *AddRecord(std::unique_ptr<TFileInfo> record);
+    // Appends and tells lcAdded without composing a new name, for a caller that rebuilds all
+    // names before anyone reads one (a list named once, right before its run): the counter
+    // would otherwise do its work twice.
+    TFileInfo *AddUnnamed(std::unique_ptr<TFileInfo> record);
     // Takes the record out, tells lcRemoved, then releases it; -1 if it is not listed.
     int RemoveRecord(TFileInfo *record);
     // Takes the record out and tells lcRemoved, as RemoveRecord does, but hands it to the

@@ -181,6 +181,11 @@ int TFileOps::SysFstat(int fd, struct stat &st)
     return ::fstat(fd, &st);
 }
 
+int TFileOps::SysOpenToRead(const char *path)
+{
+    return ::open(path, O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOFOLLOW);
+}
+
 int TFileOps::SysOpenExclusive(const char *path)
 {
     return ::open(path, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
@@ -218,6 +223,23 @@ int TFileOps::Identify(const std::string &path, TFileIdentity &identity, std::ti
         *modified = st.st_mtim.tv_sec;
     }
     return 0;
+}
+
+int TFileOps::OpenIdentified(const std::string &path, TFileIdentity &identity, std::time_t &modified)
+{
+    const int fd = SysOpenToRead(path.c_str());
+    if (fd < 0)
+        return -1;
+    struct stat st {};
+    if (SysFstat(fd, st) != 0) {
+        const int error = errno;
+        ::close(fd);
+        errno = error;
+        return -1;
+    }
+    identity = IdentityOf(st);
+    modified = st.st_mtim.tv_sec;
+    return fd;
 }
 
 bool TFileOps::Matches(const struct stat &st, const TFileIdentity &expected, TMatch match)
@@ -295,14 +317,17 @@ bool TFileOps::NeededPlaceholder(const std::string &folder) const
 // failures (EEXIST above all) say nothing about the file system and are returned.
 int TFileOps::Claim(const std::string &from, const std::string &to, TNoReplaceWay &way)
 {
-    const std::string folder = FolderKey(ParentFolder(to));
-    const auto known = Ways.find(folder);
+    // Most runs never meet a file system that refuses the flag: no folder text to make then.
+    std::string folder = Ways.empty() ? std::string() : FolderKey(ParentFolder(to));
+    const auto known = Ways.empty() ? Ways.end() : Ways.find(folder);
     way = known == Ways.end() ? TNoReplaceWay::RenameNoReplace : known->second;
     if (way == TNoReplaceWay::RenameNoReplace) {
         if (SysRenameNoReplace(from.c_str(), to.c_str()) == 0)
             return 0;
         if (!IsUnsupported(errno))
             return errno;
+        if (folder.empty())
+            folder = FolderKey(ParentFolder(to));
         way = Ways[folder] = TNoReplaceWay::LinkUnlink;
     }
     if (way == TNoReplaceWay::LinkUnlink) {

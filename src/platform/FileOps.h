@@ -48,6 +48,10 @@ public:
     // With modified, also the modification time of the file the path leads to (a link's
     // target), which costs a second call only for a link.
     int Identify(const std::string &path, TFileIdentity &identity, std::time_t *modified = nullptr);
+    // Opens the file at path for reading, never through a symbolic link (ELOOP), and gives the
+    // identity and modification time of the file opened, as Identify gives them for the path:
+    // the descriptor, or -1 with errno set. Reading through it reads the very file identified.
+    int OpenIdentified(const std::string &path, TFileIdentity &identity, std::time_t &modified);
 
     // Gives the file a new name. Fails with EEXIST when anything already bears the new name,
     // and with Changed, moving nothing, when expected is given and from no longer holds that
@@ -110,6 +114,9 @@ protected:
     virtual int SysRename(const char *from, const char *to);
     virtual int SysLstat(const char *path, struct stat &st);
     virtual int SysFstat(int fd, struct stat &st);
+    // Opens for reading without following a last-component link and without blocking on a
+    // named pipe; the descriptor or -1 with errno.
+    virtual int SysOpenToRead(const char *path);
     // A new empty file, created exclusively (O_CREAT | O_EXCL), write-only; the descriptor
     // or -1 with errno.
     virtual int SysOpenExclusive(const char *path);

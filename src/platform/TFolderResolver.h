@@ -2,7 +2,9 @@
 
 #pragma once
 
+#include <functional>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 
 // Turns a file's path into the absolute path the file system resolves it to: the folder part
@@ -17,5 +19,11 @@ public:
     std::string Resolve(const std::string &path);
 
 private:
-    std::unordered_map<std::string, std::string> Folders; // given folder text -> resolved, ending in "/"
+    // Looked up by a part of the path without copying it out first: a run asks twice per file.
+    struct TTextHash {
+        using is_transparent = void;
+        std::size_t operator()(std::string_view text) const { return std::hash<std::string_view>()(text); }
+    };
+    // given folder text -> resolved, ending in "/"
+    std::unordered_map<std::string, std::string, TTextHash, std::equal_to<>> Folders;
 };

@@ -339,4 +339,43 @@ TEST_F(CompanionGroup, SwitchedOffListsEachPhotoAloneAndLeavesTheSidecars)
     ASSERT_EQ(Batch.List().Count(), 3);
 }
 
+// The command line lists without naming and without looking for sidecars, leaving both to
+// the plan: its plan must be the one of a list named at every add, groups, counters and kept
+// names included.
+TEST_F(CompanionGroup, ASingleRunPlansAsAListNamedAtEveryAdd)
+{
+    TRenameBatch single(Ops);
+    single.SetSingleRun(true);
+    single.List().SetDatePattern("YYYYMMDD.HHMMSS");
+    AddFile("IMG_0001.xmp");
+    // The RAW alone has the date; its JPEG arrives later and takes the group's row, after
+    // IMG_0002's.
+    const std::vector<std::pair<std::string, std::optional<TDateTimeParts>>> photos = {
+        {"IMG_0001.CR2", Sept2008},    {"IMG_0002.jpg", Sept2008},       {"img_0001.jpg", std::nullopt},
+        {"IMG_0004.jpg", Jan2009},     {"20090101.000703.jpg", Jan2009}, // keeps its name: IMG_0004 counts on
+        {"IMG_0005.jpg", std::nullopt}};
+    for (const auto &[name, date] : photos) {
+        AddPhoto(name, date);
+        single.Add(NewPendingRecord(Temp.Dir(), name, date));
+    }
+    const auto shown = [](const TRunPlan &plan) {
+        Names steps;
+        for (const TPlanStep &step : plan) {
+            steps.push_back(step.Source + " -> " + step.Target + " " + std::to_string(int(step.Operation)));
+            for (const TPlanMember &member : step.Members)
+                steps.push_back("  " + member.Source + " -> " + member.Target);
+        }
+        return steps;
+    };
+    const TRunPlan plan = single.MakePlan();
+    EXPECT_EQ(shown(plan), shown(Batch.MakePlan()));
+
+    const TRunResult result = single.Perform(plan, {});
+    EXPECT_EQ(result.Succeeded, 3);
+    EXPECT_EQ(result.Ignored, 2);
+    EXPECT_EQ(FolderEntries(Temp.Dir()),
+              (Names{"20080911.140509(0002).CR2", "20080911.140509(0002).jpg", "20080911.140509(0002).xmp",
+                     "20080911.140509.jpg", "20090101.000703(0002).jpg", "20090101.000703.jpg", "IMG_0005.jpg"}));
+}
+
 } // namespace

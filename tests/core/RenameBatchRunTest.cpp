@@ -379,4 +379,46 @@ const TFaultCase FaultCases[] = {
 INSTANTIATE_TEST_SUITE_P(, RenameRunFault, testing::ValuesIn(FaultCases),
                          [](const auto &info) { return std::string(info.param.Name); });
 
+// The analysis hands its results over in the paths' order while the other cores go on: each
+// path once, with its own outcome, whichever thread built it. Enough paths that every core
+// takes part.
+TEST(AnalyseInOrder, HandsEveryResultOverOnceInThePathsOrder)
+{
+    TempFolder temp;
+    std::vector<std::string> paths;
+    std::vector<int> expected;
+    for (int i = 0; i < 600; ++i) {
+        const std::string name = "IMG_" + std::to_string(i);
+        switch (i % 3) {
+        case 0: // a JPEG without EXIF data: read, listed
+            paths.push_back(temp.Write(name + ".jpg", std::string("\xFF\xD8\xFF\xD9", 4)));
+            expected.push_back(1);
+            break;
+        case 1: // not a photo
+            paths.push_back(temp.Write(name + ".txt", "text"));
+            expected.push_back(0);
+            break;
+        default: // gone since the scan
+            paths.push_back(temp.Dir() + name + ".jpg");
+            expected.push_back(-1);
+        }
+    }
+    std::vector<std::size_t> order;
+    int lastProgress = 0;
+    TRenameBatch::AnalyseInOrder(
+        paths, [&](int done, int) { lastProgress = done; },
+        [&](std::size_t index, TRenameBatch::TAnalysis &result) {
+            order.push_back(index);
+            EXPECT_EQ(result.Outcome, expected[index]) << paths[index];
+            EXPECT_EQ(result.Record != nullptr, expected[index] == 1) << paths[index];
+            if (result.Record) {
+                EXPECT_EQ(result.Record->FullPath(), paths[index]);
+            }
+        });
+    ASSERT_EQ(order.size(), paths.size());
+    for (std::size_t i = 0; i < order.size(); ++i)
+        ASSERT_EQ(order[i], i);
+    EXPECT_EQ(lastProgress, 600);
+}
+
 } // namespace
