@@ -87,8 +87,7 @@ void TFileInfoList::AddObserver(IFileListObserver *observer)
 
 void TFileInfoList::Reserve(std::size_t count)
 {
-    if (count > Records.capacity())
-        Records.reserve(std::max(count, 2 * Records.capacity()));
+    ReserveAhead(Records, count);
     ReserveAhead(NameCounter, count);
     if (CountedNamesCurrent)
         ReserveAhead(CountedNames, count);

@@ -174,8 +174,7 @@ Qt::ItemFlags TFileListModel::flags(const QModelIndex &index) const
 
 void TFileListModel::Reserve(std::size_t count)
 {
-    if (count > Rows.capacity())
-        Rows.reserve(std::max(count, 2 * Rows.capacity()));
+    ReserveAhead(Rows, count);
     ReserveAhead(RowOf, count);
 }
 

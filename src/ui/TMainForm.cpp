@@ -838,9 +838,11 @@ void TMainForm::acJoinFileExecute()
                               : dlgOpenFile->exec() == QDialog::Accepted ? dlgOpenFile->selectedFiles()
                                                                          : QStringList();
     // A video picked while videos are not taken is left alone, as in a folder.
+    std::vector<std::string> picked;
     for (const QString &file : files)
         if (IsMediaExtension(ExtensionOf(LocalPath(file)), chkVideos->isChecked()))
-            QueueFile(LocalPath(file));
+            picked.push_back(LocalPath(file));
+    QueueFiles(picked);
 }
 
 void TMainForm::acRemoveExecute()
@@ -870,8 +872,7 @@ void TMainForm::AddFolder(const std::string &directory, bool includeSubdirs)
         ScanDirectory(directory, MediaExtensions(chkVideos->isChecked()), includeSubdirs, found);
         ScanCancelled = false;
         // Also after a cancel: what was found up to then is queued.
-        ParseThread->SetActive(true);
-        FileQueue->Push(found);
+        QueueFiles(found);
     }
     lv->UpdateCounts();
 }
@@ -891,7 +892,7 @@ void TMainForm::OpenPaths(const QStringList &paths)
         if (item.isDir())
             AddFolder(TDirectoryScanner::FolderText(local), includeSubdirs);
         else if (item.isFile() && IsMediaExtension(ExtensionOf(local), chkVideos->isChecked()))
-            QueueFile(local);
+            QueueFiles({local});
         else
             skipped << path;
     }
@@ -956,13 +957,15 @@ void TMainForm::WMDropFiles(const QStringList &paths)
 {
     // Every path is taken whole, however long.
     int ignored = 0;
+    std::vector<std::string> dropped;
     for (const QString &path : paths) {
-        const std::string local = LocalPath(path);
+        std::string local = LocalPath(path);
         if (!local.empty() && IsDroppable(local, chkVideos->isChecked()))
-            QueueFile(local);
+            dropped.push_back(std::move(local));
         else
             ++ignored;
     }
+    QueueFiles(dropped);
     if (ignored > 0)
         ShowMessageBox(QString::asprintf("本软件只处理JPEG文件，你拖放的%d个非Jpeg文件已经被忽略！", ignored),
                        QMessageBox::Information);
@@ -984,10 +987,13 @@ void TMainForm::dropEvent(QDropEvent *event)
     RunGuarded([this, &paths] { WMDropFiles(paths); });
 }
 
-void TMainForm::QueueFile(const std::string &path)
+void TMainForm::QueueFiles(const std::vector<std::string> &paths)
 {
+    // Nothing to add leaves the worker as it is (switched off after a cancel).
+    if (paths.empty())
+        return;
     ParseThread->SetActive(true);
-    FileQueue->Push(std::make_unique<TFileNameObject>(path));
+    FileQueue->Push(paths);
 }
 
 void TMainForm::ApplyNamingSetting(const std::function<void()> &apply)

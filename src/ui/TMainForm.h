@@ -285,8 +285,8 @@ private:
     // Idle after input: the rules run, except while a message box is open, which (as on the
     // platform the program comes from) runs its own loop without idle processing.
     void ApplicationIdle();
-    // Switches the worker on and queues one path for it.
-    void QueueFile(const std::string &path);
+    // Switches the worker on and queues the paths for it, in their order; none, nothing.
+    void QueueFiles(const std::vector<std::string> &paths);
     // Locks the controls and marks the window busy for a run, an undo or a folder scan; the
     // guard returned unlocks them however the operation ends, also by an error, then calls
     // after.
