@@ -930,19 +930,41 @@ void TMainForm::ScanDirectory(const std::string &directory, const std::vector<st
     const QString caption = QStringLiteral("正在扫描文件，请稍侯......");
     // The scan only writes into the status window; it is seen while the window is up for
     // the analysis of earlier files, and its cancel button then stops the scan.
+    // While it is shown, a full turn of the events at every entry and every photo found written,
+    // so that its cancel stops the scan at the next entry. While it is hidden, the window only
+    // has to stay live (posted events at every entry, a full turn every EventsMs) and the last
+    // photo found is written at the end: a full turn and a text at every entry were most of
+    // the time a large scan took.
+    const std::function<void()> pacedEvents = PacedEvents();
+    std::string unshown;
+    const auto show = [this, &caption](const std::string &path) {
+        WaitingForm->ShowStatus(caption, QStringLiteral("找到图片文件:") + DisplayPath(path), [this] { CancelScan(); });
+    };
     int unreadable = 0;
     QString firstUnreadable;
     TDirectoryScanner scanner(extensions, includeSubdirs,
-                              {[this] { return ScanCancelled; }, [] { QCoreApplication::processEvents(); },
-                               [this, &caption](const std::string &path) {
-                                   WaitingForm->ShowStatus(caption, QStringLiteral("找到图片文件:") + DisplayPath(path),
-                                                           [this] { CancelScan(); });
+                              {[this] { return ScanCancelled; },
+                               [this, &pacedEvents] {
+                                   if (WaitingForm->isVisible())
+                                       QCoreApplication::processEvents();
+                                   else
+                                       pacedEvents();
+                               },
+                               [this, &show, &unshown](const std::string &path) {
+                                   if (WaitingForm->isHidden()) {
+                                       unshown = path;
+                                       return;
+                                   }
+                                   unshown.clear();
+                                   show(path);
                                },
                                [&](const std::string &path, int) {
                                    if (unreadable++ == 0)
                                        firstUnreadable = DisplayPath(path);
                                }});
     scanner.Scan(directory, found);
+    if (!unshown.empty())
+        show(unshown);
     // A folder or file that cannot be read is said, never passed over in silence.
     if (unreadable > 0)
         SetStatusText(0, QStringLiteral("有%1个文件夹或文件无法读取，例如：%2").arg(unreadable).arg(firstUnreadable));
