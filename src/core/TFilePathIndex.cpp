@@ -31,7 +31,7 @@ void TFilePathIndex::ItemChanged(TFileInfo *record, TListChange change)
     }
 }
 
-void TFilePathIndex::Reserve(std::size_t count)
+void TFilePathIndex::AddingBegins(std::size_t count)
 {
     // A rehash moves the entries that Contains reads from another thread.
     const std::lock_guard<std::mutex> guard(PathLock);

@@ -28,7 +28,7 @@
 class TFilePathIndex : public IFileListObserver {
 public:
     void ItemChanged(TFileInfo *record, TListChange change) override;
-    void Reserve(std::size_t count) override;
+    void AddingBegins(std::size_t count) override;
     // Files the record under its current full path and identity, in place of the old ones.
     void RecordMoved(TFileInfo *record);
     // True when a listed record has exactly this full path. Any thread.

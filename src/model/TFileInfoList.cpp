@@ -85,14 +85,20 @@ void TFileInfoList::AddObserver(IFileListObserver *observer)
         Observers.push_back(observer);
 }
 
-void TFileInfoList::Reserve(std::size_t count)
+void TFileInfoList::BeginAdding(std::size_t count)
 {
     ReserveAhead(Records, count);
     ReserveAhead(NameCounter, count);
     if (CountedNamesCurrent)
         ReserveAhead(CountedNames, count);
     for (IFileListObserver *observer : Observers)
-        observer->Reserve(count);
+        observer->AddingBegins(count);
+}
+
+void TFileInfoList::EndAdding()
+{
+    for (IFileListObserver *observer : Observers)
+        observer->AddingEnded();
 }
 
 void TFileInfoList::RemoveObserver(IFileListObserver *observer)

@@ -652,6 +652,18 @@ void TMainForm::ItemChanged(TFileInfo *record, TListChange change)
         lvModel->ItemChanged(record, change);
 }
 
+void TMainForm::AddingBegins(std::size_t count)
+{
+    if (lvModel)
+        lvModel->AddingBegins(count);
+}
+
+void TMainForm::AddingEnded()
+{
+    if (lvModel)
+        lvModel->AddingEnded();
+}
+
 void TMainForm::CancelRun()
 {
     RunCancelled = true;

@@ -132,6 +132,8 @@ public:
 
     // Hands every change of the work list on to the file list view's rows.
     void ItemChanged(TFileInfo *record, TListChange change) override;
+    void AddingBegins(std::size_t count) override;
+    void AddingEnded() override;
     // The progress dialog's cancel during a run: the run stops before its next record.
     void CancelRun();
     // How long the window works, while it makes a run's plan or runs or undoes files, between
