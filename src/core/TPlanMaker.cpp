@@ -65,10 +65,10 @@ TPlanStep TPlanMaker::StepOf(TFileInfo *record) const
     TPlanStep step;
     step.Record = record;
     step.Source = record->FullPath();
-    step.TargetFolder = List.TargetFolder(*record);
-    if (!record->NewFolder.empty() && step.TargetFolder != record->Dir)
+    const std::string folder = List.TargetFolder(*record);
+    if (!record->NewFolder.empty() && folder != record->Dir)
         step.NewFolders = record->NewFolder;
-    step.Target = step.TargetFolder + record->NewFileName();
+    step.Target = folder + record->NewFileName();
     step.Operation = SameTextBlind(step.Source, step.Target) ? TPlanOperation::poLeaveAlone
                      : List.GetSaveDir().empty()             ? TPlanOperation::poRename
                                                              : TPlanOperation::poCopy;
@@ -80,6 +80,6 @@ TPlanStep TPlanMaker::StepOf(TFileInfo *record) const
     }
     for (TCompanion &member : record->Companions)
         step.Members.push_back(
-            {&member, record->Dir + member.Name, step.TargetFolder + record->NewBaseName + member.Suffix});
+            {&member, record->Dir + member.Name, folder + record->NewBaseName + member.Suffix});
     return step;
 }

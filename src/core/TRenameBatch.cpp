@@ -229,6 +229,16 @@ TFailure TRenameBatch::StartJournal(const std::string &path, bool replace)
 
 TRunResult TRenameBatch::Perform(const TRunPlan &plan, const TRunCallbacks &callbacks)
 {
+    return Run(plan, nullptr, callbacks);
+}
+
+TRunResult TRenameBatch::Perform(TRunPlan &&plan, const TRunCallbacks &callbacks)
+{
+    return Run(plan, &plan, callbacks);
+}
+
+TRunResult TRenameBatch::Run(const TRunPlan &plan, TRunPlan *spent, const TRunCallbacks &callbacks)
+{
     // Taken out of the batch for the run: whatever happens, it is closed afterwards.
     const std::unique_ptr<TJournalFile> journal = std::move(RunJournal);
     TFailure journalFailure;
@@ -254,7 +264,7 @@ TRunResult TRenameBatch::Perform(const TRunPlan &plan, const TRunCallbacks &call
                           callbacks.StepDone(step, stepResult, position, total);
                   },
                   [&] { return !journal || written(journal->Sync()); }});
-    TRunResult result = run.Execute(plan);
+    TRunResult result = spent ? run.Execute(std::move(*spent)) : run.Execute(plan);
     result.JournalFailure = journalFailure;
     // Moved, not copied: a copy of 100,000 entries held the window for a tenth of a second. A
     // single run's list is thrown away after it, so it keeps nothing to undo from memory.
@@ -356,7 +366,8 @@ TUndoResult TRenameBatch::Undo(const TUndoCallbacks &callbacks)
             unsynced = 0;
         }
     };
-    TUndoRun undo(Journal, FileOps,
+    // Moved, not copied: the undo hands back what it leaves in Remaining.
+    TUndoRun undo(std::move(Journal), FileOps,
                   {callbacks.HandleEvents, callbacks.Cancelled,
                    [&](const TRunJournalEntry &entry, const TFailure &failure, int position, int total) {
                        TFileInfo *record = nullptr;
@@ -373,6 +384,6 @@ TUndoResult TRenameBatch::Undo(const TUndoCallbacks &callbacks)
     if (marks.IsOpen() && !markFailure.Failed() && unsynced > 0)
         markFailure = marks.Sync();
     result.MarkFailure = markFailure;
-    Journal = result.Remaining;
+    Journal = std::move(result.Remaining);
     return result;
 }

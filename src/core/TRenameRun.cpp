@@ -23,7 +23,8 @@ std::string FolderOf(const std::string &path)
 TFailure TRenameRun::MakeFolders(const TPlanStep &step, TRunResult &result, bool &stop)
 {
     const std::string &wanted = step.NewFolders;
-    const std::string base = step.TargetFolder.substr(0, step.TargetFolder.size() - wanted.size());
+    const std::string targetFolder = FolderOf(step.Target);
+    const std::string base = targetFolder.substr(0, targetFolder.size() - wanted.size());
     for (std::size_t slash = wanted.find('/'); slash != std::string::npos; slash = wanted.find('/', slash + 1)) {
         const std::string folder = base + wanted.substr(0, slash);
         if (ReadyFolders.count(folder) != 0)
@@ -120,7 +121,30 @@ void TRenameRun::Withdraw(std::vector<TPreparedStep>::iterator from, std::vector
         Withdraw(*from);
 }
 
+namespace {
+
+// Frees the step's texts; a move or a clear would keep their buffers.
+void LetGo(TPlanStep &step)
+{
+    std::string().swap(step.Source);
+    std::string().swap(step.NewFolders);
+    std::string().swap(step.Target);
+    std::vector<TPlanMember>().swap(step.Members);
+}
+
+} // namespace
+
 TRunResult TRenameRun::Execute(const TRunPlan &plan)
+{
+    return Run(plan, nullptr);
+}
+
+TRunResult TRenameRun::Execute(TRunPlan &&plan)
+{
+    return Run(plan, &plan);
+}
+
+TRunResult TRenameRun::Run(const TRunPlan &plan, TRunPlan *spent)
 {
     TRunResult result;
     result.Total = static_cast<int>(plan.size());
@@ -147,6 +171,8 @@ TRunResult TRenameRun::Execute(const TRunPlan &plan)
             }
             ++position;
             stop = PerformStep(plan[i], prepared[i - first], position, result);
+            if (spent)
+                LetGo((*spent)[i]);
             if (stop) {
                 result.Cancelled = true;
                 Withdraw(prepared.begin() + std::ptrdiff_t(i - first + 1), prepared.end());

@@ -87,8 +87,13 @@ public:
     TRenameRun(TFileOps &fileOps, TCallbacks callbacks);
 
     TRunResult Execute(const TRunPlan &plan);
+    // The same, letting go of each step's texts once the step is done: a long plan's paths
+    // make room for the journal's as the run goes, instead of both being held at its end.
+    TRunResult Execute(TRunPlan &&plan);
 
 private:
+    // spent: the plan itself, whose done steps are emptied; nullptr keeps them.
+    TRunResult Run(const TRunPlan &plan, TRunPlan *spent);
     // A batch's step once announced: the journal entries of its operations (the record's,
     // then each companion's), or why its date folders failed.
     struct TPreparedStep {

@@ -772,7 +772,7 @@ void TMainForm::acRunExecute()
             QDir().mkpath(QFileInfo(DisplayPath(journal)).path());
             Batch->StartJournal(journal, true);
             result = Batch->Perform(
-                plan, {PacedEvents(), [this] { return RunCancelled; },
+                std::move(plan), {PacedEvents(), [this] { return RunCancelled; },
                        [this](const TPlanStep &step, const TStepResult &stepResult, int position, int total) {
                            RowsPacer->Changed();
                            lvModel->UpdateRow(step.Record, stepResult.Outcome);
