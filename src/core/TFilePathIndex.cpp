@@ -41,16 +41,6 @@ void TFilePathIndex::Reserve(std::size_t count)
     ReserveAhead(FiledAs, count);
 }
 
-void TFilePathIndex::RecordMoved(TFileInfo *record)
-{
-    // One step for a reader on another thread: the record is never seen under neither path.
-    const std::lock_guard<std::mutex> guard(PathLock);
-    if (FiledAs.find(record) == FiledAs.end())
-        return; // not listed: nothing to re-file
-    Erase(record);
-    Insert(record);
-}
-
 bool TFilePathIndex::Contains(std::string_view path) const
 {
     const std::lock_guard<std::mutex> guard(PathLock);
@@ -131,4 +121,49 @@ void TFilePathIndex::Erase(const TFileInfo *record)
     Unfile(RecordsOfStem, filed->second.Stem, record);
     Unfile(RecordsOfFile, filed->second.File, record);
     FiledAs.erase(filed);
+}
+
+namespace {
+
+// Files the record under key instead of under entry. A run moves every record it renames, so
+// the usual case is cheap: a key held by this record alone keeps its entry, which takes the
+// new key without a new allocation, and an unchanged key (a renamed file's device and inode)
+// is left as it is.
+template <typename Map>
+void Refile(Map &map, typename Map::value_type *&entry, TFileInfo *record, typename Map::key_type key)
+{
+    if (entry && entry->first == key)
+        return;
+    if (entry && entry->second.First == record && entry->second.Rest.empty()) {
+        auto node = map.extract(map.find(entry->first));
+        node.key() = std::move(key);
+        const auto placed = map.insert(std::move(node));
+        if (!placed.inserted)
+            placed.position->second.Add(record);
+        entry = &*placed.position;
+        return;
+    }
+    Unfile(map, entry, record);
+    entry = &*map.try_emplace(std::move(key)).first;
+    entry->second.Add(record);
+}
+
+} // namespace
+
+void TFilePathIndex::RecordMoved(TFileInfo *record)
+{
+    // One step for a reader on another thread: the record is never seen under neither path.
+    const std::lock_guard<std::mutex> guard(PathLock);
+    const auto filed = FiledAs.find(record);
+    if (filed == FiledAs.end())
+        return; // not listed: nothing to re-file
+    TFiled &at = filed->second;
+    Refile(RecordsAtPath, at.Path, record, record->FullPath());
+    Refile(RecordsOfStem, at.Stem, record, StemKey(record->Dir, record->BaseName));
+    if (record->Identity.Known()) {
+        Refile(RecordsOfFile, at.File, record, {record->Identity.Device, record->Identity.Inode});
+    } else {
+        Unfile(RecordsOfFile, at.File, record);
+        at.File = nullptr;
+    }
 }

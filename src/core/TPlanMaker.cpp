@@ -79,7 +79,6 @@ TPlanStep TPlanMaker::StepOf(TFileInfo *record) const
         step.Refusal = TFailure::Of(TFailReason::frNoFileDate);
     }
     for (TCompanion &member : record->Companions)
-        step.Members.push_back(
-            {&member, record->Dir + member.Name, folder + record->NewBaseName + member.Suffix});
+        step.Members.push_back({&member, record->Dir + member.Name, folder + record->NewBaseName + member.Suffix});
     return step;
 }

@@ -771,14 +771,15 @@ void TMainForm::acRunExecute()
             const std::string journal = JournalPath();
             QDir().mkpath(QFileInfo(DisplayPath(journal)).path());
             Batch->StartJournal(journal, true);
-            result = Batch->Perform(
-                std::move(plan), {PacedEvents(), [this] { return RunCancelled; },
-                       [this](const TPlanStep &step, const TStepResult &stepResult, int position, int total) {
-                           RowsPacer->Changed();
-                           lvModel->UpdateRow(step.Record, stepResult.Outcome);
-                           ReportProgress(QStringLiteral("正在转换保存文件，请稍候......"),
-                                          step.Record->NewNameInFolder(), position, total);
-                       }});
+            result =
+                Batch->Perform(std::move(plan),
+                               {PacedEvents(), [this] { return RunCancelled; },
+                                [this](const TPlanStep &step, const TStepResult &stepResult, int position, int total) {
+                                    RowsPacer->Changed();
+                                    lvModel->UpdateRow(step.Record, stepResult.Outcome);
+                                    ReportProgress(QStringLiteral("正在转换保存文件，请稍候......"),
+                                                   step.Record->NewNameInFolder(), position, total);
+                                }});
         }
     }
     QString summary = QStringLiteral("操作已经完成，一共是%1个，其中成功%2个，忽略%3个，失败%4个。")
