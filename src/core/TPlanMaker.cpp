@@ -18,8 +18,25 @@ TPlanMaker::TPlanMaker(TFileInfoList &list, TCompanionFinder *sidecars, TFileOps
 
 bool TPlanMaker::Continue(std::size_t count)
 {
+    return Advance(count, TPhase::Done);
+}
+
+bool TPlanMaker::GiveNames(std::size_t count)
+{
+    return Advance(count, TPhase::Steps);
+}
+
+void TPlanMaker::StepsOf(std::size_t first, std::size_t last, TRunPlan &steps) const
+{
+    steps.clear();
+    for (std::size_t i = first; i < last; ++i)
+        steps.push_back(StepOf(List.Item(static_cast<int>(i))));
+}
+
+bool TPlanMaker::Advance(std::size_t count, TPhase until)
+{
     const auto records = static_cast<std::size_t>(List.Count());
-    while (Phase != TPhase::Done && count > 0) {
+    while (Phase < until && count > 0) {
         switch (Phase) {
         case TPhase::Sidecars: {
             if (!Sidecars)
@@ -42,11 +59,12 @@ bool TPlanMaker::Continue(std::size_t count)
             if (given) {
                 Phase = TPhase::Steps;
                 Next = 0;
-                Plan.reserve(records);
             }
             break;
         }
         case TPhase::Steps: {
+            if (Next == 0)
+                Plan.reserve(records);
             for (const std::size_t end = std::min(records, Next + count); Next < end; ++Next, --count)
                 Plan.push_back(StepOf(List.Item(static_cast<int>(Next))));
             if (Next == records)
@@ -57,7 +75,7 @@ bool TPlanMaker::Continue(std::size_t count)
             break;
         }
     }
-    return Phase == TPhase::Done;
+    return Phase >= until;
 }
 
 TPlanStep TPlanMaker::StepOf(TFileInfo *record) const

@@ -229,15 +229,23 @@ TFailure TRenameBatch::StartJournal(const std::string &path, bool replace)
 
 TRunResult TRenameBatch::Perform(const TRunPlan &plan, const TRunCallbacks &callbacks)
 {
-    return Run(plan, nullptr, callbacks);
+    return Run(
+        plan.size(), [&plan](std::size_t first, std::size_t) { return plan.data() + first; }, callbacks);
 }
 
-TRunResult TRenameBatch::Perform(TRunPlan &&plan, const TRunCallbacks &callbacks)
+TRunResult TRenameBatch::Perform(const TPlanMaker &maker, const TRunCallbacks &callbacks)
 {
-    return Run(plan, &plan, callbacks);
+    TRunPlan batch;
+    return Run(
+        maker.StepCount(),
+        [&maker, &batch](std::size_t first, std::size_t last) {
+            maker.StepsOf(first, last, batch);
+            return batch.data();
+        },
+        callbacks);
 }
 
-TRunResult TRenameBatch::Run(const TRunPlan &plan, TRunPlan *spent, const TRunCallbacks &callbacks)
+TRunResult TRenameBatch::Run(std::size_t total, const TRenameRun::TStepsOf &stepsOf, const TRunCallbacks &callbacks)
 {
     // Taken out of the batch for the run: whatever happens, it is closed afterwards.
     const std::unique_ptr<TJournalFile> journal = std::move(RunJournal);
@@ -264,7 +272,7 @@ TRunResult TRenameBatch::Run(const TRunPlan &plan, TRunPlan *spent, const TRunCa
                           callbacks.StepDone(step, stepResult, position, total);
                   },
                   [&] { return !journal || written(journal->Sync()); }});
-    TRunResult result = spent ? run.Execute(std::move(*spent)) : run.Execute(plan);
+    TRunResult result = run.Execute(total, stepsOf);
     result.JournalFailure = journalFailure;
     // Moved, not copied: a copy of 100,000 entries held the window for a tenth of a second. A
     // single run's list is thrown away after it, so it keeps nothing to undo from memory.

@@ -63,15 +63,15 @@ bool NeedsOperation(const TPlanStep &step)
 
 } // namespace
 
-bool TRenameRun::AnnounceBatch(const TRunPlan &plan, std::size_t first, std::size_t last, TRunResult &result,
+bool TRenameRun::AnnounceBatch(const TPlanStep *steps, std::size_t count, TRunResult &result,
                                std::vector<TPreparedStep> &prepared)
 {
-    prepared.assign(last - first, {});
-    for (std::size_t i = first; i < last; ++i) {
-        const TPlanStep &step = plan[i];
+    prepared.assign(count, {});
+    for (std::size_t i = 0; i < count; ++i) {
+        const TPlanStep &step = steps[i];
         if (!NeedsOperation(step))
             continue;
-        TPreparedStep &ready = prepared[i - first];
+        TPreparedStep &ready = prepared[i];
         bool stop = false;
         // The folders come first, so that undo, going backwards, takes the photo out of them
         // before it removes them.
@@ -121,61 +121,42 @@ void TRenameRun::Withdraw(std::vector<TPreparedStep>::iterator from, std::vector
         Withdraw(*from);
 }
 
-namespace {
-
-// Frees the step's texts; a move or a clear would keep their buffers.
-void LetGo(TPlanStep &step)
-{
-    std::string().swap(step.Source);
-    std::string().swap(step.NewFolders);
-    std::string().swap(step.Target);
-    std::vector<TPlanMember>().swap(step.Members);
-}
-
-} // namespace
-
 TRunResult TRenameRun::Execute(const TRunPlan &plan)
 {
-    return Run(plan, nullptr);
+    return Execute(plan.size(), [&plan](std::size_t first, std::size_t) { return plan.data() + first; });
 }
 
-TRunResult TRenameRun::Execute(TRunPlan &&plan)
-{
-    return Run(plan, &plan);
-}
-
-TRunResult TRenameRun::Run(const TRunPlan &plan, TRunPlan *spent)
+TRunResult TRenameRun::Execute(std::size_t total, const TStepsOf &stepsOf)
 {
     TRunResult result;
-    result.Total = static_cast<int>(plan.size());
+    result.Total = static_cast<int>(total);
     // One operation per step in the usual case: no growing copies of the journal on the way.
-    result.Journal.reserve(plan.size());
+    result.Journal.reserve(total);
     int position = 0;
     std::vector<TPreparedStep> prepared;
     bool stop = false;
-    for (std::size_t first = 0; first < plan.size() && !stop; first += kJournalBatch) {
-        const std::size_t last = std::min(plan.size(), first + kJournalBatch);
-        if (!AnnounceBatch(plan, first, last, result, prepared)) {
+    for (std::size_t first = 0; first < total && !stop; first += kJournalBatch) {
+        const std::size_t count = std::min(total - first, kJournalBatch);
+        const TPlanStep *steps = stepsOf(first, first + count);
+        if (!AnnounceBatch(steps, count, result, prepared)) {
             // The journal cannot be written, or made durable: nothing of this batch begins.
             result.Cancelled = true;
             break;
         }
-        for (std::size_t i = first; i < last && !stop; ++i) {
+        for (std::size_t i = 0; i < count && !stop; ++i) {
             if (Callbacks.HandleEvents)
                 Callbacks.HandleEvents();
             if (Callbacks.Cancelled && Callbacks.Cancelled()) {
                 result.Cancelled = true;
-                Withdraw(prepared.begin() + std::ptrdiff_t(i - first), prepared.end());
+                Withdraw(prepared.begin() + std::ptrdiff_t(i), prepared.end());
                 stop = true;
                 break;
             }
             ++position;
-            stop = PerformStep(plan[i], prepared[i - first], position, result);
-            if (spent)
-                LetGo((*spent)[i]);
+            stop = PerformStep(steps[i], prepared[i], position, result);
             if (stop) {
                 result.Cancelled = true;
-                Withdraw(prepared.begin() + std::ptrdiff_t(i - first + 1), prepared.end());
+                Withdraw(prepared.begin() + std::ptrdiff_t(i + 1), prepared.end());
             }
         }
     }

@@ -87,13 +87,13 @@ public:
     TRenameRun(TFileOps &fileOps, TCallbacks callbacks);
 
     TRunResult Execute(const TRunPlan &plan);
-    // The same, letting go of each step's texts once the step is done: a long plan's paths
-    // make room for the journal's as the run goes, instead of both being held at its end.
-    TRunResult Execute(TRunPlan &&plan);
+    // Gives the steps [first, last) of a plan, in order; they stay valid until the next call.
+    using TStepsOf = std::function<const TPlanStep *(std::size_t first, std::size_t last)>;
+    // The same for a plan of total steps given a batch at a time, so that a long plan is never
+    // held whole beside the journal the run fills.
+    TRunResult Execute(std::size_t total, const TStepsOf &stepsOf);
 
 private:
-    // spent: the plan itself, whose done steps are emptied; nullptr keeps them.
-    TRunResult Run(const TRunPlan &plan, TRunPlan *spent);
     // A batch's step once announced: the journal entries of its operations (the record's,
     // then each companion's), or why its date folders failed.
     struct TPreparedStep {
@@ -102,9 +102,9 @@ private:
         std::size_t Begun = 0; // Entries before this one have begun
     };
 
-    // Makes the date folders and announces the operations of plan[first, last), then flushes.
+    // Makes the date folders and announces the operations of a batch's steps, then flushes.
     // False when the journal asked to stop.
-    bool AnnounceBatch(const TRunPlan &plan, std::size_t first, std::size_t last, TRunResult &result,
+    bool AnnounceBatch(const TPlanStep *steps, std::size_t count, TRunResult &result,
                        std::vector<TPreparedStep> &prepared);
     // The intent of one rename or copy, its paths resolved.
     TRunJournalEntry Intent(const std::string &source, const std::string &target, const TFileIdentity &expected,
