@@ -2,8 +2,8 @@
 
 #include "core/TJournalFile.h"
 
-#include <charconv>
 #include <cerrno>
+#include <charconv>
 #include <fstream>
 #include <sstream>
 
@@ -196,8 +196,7 @@ TFailure TJournalFile::Sync()
 TFailure TJournalFile::Announce(const TRunJournalEntry &intent)
 {
     // Waits for the next line written or the Sync before the operation: a run announces a
-    // whole batch before it begins the first, and one write for the batch costs a thousandth
-    // of a write per line.
+    // whole batch before it begins the first, in one write instead of one per line.
     Pending += "I ";
     Pending += intent.Operation == TRunOperation::roRename ? 'R' : 'C';
     Pending += ' ';

@@ -15,8 +15,8 @@
 // run killed at any point leaves a journal that names every operation that may have happened
 // (the header and a folder's line are made durable at once). Intent lines wait in memory and
 // go to the file with the next line or Sync, in one write; every other line is written when
-// given, so that an operation's outcome is in the file before the next one begins. An undo appends a line per step
-// it completed, so undoing the same journal again skips those steps.
+// given, so that an operation's outcome is in the file before the next one begins. An undo
+// appends a line per step it completed, so undoing the same journal again skips those steps.
 //
 // Lines, fields separated by one space, paths absolute (folders resolved by the file system)
 // and percent-escaped (every byte up to the space, DEL and "%" as %XX) so that any name fits:

@@ -121,11 +121,6 @@ void TRenameRun::Withdraw(std::vector<TPreparedStep>::iterator from, std::vector
         Withdraw(*from);
 }
 
-TRunResult TRenameRun::Execute(const TRunPlan &plan)
-{
-    return Execute(plan.size(), [&plan](std::size_t first, std::size_t) { return plan.data() + first; });
-}
-
 TRunResult TRenameRun::Execute(std::size_t total, const TStepsOf &stepsOf)
 {
     TRunResult result;

@@ -86,10 +86,9 @@ public:
 
     TRenameRun(TFileOps &fileOps, TCallbacks callbacks);
 
-    TRunResult Execute(const TRunPlan &plan);
     // Gives the steps [first, last) of a plan, in order; they stay valid until the next call.
     using TStepsOf = std::function<const TPlanStep *(std::size_t first, std::size_t last)>;
-    // The same for a plan of total steps given a batch at a time, so that a long plan is never
+    // Performs a plan of total steps, taken a batch at a time, so that a long plan need not be
     // held whole beside the journal the run fills.
     TRunResult Execute(std::size_t total, const TStepsOf &stepsOf);
 
