@@ -91,4 +91,7 @@ private:
     // Records per folder and upper-cased stem, in the order they were filed.
     TByText RecordsOfStem;
     std::unordered_map<const TFileInfo *, TFiled> FiledAs;
+    // RecordMoved builds each new key here; a key it replaces leaves its memory here for the
+    // next, so that a run moving 100,000 records allocates no key text.
+    std::string MovedKey;
 };

@@ -23,7 +23,8 @@ std::string FolderOf(const std::string &path)
 TFailure TRenameRun::MakeFolders(const TPlanStep &step, TRunResult &result, bool &stop)
 {
     const std::string &wanted = step.NewFolders;
-    const std::string base = step.TargetFolder.substr(0, step.TargetFolder.size() - wanted.size());
+    const std::string targetFolder = FolderOf(step.Target);
+    const std::string base = targetFolder.substr(0, targetFolder.size() - wanted.size());
     for (std::size_t slash = wanted.find('/'); slash != std::string::npos; slash = wanted.find('/', slash + 1)) {
         const std::string folder = base + wanted.substr(0, slash);
         if (ReadyFolders.count(folder) != 0)
@@ -62,15 +63,15 @@ bool NeedsOperation(const TPlanStep &step)
 
 } // namespace
 
-bool TRenameRun::AnnounceBatch(const TRunPlan &plan, std::size_t first, std::size_t last, TRunResult &result,
+bool TRenameRun::AnnounceBatch(const TPlanStep *steps, std::size_t count, TRunResult &result,
                                std::vector<TPreparedStep> &prepared)
 {
-    prepared.assign(last - first, {});
-    for (std::size_t i = first; i < last; ++i) {
-        const TPlanStep &step = plan[i];
+    prepared.assign(count, {});
+    for (std::size_t i = 0; i < count; ++i) {
+        const TPlanStep &step = steps[i];
         if (!NeedsOperation(step))
             continue;
-        TPreparedStep &ready = prepared[i - first];
+        TPreparedStep &ready = prepared[i];
         bool stop = false;
         // The folders come first, so that undo, going backwards, takes the photo out of them
         // before it removes them.
@@ -120,36 +121,37 @@ void TRenameRun::Withdraw(std::vector<TPreparedStep>::iterator from, std::vector
         Withdraw(*from);
 }
 
-TRunResult TRenameRun::Execute(const TRunPlan &plan)
+TRunResult TRenameRun::Execute(std::size_t total, const TStepsOf &stepsOf)
 {
     TRunResult result;
-    result.Total = static_cast<int>(plan.size());
+    result.Total = static_cast<int>(total);
     // One operation per step in the usual case: no growing copies of the journal on the way.
-    result.Journal.reserve(plan.size());
+    result.Journal.reserve(total);
     int position = 0;
     std::vector<TPreparedStep> prepared;
     bool stop = false;
-    for (std::size_t first = 0; first < plan.size() && !stop; first += kJournalBatch) {
-        const std::size_t last = std::min(plan.size(), first + kJournalBatch);
-        if (!AnnounceBatch(plan, first, last, result, prepared)) {
+    for (std::size_t first = 0; first < total && !stop; first += kJournalBatch) {
+        const std::size_t count = std::min(total - first, kJournalBatch);
+        const TPlanStep *steps = stepsOf(first, first + count);
+        if (!AnnounceBatch(steps, count, result, prepared)) {
             // The journal cannot be written, or made durable: nothing of this batch begins.
             result.Cancelled = true;
             break;
         }
-        for (std::size_t i = first; i < last && !stop; ++i) {
+        for (std::size_t i = 0; i < count && !stop; ++i) {
             if (Callbacks.HandleEvents)
                 Callbacks.HandleEvents();
             if (Callbacks.Cancelled && Callbacks.Cancelled()) {
                 result.Cancelled = true;
-                Withdraw(prepared.begin() + std::ptrdiff_t(i - first), prepared.end());
+                Withdraw(prepared.begin() + std::ptrdiff_t(i), prepared.end());
                 stop = true;
                 break;
             }
             ++position;
-            stop = PerformStep(plan[i], prepared[i - first], position, result);
+            stop = PerformStep(steps[i], prepared[i], position, result);
             if (stop) {
                 result.Cancelled = true;
-                Withdraw(prepared.begin() + std::ptrdiff_t(i - first + 1), prepared.end());
+                Withdraw(prepared.begin() + std::ptrdiff_t(i + 1), prepared.end());
             }
         }
     }

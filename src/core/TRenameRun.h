@@ -86,7 +86,11 @@ public:
 
     TRenameRun(TFileOps &fileOps, TCallbacks callbacks);
 
-    TRunResult Execute(const TRunPlan &plan);
+    // Gives the steps [first, last) of a plan, in order; they stay valid until the next call.
+    using TStepsOf = std::function<const TPlanStep *(std::size_t first, std::size_t last)>;
+    // Performs a plan of total steps, taken a batch at a time, so that a long plan need not be
+    // held whole beside the journal the run fills.
+    TRunResult Execute(std::size_t total, const TStepsOf &stepsOf);
 
 private:
     // A batch's step once announced: the journal entries of its operations (the record's,
@@ -97,9 +101,9 @@ private:
         std::size_t Begun = 0; // Entries before this one have begun
     };
 
-    // Makes the date folders and announces the operations of plan[first, last), then flushes.
+    // Makes the date folders and announces the operations of a batch's steps, then flushes.
     // False when the journal asked to stop.
-    bool AnnounceBatch(const TRunPlan &plan, std::size_t first, std::size_t last, TRunResult &result,
+    bool AnnounceBatch(const TPlanStep *steps, std::size_t count, TRunResult &result,
                        std::vector<TPreparedStep> &prepared);
     // The intent of one rename or copy, its paths resolved.
     TRunJournalEntry Intent(const std::string &source, const std::string &target, const TFileIdentity &expected,

@@ -725,13 +725,12 @@ void TMainForm::ShowPendingProgress()
                                [this] { CancelRun(); });
 }
 
-bool TMainForm::MakePlan(TRunPlan &plan)
+bool TMainForm::MakePlan(TPlanMaker &maker)
 {
-    TPlanMaker maker = Batch->StartPlan();
     QElapsedTimer part;
     part.start();
     bool shown = false;
-    while (!maker.Continue(PlanPart)) {
+    while (!maker.GiveNames(PlanPart)) {
         if (RunCancelled && maker.CanStop())
             return false;
         if (part.elapsed() < EventsMs)
@@ -746,10 +745,7 @@ bool TMainForm::MakePlan(TRunPlan &plan)
         QCoreApplication::processEvents();
         part.restart();
     }
-    if (RunCancelled)
-        return false;
-    plan = maker.TakePlan();
-    return true;
+    return !RunCancelled;
 }
 
 void TMainForm::acRunExecute()
@@ -770,8 +766,9 @@ void TMainForm::acRunExecute()
         // hand-overs wait until the run ends.
         UiThreadCaller->Hold();
         const auto release = qScopeGuard([this] { UiThreadCaller->Release(); });
-        TRunPlan plan;
-        if (!MakePlan(plan)) {
+        // The steps themselves are made a batch at a time as the run reaches them.
+        TPlanMaker maker = Batch->StartPlan();
+        if (!MakePlan(maker)) {
             // Stopped before any file moved: the last run's journal stays, to be undone.
             ProgressForm->hide();
             result.Total = FileList->Count();
@@ -784,13 +781,13 @@ void TMainForm::acRunExecute()
             QDir().mkpath(QFileInfo(DisplayPath(journal)).path());
             Batch->StartJournal(journal, true);
             result = Batch->Perform(
-                plan, {PacedEvents(), [this] { return RunCancelled; },
-                       [this](const TPlanStep &step, const TStepResult &stepResult, int position, int total) {
-                           RowsPacer->Changed();
-                           lvModel->UpdateRow(step.Record, stepResult.Outcome);
-                           ReportProgress(QStringLiteral("正在转换保存文件，请稍候......"),
-                                          step.Record->NewNameInFolder(), position, total);
-                       }});
+                maker, {PacedEvents(), [this] { return RunCancelled; },
+                        [this](const TPlanStep &step, const TStepResult &stepResult, int position, int total) {
+                            RowsPacer->Changed();
+                            lvModel->UpdateRow(step.Record, stepResult.Outcome);
+                            ReportProgress(QStringLiteral("正在转换保存文件，请稍候......"),
+                                           step.Record->NewNameInFolder(), position, total);
+                        }});
         }
     }
     QString summary = QStringLiteral("操作已经完成，一共是%1个，其中成功%2个，忽略%3个，失败%4个。")

@@ -301,11 +301,12 @@ private:
     // every file. The message is the caption followed by the file's name.
     void ReportProgress(const QString &caption, std::string_view name, int position, int total);
     void ShowPendingProgress();
-    // Makes the run's plan in parts of a few milliseconds, the window's events handled in
-    // between (a list of 100,000 photos takes a third of a second), the progress dialog shown
-    // from the second part on. False when its cancel stopped it: nothing is planned then. The
-    // caller holds the worker's hand-overs meanwhile, so that the list stays as it is.
-    bool MakePlan(TRunPlan &plan);
+    // Gives the run's plan its names in parts of a few milliseconds, the window's events
+    // handled in between (a list of 100,000 photos takes a third of a second), the progress
+    // dialog shown from the second part on; the run makes the steps as it reaches them. False
+    // when its cancel stopped it: nothing is planned then. The caller holds the worker's
+    // hand-overs meanwhile, so that the list stays as it is.
+    bool MakePlan(TPlanMaker &maker);
     // Applies one naming setting (none for a refresh) and gives every pending and failed record
     // its new name, with the controls locked meanwhile and unlocked whatever happens.
     void ApplyNamingSetting(const std::function<void()> &apply);
