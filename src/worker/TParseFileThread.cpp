@@ -170,7 +170,12 @@ void TParseFileThread::HandOver(TSeries &series)
     // What is still queued will mostly be listed too: the list makes room for it now, in one
     // step while it is small, not in long steps at the sizes where its maps would grow.
     TFileInfoList &list = Batch.List();
-    list.Reserve(static_cast<std::size_t>(list.Count()) + series.size() + FileQueue.Count());
+    list.BeginAdding(static_cast<std::size_t>(list.Count()) + series.size() + FileQueue.Count());
+    // The series ends however the hand-over does, so that its rows are shown.
+    struct TEndAdding {
+        TFileInfoList &List;
+        ~TEndAdding() { List.EndAdding(); }
+    } endAdding{list};
     for (TCycle &cycle : series) {
         const std::string &path = cycle.Analysed ? cycle.Item->FileName : NoPath;
         // A path listed since the worker looked (a record of an earlier cycle, the same file
