@@ -30,8 +30,14 @@ bool SameTextBlind(std::string_view a, std::string_view b)
 
 std::string UpperCaseAscii(std::string_view text)
 {
-    std::string out(text);
-    for (char &c : out)
-        c = static_cast<char>(Fold(c));
+    std::string out;
+    AppendUpperCaseAscii(out, text);
     return out;
+}
+
+void AppendUpperCaseAscii(std::string &out, std::string_view text)
+{
+    out.reserve(out.size() + text.size());
+    for (const char c : text)
+        out += static_cast<char>(Fold(c));
 }

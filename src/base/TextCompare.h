@@ -15,3 +15,5 @@ bool SameTextBlind(std::string_view a, std::string_view b);
 
 // The text with a-z folded onto A-Z: a key under which case-blind equal texts meet.
 std::string UpperCaseAscii(std::string_view text);
+// The same, appended to out (a key built again in the same string needs no new memory).
+void AppendUpperCaseAscii(std::string &out, std::string_view text);

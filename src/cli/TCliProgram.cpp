@@ -307,7 +307,7 @@ int TCliProgram::Rename(const TCliOptions &options)
     list.SetSaveDir(saveDir);
     list.SetFolderPattern(options.Folders);
     // Room for every path at once: the list and its index grow by no rehash on the way.
-    list.Reserve(paths.size());
+    list.BeginAdding(paths.size());
 
     // Listed in the paths' order while the other cores still analyse the paths after them.
     TRenameBatch::AnalyseInOrder(
@@ -326,6 +326,7 @@ int TCliProgram::Rename(const TCliOptions &options)
             }
         });
 
+    list.EndAdding();
     const TRunPlan plan = batch.MakePlan();
     // Taken before the run: a date read from a file name is gone from the name once renamed.
     std::vector<TNameDate> dates;

@@ -9,9 +9,19 @@
 
 namespace {
 
+// The folder and the stem upper-cased, into key: a key built again in the same string needs no
+// new memory.
+void BuildStemKey(std::string &key, const std::string &dir, std::string_view stem)
+{
+    key.assign(dir);
+    AppendUpperCaseAscii(key, stem);
+}
+
 std::string StemKey(const std::string &dir, std::string_view stem)
 {
-    return dir + UpperCaseAscii(stem);
+    std::string key;
+    BuildStemKey(key, dir, stem);
+    return key;
 }
 
 } // namespace
@@ -31,7 +41,7 @@ void TFilePathIndex::ItemChanged(TFileInfo *record, TListChange change)
     }
 }
 
-void TFilePathIndex::Reserve(std::size_t count)
+void TFilePathIndex::AddingBegins(std::size_t count)
 {
     // A rehash moves the entries that Contains reads from another thread.
     const std::lock_guard<std::mutex> guard(PathLock);
@@ -39,16 +49,6 @@ void TFilePathIndex::Reserve(std::size_t count)
     ReserveAhead(RecordsOfFile, count);
     ReserveAhead(RecordsOfStem, count);
     ReserveAhead(FiledAs, count);
-}
-
-void TFilePathIndex::RecordMoved(TFileInfo *record)
-{
-    // One step for a reader on another thread: the record is never seen under neither path.
-    const std::lock_guard<std::mutex> guard(PathLock);
-    if (FiledAs.find(record) == FiledAs.end())
-        return; // not listed: nothing to re-file
-    Erase(record);
-    Insert(record);
 }
 
 bool TFilePathIndex::Contains(std::string_view path) const
@@ -131,4 +131,53 @@ void TFilePathIndex::Erase(const TFileInfo *record)
     Unfile(RecordsOfStem, filed->second.Stem, record);
     Unfile(RecordsOfFile, filed->second.File, record);
     FiledAs.erase(filed);
+}
+
+namespace {
+
+// Files the record under key instead of under entry. A run moves every record it renames, so
+// the usual case is cheap: a key held by this record alone keeps its entry, which takes the
+// new key by a swap (key gets the old one's memory, to build the next key in), and an
+// unchanged key (a renamed file's device and inode) is left as it is.
+template <typename Map>
+void Refile(Map &map, typename Map::value_type *&entry, TFileInfo *record, typename Map::key_type &key)
+{
+    if (entry && entry->first == key)
+        return;
+    if (entry && entry->second.First == record && entry->second.Rest.empty()) {
+        auto node = map.extract(map.find(entry->first));
+        using std::swap;
+        swap(node.key(), key);
+        const auto placed = map.insert(std::move(node));
+        if (!placed.inserted)
+            placed.position->second.Add(record);
+        entry = &*placed.position;
+        return;
+    }
+    Unfile(map, entry, record);
+    entry = &*map.try_emplace(key).first;
+    entry->second.Add(record);
+}
+
+} // namespace
+
+void TFilePathIndex::RecordMoved(TFileInfo *record)
+{
+    // One step for a reader on another thread: the record is never seen under neither path.
+    const std::lock_guard<std::mutex> guard(PathLock);
+    const auto filed = FiledAs.find(record);
+    if (filed == FiledAs.end())
+        return; // not listed: nothing to re-file
+    TFiled &at = filed->second;
+    MovedKey.assign(record->Dir).append(record->BaseName).append(record->Ext);
+    Refile(RecordsAtPath, at.Path, record, MovedKey);
+    BuildStemKey(MovedKey, record->Dir, record->BaseName);
+    Refile(RecordsOfStem, at.Stem, record, MovedKey);
+    if (record->Identity.Known()) {
+        std::pair<std::uint64_t, std::uint64_t> file{record->Identity.Device, record->Identity.Inode};
+        Refile(RecordsOfFile, at.File, record, file);
+    } else {
+        Unfile(RecordsOfFile, at.File, record);
+        at.File = nullptr;
+    }
 }

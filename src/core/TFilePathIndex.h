@@ -28,7 +28,7 @@
 class TFilePathIndex : public IFileListObserver {
 public:
     void ItemChanged(TFileInfo *record, TListChange change) override;
-    void Reserve(std::size_t count) override;
+    void AddingBegins(std::size_t count) override;
     // Files the record under its current full path and identity, in place of the old ones.
     void RecordMoved(TFileInfo *record);
     // True when a listed record has exactly this full path. Any thread.
@@ -91,4 +91,7 @@ private:
     // Records per folder and upper-cased stem, in the order they were filed.
     TByText RecordsOfStem;
     std::unordered_map<const TFileInfo *, TFiled> FiledAs;
+    // RecordMoved builds each new key here; a key it replaces leaves its memory here for the
+    // next, so that a run moving 100,000 records allocates no key text.
+    std::string MovedKey;
 };

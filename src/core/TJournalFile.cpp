@@ -3,6 +3,7 @@
 #include "core/TJournalFile.h"
 
 #include <cerrno>
+#include <charconv>
 #include <fstream>
 #include <sstream>
 
@@ -25,16 +26,46 @@ int HexDigit(char c)
     return -1;
 }
 
-std::string Paths(const TRunJournalEntry &entry)
+void AppendEscaped(std::string &line, const std::string &text)
 {
-    return TJournalFile::Escape(entry.OldPath) + " " + TJournalFile::Escape(entry.NewPath);
+    static const char digits[] = "0123456789ABCDEF";
+    for (const char c : text) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte <= ' ' || byte == 0x7F || byte == '%') {
+            line += '%';
+            line += digits[byte >> 4];
+            line += digits[byte & 15];
+        } else {
+            line += c;
+        }
+    }
 }
 
-std::string IdentityFields(const TFileIdentity &identity)
+template <typename Number> void AppendNumber(std::string &line, Number number)
 {
-    std::ostringstream fields;
-    fields << identity.Device << ' ' << identity.Inode << ' ' << identity.Size << ' ' << identity.MTimeNs;
-    return fields.str();
+    char digits[24];
+    const auto end = std::to_chars(digits, digits + sizeof digits, number).ptr;
+    line.append(digits, end);
+}
+
+// " <old> <new>"
+void AppendPaths(std::string &line, const TRunJournalEntry &entry)
+{
+    line += ' ';
+    AppendEscaped(line, entry.OldPath);
+    line += ' ';
+    AppendEscaped(line, entry.NewPath);
+}
+
+// " <dev> <ino> <size> <mtime ns>"
+void AppendIdentity(std::string &line, const TFileIdentity &identity)
+{
+    for (const std::uint64_t field : {identity.Device, identity.Inode, identity.Size}) {
+        line += ' ';
+        AppendNumber(line, field);
+    }
+    line += ' ';
+    AppendNumber(line, identity.MTimeNs);
 }
 
 bool ReadIdentity(std::istream &fields, TFileIdentity &identity)
@@ -51,25 +82,19 @@ TFailure NotAJournal()
 
 TJournalFile::~TJournalFile()
 {
-    if (Fd >= 0)
-        ::close(Fd);
+    if (Fd < 0)
+        return;
+    // Lines announced after the last Sync: their operations never began, but the file keeps
+    // every line it was told.
+    WritePending();
+    ::close(Fd);
 }
 
 std::string TJournalFile::Escape(const std::string &text)
 {
-    static const char digits[] = "0123456789ABCDEF";
     std::string result;
     result.reserve(text.size());
-    for (const char c : text) {
-        const auto byte = static_cast<unsigned char>(c);
-        if (byte <= ' ' || byte == 0x7F || byte == '%') {
-            result += '%';
-            result += digits[byte >> 4];
-            result += digits[byte & 15];
-        } else {
-            result += c;
-        }
-    }
+    AppendEscaped(result, text);
     return result;
 }
 
@@ -135,24 +160,34 @@ TFailure TJournalFile::OpenForUndo(const std::string &path)
 
 TFailure TJournalFile::WriteLine(const std::string &line)
 {
-    // One write per line: with O_APPEND a line is never interleaved, and a crash can cut
-    // only the last one.
-    const std::string bytes = line + "\n";
+    Pending += line;
+    Pending += '\n';
+    return WritePending();
+}
+
+TFailure TJournalFile::WritePending()
+{
+    // One write for all the lines waiting: with O_APPEND they are never interleaved with
+    // another writer's, and a crash can cut only the last of them.
     std::size_t done = 0;
-    while (done < bytes.size()) {
-        const ssize_t put = ::write(Fd, bytes.data() + done, bytes.size() - done);
+    while (done < Pending.size()) {
+        const ssize_t put = ::write(Fd, Pending.data() + done, Pending.size() - done);
         if (put < 0) {
             if (errno == EINTR)
                 continue;
+            Pending.erase(0, done);
             return TFailure::FromErrno(errno);
         }
         done += static_cast<std::size_t>(put);
     }
+    Pending.clear();
     return {};
 }
 
 TFailure TJournalFile::Sync()
 {
+    if (const TFailure failure = WritePending(); failure.Failed())
+        return failure;
     if (::fdatasync(Fd) != 0)
         return TFailure::FromErrno(errno);
     return {};
@@ -160,27 +195,42 @@ TFailure TJournalFile::Sync()
 
 TFailure TJournalFile::Announce(const TRunJournalEntry &intent)
 {
-    std::ostringstream line;
-    line << "I " << (intent.Operation == TRunOperation::roRename ? 'R' : 'C') << ' '
-         << static_cast<int>(intent.PreviousStatus) << ' ' << IdentityFields(intent.Source) << ' ' << Paths(intent);
-    return WriteLine(line.str());
+    // Waits for the next line written or the Sync before the operation: a run announces a
+    // whole batch before it begins the first, in one write instead of one per line.
+    Pending += "I ";
+    Pending += intent.Operation == TRunOperation::roRename ? 'R' : 'C';
+    Pending += ' ';
+    AppendNumber(Pending, static_cast<int>(intent.PreviousStatus));
+    AppendIdentity(Pending, intent.Source);
+    AppendPaths(Pending, intent);
+    Pending += '\n';
+    return {};
 }
 
 TFailure TJournalFile::Done(const TRunJournalEntry &entry)
 {
-    return WriteLine("D " + IdentityFields(entry.Result) + " " + Paths(entry));
+    std::string line = "D";
+    AppendIdentity(line, entry.Result);
+    AppendPaths(line, entry);
+    return WriteLine(line);
 }
 
 TFailure TJournalFile::Failed(const TRunJournalEntry &entry)
 {
-    return WriteLine("F " + Paths(entry));
+    std::string line = "F";
+    AppendPaths(line, entry);
+    return WriteLine(line);
 }
 
 TFailure TJournalFile::FolderMade(const TRunJournalEntry &entry)
 {
-    std::ostringstream line;
-    line << "M " << entry.Result.Device << ' ' << entry.Result.Inode << ' ' << Escape(entry.NewPath);
-    if (const TFailure failure = WriteLine(line.str()); failure.Failed())
+    std::string line = "M ";
+    AppendNumber(line, entry.Result.Device);
+    line += ' ';
+    AppendNumber(line, entry.Result.Inode);
+    line += ' ';
+    AppendEscaped(line, entry.NewPath);
+    if (const TFailure failure = WriteLine(line); failure.Failed())
         return failure;
     // Durable before a photo goes into the folder.
     return Sync();
@@ -188,7 +238,9 @@ TFailure TJournalFile::FolderMade(const TRunJournalEntry &entry)
 
 TFailure TJournalFile::MarkUndone(const TRunJournalEntry &entry)
 {
-    return WriteLine("U " + Paths(entry));
+    std::string line = "U";
+    AppendPaths(line, entry);
+    return WriteLine(line);
 }
 
 TFailure TJournalFile::Read(const std::string &path, std::vector<TRunJournalEntry> &entries, int &damagedLine)

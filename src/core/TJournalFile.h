@@ -10,11 +10,13 @@
 
 // The journal of a run, as a file that survives a crash; both front ends write the same
 // format (the window into the user's state folder, the command line where --journal says).
-// An intent line is written before each rename or copy and its outcome line right after; the
+// An intent line is given before each rename or copy and its outcome line right after; the
 // writer calls Sync to make them durable, at the latest before the operation begins, so that a
 // run killed at any point leaves a journal that names every operation that may have happened
-// (the header and a folder's line are made durable at once). An undo appends a line per step
-// it completed, so undoing the same journal again skips those steps.
+// (the header and a folder's line are made durable at once). Intent lines wait in memory and
+// go to the file with the next line or Sync, in one write; every other line is written when
+// given, so that an operation's outcome is in the file before the next one begins. An undo
+// appends a line per step it completed, so undoing the same journal again skips those steps.
 //
 // Lines, fields separated by one space, paths absolute (folders resolved by the file system)
 // and percent-escaped (every byte up to the space, DEL and "%" as %XX) so that any name fits:
@@ -61,8 +63,11 @@ public:
     static bool Unescape(const std::string &text, std::string &result);
 
 private:
+    // Writes the lines waiting and then this one.
     TFailure WriteLine(const std::string &line);
+    TFailure WritePending();
 
     int Fd = -1;
+    std::string Pending; // whole lines, each with its newline, not written yet
     std::string FilePath;
 };

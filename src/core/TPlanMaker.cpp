@@ -18,8 +18,25 @@ TPlanMaker::TPlanMaker(TFileInfoList &list, TCompanionFinder *sidecars, TFileOps
 
 bool TPlanMaker::Continue(std::size_t count)
 {
+    return Advance(count, TPhase::Done);
+}
+
+bool TPlanMaker::GiveNames(std::size_t count)
+{
+    return Advance(count, TPhase::Steps);
+}
+
+void TPlanMaker::StepsOf(std::size_t first, std::size_t last, TRunPlan &steps) const
+{
+    steps.clear();
+    for (std::size_t i = first; i < last; ++i)
+        steps.push_back(StepOf(List.Item(static_cast<int>(i))));
+}
+
+bool TPlanMaker::Advance(std::size_t count, TPhase until)
+{
     const auto records = static_cast<std::size_t>(List.Count());
-    while (Phase != TPhase::Done && count > 0) {
+    while (Phase < until && count > 0) {
         switch (Phase) {
         case TPhase::Sidecars: {
             if (!Sidecars)
@@ -42,11 +59,12 @@ bool TPlanMaker::Continue(std::size_t count)
             if (given) {
                 Phase = TPhase::Steps;
                 Next = 0;
-                Plan.reserve(records);
             }
             break;
         }
         case TPhase::Steps: {
+            if (Next == 0)
+                Plan.reserve(records);
             for (const std::size_t end = std::min(records, Next + count); Next < end; ++Next, --count)
                 Plan.push_back(StepOf(List.Item(static_cast<int>(Next))));
             if (Next == records)
@@ -57,7 +75,7 @@ bool TPlanMaker::Continue(std::size_t count)
             break;
         }
     }
-    return Phase == TPhase::Done;
+    return Phase >= until;
 }
 
 TPlanStep TPlanMaker::StepOf(TFileInfo *record) const
@@ -65,10 +83,10 @@ TPlanStep TPlanMaker::StepOf(TFileInfo *record) const
     TPlanStep step;
     step.Record = record;
     step.Source = record->FullPath();
-    step.TargetFolder = List.TargetFolder(*record);
-    if (!record->NewFolder.empty() && step.TargetFolder != record->Dir)
+    const std::string folder = List.TargetFolder(*record);
+    if (!record->NewFolder.empty() && folder != record->Dir)
         step.NewFolders = record->NewFolder;
-    step.Target = step.TargetFolder + record->NewFileName();
+    step.Target = folder + record->NewFileName();
     step.Operation = SameTextBlind(step.Source, step.Target) ? TPlanOperation::poLeaveAlone
                      : List.GetSaveDir().empty()             ? TPlanOperation::poRename
                                                              : TPlanOperation::poCopy;
@@ -79,7 +97,6 @@ TPlanStep TPlanMaker::StepOf(TFileInfo *record) const
         step.Refusal = TFailure::Of(TFailReason::frNoFileDate);
     }
     for (TCompanion &member : record->Companions)
-        step.Members.push_back(
-            {&member, record->Dir + member.Name, step.TargetFolder + record->NewBaseName + member.Suffix});
+        step.Members.push_back({&member, record->Dir + member.Name, folder + record->NewBaseName + member.Suffix});
     return step;
 }

@@ -30,8 +30,21 @@ public:
     // The plan, once Continue has returned true.
     TRunPlan TakePlan() { return std::move(Plan); }
 
+    // For a run that takes its plan a batch at a time (a window's run of a long list, which
+    // then never holds the whole plan beside the run's journal): does only the work before
+    // the steps, up to count more records; true once the names are given.
+    bool GiveNames(std::size_t count);
+    // Once the names are given: the steps of the records [first, last) in list order, in
+    // place of steps' contents. Each is the step the plan would hold, as long as the records
+    // after first are as the names left them (a run changes a record only at its own step).
+    void StepsOf(std::size_t first, std::size_t last, TRunPlan &steps) const;
+    std::size_t StepCount() const { return static_cast<std::size_t>(List.Count()); }
+
 private:
     enum class TPhase : std::uint8_t { Sidecars, Names, Steps, Done };
+
+    // Continue and GiveNames: works through the phases before until, up to count records.
+    bool Advance(std::size_t count, TPhase until);
 
     // What the run will do with the record, under the names just given.
     TPlanStep StepOf(TFileInfo *record) const;

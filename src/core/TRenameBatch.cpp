@@ -229,6 +229,24 @@ TFailure TRenameBatch::StartJournal(const std::string &path, bool replace)
 
 TRunResult TRenameBatch::Perform(const TRunPlan &plan, const TRunCallbacks &callbacks)
 {
+    return Run(
+        plan.size(), [&plan](std::size_t first, std::size_t) { return plan.data() + first; }, callbacks);
+}
+
+TRunResult TRenameBatch::Perform(const TPlanMaker &maker, const TRunCallbacks &callbacks)
+{
+    TRunPlan batch;
+    return Run(
+        maker.StepCount(),
+        [&maker, &batch](std::size_t first, std::size_t last) {
+            maker.StepsOf(first, last, batch);
+            return batch.data();
+        },
+        callbacks);
+}
+
+TRunResult TRenameBatch::Run(std::size_t total, const TRenameRun::TStepsOf &stepsOf, const TRunCallbacks &callbacks)
+{
     // Taken out of the batch for the run: whatever happens, it is closed afterwards.
     const std::unique_ptr<TJournalFile> journal = std::move(RunJournal);
     TFailure journalFailure;
@@ -258,7 +276,7 @@ TRunResult TRenameBatch::Perform(const TRunPlan &plan, const TRunCallbacks &call
     // its cancel between the steps, one at a time).
     const std::unique_ptr<TFileOps> second = SingleRun ? FileOps.ForAnotherThread() : nullptr;
     run.SetSecondFileOps(second.get());
-    TRunResult result = run.Execute(plan);
+    TRunResult result = run.Execute(total, stepsOf);
     result.JournalFailure = journalFailure;
     // Moved, not copied: a copy of 100,000 entries held the window for a tenth of a second. A
     // single run's list is thrown away after it, so it keeps nothing to undo from memory.
@@ -360,7 +378,8 @@ TUndoResult TRenameBatch::Undo(const TUndoCallbacks &callbacks)
             unsynced = 0;
         }
     };
-    TUndoRun undo(Journal, FileOps,
+    // Moved, not copied: the undo hands back what it leaves in Remaining.
+    TUndoRun undo(std::move(Journal), FileOps,
                   {callbacks.HandleEvents, callbacks.Cancelled,
                    [&](const TRunJournalEntry &entry, const TFailure &failure, int position, int total) {
                        TFileInfo *record = nullptr;
@@ -377,6 +396,6 @@ TUndoResult TRenameBatch::Undo(const TUndoCallbacks &callbacks)
     if (marks.IsOpen() && !markFailure.Failed() && unsynced > 0)
         markFailure = marks.Sync();
     result.MarkFailure = markFailure;
-    Journal = result.Remaining;
+    Journal = std::move(result.Remaining);
     return result;
 }

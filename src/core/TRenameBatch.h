@@ -99,6 +99,9 @@ public:
     // operation. The run's operations become the journal an undo takes back: they are moved
     // from the result's Journal into UndoJournal.
     TRunResult Perform(const TRunPlan &plan, const TRunCallbacks &callbacks);
+    // The same for the plan of a maker that has given the names (TPlanMaker::GiveNames): its
+    // steps are made a batch at a time as the run reaches them.
+    TRunResult Perform(const TPlanMaker &maker, const TRunCallbacks &callbacks);
 
     // Takes the operations not yet undone from a journal file as the journal to undo; its
     // undo marks go into that file.
@@ -133,6 +136,8 @@ private:
     // Gives the listed record of an entry undone its old path, file and status; nullptr when
     // no record is listed for it.
     TFileInfo *RecordUndone(const TRunJournalEntry &entry);
+    // Both Performs: the plan's total steps, given a batch at a time.
+    TRunResult Run(std::size_t total, const TRenameRun::TStepsOf &stepsOf, const TRunCallbacks &callbacks);
     // Makes member one of the lead's group: photos stay in the order of their rank, before
     // the sidecars; a sidecar found under the member's name gives way to it.
     static void Join(TFileInfo &lead, std::unique_ptr<TFileInfo> member);

@@ -26,7 +26,8 @@ std::string FolderOf(const std::string &path)
 TFailure TRenameRun::MakeFolders(const TPlanStep &step, TRunResult &result, bool &stop)
 {
     const std::string &wanted = step.NewFolders;
-    const std::string base = step.TargetFolder.substr(0, step.TargetFolder.size() - wanted.size());
+    const std::string targetFolder = FolderOf(step.Target);
+    const std::string base = targetFolder.substr(0, targetFolder.size() - wanted.size());
     for (std::size_t slash = wanted.find('/'); slash != std::string::npos; slash = wanted.find('/', slash + 1)) {
         const std::string folder = base + wanted.substr(0, slash);
         if (ReadyFolders.count(folder) != 0)
@@ -65,15 +66,15 @@ bool NeedsOperation(const TPlanStep &step)
 
 } // namespace
 
-bool TRenameRun::AnnounceBatch(const TRunPlan &plan, std::size_t first, std::size_t last, TRunResult &result,
+bool TRenameRun::AnnounceBatch(const TPlanStep *steps, std::size_t count, TRunResult &result,
                                std::vector<TPreparedStep> &prepared)
 {
-    prepared.assign(last - first, {});
-    for (std::size_t i = first; i < last; ++i) {
-        const TPlanStep &step = plan[i];
+    prepared.assign(count, {});
+    for (std::size_t i = 0; i < count; ++i) {
+        const TPlanStep &step = steps[i];
         if (!NeedsOperation(step))
             continue;
-        TPreparedStep &ready = prepared[i - first];
+        TPreparedStep &ready = prepared[i];
         bool stop = false;
         // The folders come first, so that undo, going backwards, takes the photo out of them
         // before it removes them.
@@ -123,56 +124,57 @@ void TRenameRun::Withdraw(std::vector<TPreparedStep>::iterator from, std::vector
         Withdraw(*from);
 }
 
-TRunResult TRenameRun::Execute(const TRunPlan &plan)
+TRunResult TRenameRun::Execute(std::size_t total, const TStepsOf &stepsOf)
 {
     TRunResult result;
-    result.Total = static_cast<int>(plan.size());
+    result.Total = static_cast<int>(total);
     // One operation per step in the usual case: no growing copies of the journal on the way.
-    result.Journal.reserve(plan.size());
+    result.Journal.reserve(total);
     int position = 0;
     std::vector<TPreparedStep> prepared;
     bool stop = false;
-    for (std::size_t first = 0; first < plan.size() && !stop; first += kJournalBatch) {
-        const std::size_t last = std::min(plan.size(), first + kJournalBatch);
-        if (!AnnounceBatch(plan, first, last, result, prepared)) {
+    for (std::size_t first = 0; first < total && !stop; first += kJournalBatch) {
+        const std::size_t count = std::min(total - first, kJournalBatch);
+        const TPlanStep *steps = stepsOf(first, first + count);
+        if (!AnnounceBatch(steps, count, result, prepared)) {
             // The journal cannot be written, or made durable: nothing of this batch begins.
             result.Cancelled = true;
             break;
         }
         TAhead ahead;
         const bool goAhead =
-            SecondOps && !Callbacks.HandleEvents && !Callbacks.Cancelled && PlanAhead(plan, first, prepared, ahead);
+            SecondOps && !Callbacks.HandleEvents && !Callbacks.Cancelled && PlanAhead(steps, prepared, ahead);
         std::thread second;
         if (goAhead) {
             try {
-                second = std::thread([&, first] {
-                    while (RenameNextUnit(ahead, *SecondOps, plan, first, prepared)) {
+                second = std::thread([&] {
+                    while (RenameNextUnit(ahead, *SecondOps, steps, prepared)) {
                     }
                 });
             } catch (const std::system_error &) {
                 // No thread to be had: this one renames every unit as it comes to it.
             }
         }
-        for (std::size_t i = first; i < last && !stop; ++i) {
+        for (std::size_t i = 0; i < count && !stop; ++i) {
             if (Callbacks.HandleEvents)
                 Callbacks.HandleEvents();
             if (Callbacks.Cancelled && Callbacks.Cancelled()) {
                 result.Cancelled = true;
-                Withdraw(prepared.begin() + std::ptrdiff_t(i - first), prepared.end());
+                Withdraw(prepared.begin() + std::ptrdiff_t(i), prepared.end());
                 stop = true;
                 break;
             }
             ++position;
-            TPreparedStep &ready = prepared[i - first];
-            if (goAhead && ahead.Planned[i - first] && AwaitAhead(ahead, i - first, plan, first, prepared))
-                ready.Ahead = &ahead.Results[i - first];
-            stop = PerformStep(plan[i], ready, position, result);
+            TPreparedStep &ready = prepared[i];
+            if (goAhead && ahead.Planned[i] && AwaitAhead(ahead, i, steps, prepared))
+                ready.Ahead = &ahead.Results[i];
+            stop = PerformStep(steps[i], ready, position, result);
             if (stop) {
                 result.Cancelled = true;
                 if (goAhead)
-                    FinishAhead(ahead, plan, first, i - first + 1, prepared, position, result);
+                    FinishAhead(ahead, steps, i + 1, prepared, position, result);
                 else
-                    Withdraw(prepared.begin() + std::ptrdiff_t(i - first + 1), prepared.end());
+                    Withdraw(prepared.begin() + std::ptrdiff_t(i + 1), prepared.end());
             }
         }
         if (second.joinable())
@@ -194,8 +196,7 @@ std::optional<std::pair<std::uint64_t, std::uint64_t>> TRenameRun::FolderFile(co
     return known->second;
 }
 
-bool TRenameRun::PlanAhead(const TRunPlan &plan, std::size_t first, const std::vector<TPreparedStep> &prepared,
-                           TAhead &ahead)
+bool TRenameRun::PlanAhead(const TPlanStep *steps, const std::vector<TPreparedStep> &prepared, TAhead &ahead)
 {
     // Folders are told apart by their file, not their text: one folder may be reached
     // through two paths (a bind mount), and its renames must stay on one thread in order.
@@ -204,7 +205,7 @@ bool TRenameRun::PlanAhead(const TRunPlan &plan, std::size_t first, const std::v
     std::vector<std::optional<TFolder>> plainIn(count);
     std::set<TFolder> touched; // by an operation that is not a plain rename
     for (std::size_t k = 0; k < count; ++k) {
-        const TPlanStep &step = plan[first + k];
+        const TPlanStep &step = steps[k];
         const TPreparedStep &ready = prepared[k];
         if (!NeedsOperation(step) || ready.FolderFailure.Failed() || ready.Entries.empty())
             continue;
@@ -236,7 +237,7 @@ bool TRenameRun::PlanAhead(const TRunPlan &plan, std::size_t first, const std::v
     return true;
 }
 
-bool TRenameRun::RenameNextUnit(TAhead &ahead, TFileOps &ops, const TRunPlan &plan, std::size_t first,
+bool TRenameRun::RenameNextUnit(TAhead &ahead, TFileOps &ops, const TPlanStep *steps,
                                 const std::vector<TPreparedStep> &prepared)
 {
     const std::size_t unit = ahead.NextUnit.fetch_add(1);
@@ -246,7 +247,7 @@ bool TRenameRun::RenameNextUnit(TAhead &ahead, TFileOps &ops, const TRunPlan &pl
         std::uint8_t state = 2;
         if (!ahead.Halted.load(std::memory_order_acquire)) {
             // The same call the bookkeeping would make, with the same identity check.
-            const TFileIdentity &expected = plan[first + k].Record->Identity;
+            const TFileIdentity &expected = steps[k].Record->Identity;
             const TRunJournalEntry &entry = prepared[k].Entries.front();
             ahead.Results[k] =
                 ops.RenameNoReplace(entry.OldPath, entry.NewPath, expected.Known() ? &expected : nullptr);
@@ -258,7 +259,7 @@ bool TRenameRun::RenameNextUnit(TAhead &ahead, TFileOps &ops, const TRunPlan &pl
     return true;
 }
 
-bool TRenameRun::AwaitAhead(TAhead &ahead, std::size_t index, const TRunPlan &plan, std::size_t first,
+bool TRenameRun::AwaitAhead(TAhead &ahead, std::size_t index, const TPlanStep *steps,
                             const std::vector<TPreparedStep> &prepared)
 {
     for (;;) {
@@ -267,24 +268,24 @@ bool TRenameRun::AwaitAhead(TAhead &ahead, std::size_t index, const TRunPlan &pl
             return state == 1;
         // Its unit is taken by the other thread, or comes before long: this thread renames
         // units too rather than wait while any is left.
-        if (!RenameNextUnit(ahead, FileOps, plan, first, prepared))
+        if (!RenameNextUnit(ahead, FileOps, steps, prepared))
             ahead.States[index].wait(0, std::memory_order_acquire);
     }
 }
 
-void TRenameRun::FinishAhead(TAhead &ahead, const TRunPlan &plan, std::size_t first, std::size_t from,
+void TRenameRun::FinishAhead(TAhead &ahead, const TPlanStep *steps, std::size_t from,
                              std::vector<TPreparedStep> &prepared, int &position, TRunResult &result)
 {
     ahead.Halted.store(true, std::memory_order_release);
     for (std::size_t k = from; k < prepared.size(); ++k) {
         TPreparedStep &ready = prepared[k];
-        if (!ahead.Planned[k] || !AwaitAhead(ahead, k, plan, first, prepared)) {
+        if (!ahead.Planned[k] || !AwaitAhead(ahead, k, steps, prepared)) {
             Withdraw(ready);
             continue;
         }
         // Renamed already: the journal and the caller hear of it as of any other.
         ready.Ahead = &ahead.Results[k];
-        PerformStep(plan[first + k], ready, ++position, result);
+        PerformStep(steps[k], ready, ++position, result);
     }
 }
 

@@ -99,7 +99,11 @@ public:
     // steps (the callbacks for both empty); otherwise it is not used.
     void SetSecondFileOps(TFileOps *second) { SecondOps = second; }
 
-    TRunResult Execute(const TRunPlan &plan);
+    // Gives the steps [first, last) of a plan, in order; they stay valid until the next call.
+    using TStepsOf = std::function<const TPlanStep *(std::size_t first, std::size_t last)>;
+    // Performs a plan of total steps, taken a batch at a time, so that a long plan need not be
+    // held whole beside the journal the run fills.
+    TRunResult Execute(std::size_t total, const TStepsOf &stepsOf);
 
 private:
     // A batch's step once announced: the journal entries of its operations (the record's,
@@ -124,9 +128,9 @@ private:
         std::atomic<bool> Halted{false};
     };
 
-    // Makes the date folders and announces the operations of plan[first, last), then flushes.
+    // Makes the date folders and announces the operations of a batch's steps, then flushes.
     // False when the journal asked to stop.
-    bool AnnounceBatch(const TRunPlan &plan, std::size_t first, std::size_t last, TRunResult &result,
+    bool AnnounceBatch(const TPlanStep *steps, std::size_t count, TRunResult &result,
                        std::vector<TPreparedStep> &prepared);
     // The intent of one rename or copy, its paths resolved.
     TRunJournalEntry Intent(const std::string &source, const std::string &target, const TFileIdentity &expected,
@@ -152,22 +156,22 @@ private:
     // ahead: its outcome when it was performed ahead already.
     TFailure MoveFile(TRunJournalEntry &entry, const TFileIdentity &expected, const TFileOpResult *ahead,
                       TRunResult &result, TStepResult &stepResult, bool &stop);
-    // Picks the steps of plan[first, last) to rename ahead and groups them by folder; false
-    // when fewer than two folders would share the work.
-    bool PlanAhead(const TRunPlan &plan, std::size_t first, const std::vector<TPreparedStep> &prepared, TAhead &ahead);
+    // Picks the steps of a batch to rename ahead and groups them by folder; false when fewer
+    // than two folders would share the work.
+    bool PlanAhead(const TPlanStep *steps, const std::vector<TPreparedStep> &prepared, TAhead &ahead);
     // The folder's file (device, inode), remembered for the run; none when it cannot be seen.
     std::optional<std::pair<std::uint64_t, std::uint64_t>> FolderFile(const std::string &path);
     // Takes the next unit not taken and renames its steps with ops; false when none is left.
-    static bool RenameNextUnit(TAhead &ahead, TFileOps &ops, const TRunPlan &plan, std::size_t first,
+    static bool RenameNextUnit(TAhead &ahead, TFileOps &ops, const TPlanStep *steps,
                                const std::vector<TPreparedStep> &prepared);
     // Waits until the batch step's rename done ahead has ended, renaming units meanwhile; true
     // when it was performed (false: passed over after a stop).
-    bool AwaitAhead(TAhead &ahead, std::size_t index, const TRunPlan &plan, std::size_t first,
+    bool AwaitAhead(TAhead &ahead, std::size_t index, const TPlanStep *steps,
                     const std::vector<TPreparedStep> &prepared);
     // After a stop in a batch renamed ahead: the steps renamed already are recorded as any
     // other, the rest withdrawn.
-    void FinishAhead(TAhead &ahead, const TRunPlan &plan, std::size_t first, std::size_t from,
-                     std::vector<TPreparedStep> &prepared, int &position, TRunResult &result);
+    void FinishAhead(TAhead &ahead, const TPlanStep *steps, std::size_t from, std::vector<TPreparedStep> &prepared,
+                     int &position, TRunResult &result);
     // Takes one operation of a group back; true when the file is where it was.
     bool TakeBack(const TRunJournalEntry &entry, TRunResult &result, bool &stop);
 

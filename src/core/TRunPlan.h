@@ -24,13 +24,14 @@ struct TPlanMember {
     std::string Target;
 };
 
-// One record's step of a run: the file it names now, the path it will have, and how.
+// One record's step of a run: the file it names now, the path it will have, and how. A plan
+// holds one step per listed photo, so a step keeps no text it can derive (the target's folder
+// is Target up to its last "/").
 struct TPlanStep {
     TFileInfo *Record = nullptr;
     std::string Source;
-    std::string TargetFolder; // the folder Target lies in, ending in "/"
-    // The date folders at the end of TargetFolder ("2019/07/") that the run makes where they
-    // are missing; empty when TargetFolder is the folder the file is in or the save folder.
+    // The date folders at the end of Target's folder ("2019/07/") that the run makes where they
+    // are missing; empty when that is the folder the file is in or the save folder.
     std::string NewFolders;
     std::string Target;
     TPlanOperation Operation = TPlanOperation::poRename;

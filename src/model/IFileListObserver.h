@@ -10,9 +10,12 @@
 class IFileListObserver {
 public:
     virtual void ItemChanged(TFileInfo *record, TListChange change) = 0;
-    // The list expects to hold about count records soon: room for them can be made now, while
-    // little is held, rather than all at once at some later record.
-    virtual void Reserve(std::size_t /*count*/) {}
+    // A series of additions begins (TFileInfoList::BeginAdding): the list expects to hold about
+    // count records soon, so room for them can be made now, while little is held, rather than
+    // all at once at some later record.
+    virtual void AddingBegins(std::size_t /*count*/) {}
+    // The series has ended: an observer that gathered the additions may act on them now, once.
+    virtual void AddingEnded() {}
 
 protected:
     ~IFileListObserver() = default;

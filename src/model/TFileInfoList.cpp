@@ -85,15 +85,20 @@ void TFileInfoList::AddObserver(IFileListObserver *observer)
         Observers.push_back(observer);
 }
 
-void TFileInfoList::Reserve(std::size_t count)
+void TFileInfoList::BeginAdding(std::size_t count)
 {
-    if (count > Records.capacity())
-        Records.reserve(std::max(count, 2 * Records.capacity()));
+    ReserveAhead(Records, count);
     ReserveAhead(NameCounter, count);
     if (CountedNamesCurrent)
         ReserveAhead(CountedNames, count);
     for (IFileListObserver *observer : Observers)
-        observer->Reserve(count);
+        observer->AddingBegins(count);
+}
+
+void TFileInfoList::EndAdding()
+{
+    for (IFileListObserver *observer : Observers)
+        observer->AddingEnded();
 }
 
 void TFileInfoList::RemoveObserver(IFileListObserver *observer)

@@ -44,9 +44,13 @@ public:
     // The observer hears of no change from here on.
     void RemoveObserver(IFileListObserver *observer);
 
-    // The list expects to hold about count records soon: makes room in its own maps and has
-    // its observers make room in theirs, while it is cheap.
-    void Reserve(std::size_t count);
+    // A series of records is about to be added, one at a time, with no event handled between
+    // them, and the list expects to hold about count records soon: makes room in its own maps
+    // and has its observers make room in theirs, while it is cheap. EndAdding closes the
+    // series, so that observers act on its additions at once (the list view shows all its rows
+    // in one insertion, not one by one).
+    void BeginAdding(std::size_t count);
+    void EndAdding();
 
     // Takes ownership, appends and tells lcAdded; returns the record, now the list's. A pending or failed record gets the name a
     // rebuild of the whole list would give it, so the list shows the names the run will use;

@@ -44,7 +44,7 @@ void TFileListModel::SetImageList(QList<QIcon> images)
 
 int TFileListModel::rowCount(const QModelIndex &parent) const
 {
-    return parent.isValid() ? 0 : static_cast<int>(Rows.size());
+    return parent.isValid() ? 0 : static_cast<int>(Announced);
 }
 
 int TFileListModel::columnCount(const QModelIndex &parent) const
@@ -172,18 +172,37 @@ Qt::ItemFlags TFileListModel::flags(const QModelIndex &index) const
     return index.isValid() ? Qt::ItemIsEnabled | Qt::ItemIsSelectable : Qt::NoItemFlags;
 }
 
-void TFileListModel::Reserve(std::size_t count)
+void TFileListModel::AddingBegins(std::size_t count)
 {
-    if (count > Rows.capacity())
-        Rows.reserve(std::max(count, 2 * Rows.capacity()));
+    ReserveAhead(Rows, count);
     ReserveAhead(RowOf, count);
+    Gathering = true;
+}
+
+void TFileListModel::AddingEnded()
+{
+    Gathering = false;
+    AnnounceRows();
+}
+
+void TFileListModel::AnnounceRows()
+{
+    if (Announced == Rows.size())
+        return;
+    beginInsertRows(QModelIndex(), static_cast<int>(Announced), static_cast<int>(Rows.size()) - 1);
+    Announced = Rows.size();
+    endInsertRows();
 }
 
 void TFileListModel::ItemChanged(TFileInfo *record, TListChange change)
 {
-    if (change == TListChange::lcAdded)
+    if (change == TListChange::lcAdded) {
         AddRow(record);
-    else if (change == TListChange::lcRenamed)
+        return;
+    }
+    // The views hear of the rows gathered so far before a change to one of them.
+    AnnounceRows();
+    if (change == TListChange::lcRenamed)
         RenameRow(record);
     else if (change == TListChange::lcRemoved)
         DropRow(record);
@@ -194,11 +213,13 @@ void TFileListModel::DropRow(const TFileInfo *record)
     // Rows the user removes are gone before their records leave the list; a record the core
     // takes out itself (a photo joining its group's row) still has its row here, which must
     // not outlive it.
+    AnnounceRows();
     const int row = FindRow(record);
     if (row < 0)
         return;
     beginRemoveRows(QModelIndex(), row, row);
     Rows.erase(Rows.begin() + row);
+    Announced = Rows.size();
     RowOf.erase(record);
     endRemoveRows();
     IndexRowsFrom(row);
@@ -236,11 +257,11 @@ void TFileListModel::RenameRow(const TFileInfo *record)
 
 int TFileListModel::AddRow(TFileInfo *record)
 {
-    const int row = rowCount();
-    beginInsertRows(QModelIndex(), row, row);
+    const int row = static_cast<int>(Rows.size());
     Rows.push_back(TRow{record, record->FullPath(), record->NewNameInFolder()});
     RowOf.emplace(record, row);
-    endInsertRows();
+    if (!Gathering)
+        AnnounceRows();
     return row;
 }
 
@@ -252,6 +273,7 @@ int TFileListModel::FindRow(const TFileInfo *record) const
 
 int TFileListModel::UpdateRow(const TFileInfo *record)
 {
+    AnnounceRows();
     const int row = FindRow(record);
     if (row < 0)
         return -1;
@@ -327,6 +349,7 @@ void TFileListModel::Rearrange(const std::vector<int> &order, QAbstractItemModel
         after.append(row < 0 ? QModelIndex() : createIndex(row, old.column()));
     }
     Rows = std::move(arranged);
+    Announced = Rows.size();
     // The first row whose place changed: rows before it keep their index entries.
     int first = 0;
     while (first < static_cast<int>(order.size()) && order[static_cast<std::size_t>(first)] == first)
@@ -361,9 +384,10 @@ void TFileListModel::RebuildPendingRows()
     beginInsertRows(QModelIndex(), first, first + static_cast<int>(open.size()) - 1);
     Rows.reserve(Rows.size() + open.size());
     for (TFileInfo *record : open) {
-        RowOf.emplace(record, rowCount());
+        RowOf.emplace(record, static_cast<int>(Rows.size()));
         Rows.push_back(TRow{record, record->FullPath(), record->NewNameInFolder()});
     }
+    Announced = Rows.size();
     endInsertRows();
 }
 
@@ -393,6 +417,7 @@ void TFileListModel::RemoveAll()
 {
     beginResetModel();
     Rows.clear();
+    Announced = 0;
     RowOf.clear();
     endResetModel();
     List.ClearAll();

@@ -51,7 +51,11 @@ public:
     // lcAdded appends a row, lcRenamed refreshes the record's row where its texts changed,
     // lcRemoved takes away the record's row where it still has one.
     void ItemChanged(TFileInfo *record, TListChange change) override;
-    void Reserve(std::size_t count) override;
+    // The rows added between these two are shown to the views in one insertion when the
+    // series ends (or before any other change of the rows): telling the views of each row on
+    // its own cost more than the rest of listing it.
+    void AddingBegins(std::size_t count) override;
+    void AddingEnded() override;
 
     // Appends a row for the record (no image yet) and returns its index.
     int AddRow(TFileInfo *record);
@@ -113,9 +117,15 @@ private:
     // layout change for the whole batch keeps selections and persistent indexes right.
     void Rearrange(const std::vector<int> &order, QAbstractItemModel::LayoutChangeHint hint);
     void IndexRowsFrom(int first);
+    // Tells the views of the rows appended since they last heard.
+    void AnnounceRows();
 
     TFileInfoList &List;
     std::vector<TRow> Rows;
+    // How many rows the views know of (rowCount): fewer than Rows while a series of additions
+    // is being gathered.
+    std::size_t Announced = 0;
+    bool Gathering = false;
     std::unordered_map<const TFileInfo *, int> RowOf;
     QList<QIcon> Images;
     std::array<bool, ColumnCount> Ascending{};

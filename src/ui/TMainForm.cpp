@@ -652,6 +652,18 @@ void TMainForm::ItemChanged(TFileInfo *record, TListChange change)
         lvModel->ItemChanged(record, change);
 }
 
+void TMainForm::AddingBegins(std::size_t count)
+{
+    if (lvModel)
+        lvModel->AddingBegins(count);
+}
+
+void TMainForm::AddingEnded()
+{
+    if (lvModel)
+        lvModel->AddingEnded();
+}
+
 void TMainForm::CancelRun()
 {
     RunCancelled = true;
@@ -713,13 +725,12 @@ void TMainForm::ShowPendingProgress()
                                [this] { CancelRun(); });
 }
 
-bool TMainForm::MakePlan(TRunPlan &plan)
+bool TMainForm::MakePlan(TPlanMaker &maker)
 {
-    TPlanMaker maker = Batch->StartPlan();
     QElapsedTimer part;
     part.start();
     bool shown = false;
-    while (!maker.Continue(PlanPart)) {
+    while (!maker.GiveNames(PlanPart)) {
         if (RunCancelled && maker.CanStop())
             return false;
         if (part.elapsed() < EventsMs)
@@ -734,10 +745,7 @@ bool TMainForm::MakePlan(TRunPlan &plan)
         QCoreApplication::processEvents();
         part.restart();
     }
-    if (RunCancelled)
-        return false;
-    plan = maker.TakePlan();
-    return true;
+    return !RunCancelled;
 }
 
 void TMainForm::acRunExecute()
@@ -758,8 +766,9 @@ void TMainForm::acRunExecute()
         // hand-overs wait until the run ends.
         UiThreadCaller->Hold();
         const auto release = qScopeGuard([this] { UiThreadCaller->Release(); });
-        TRunPlan plan;
-        if (!MakePlan(plan)) {
+        // The steps themselves are made a batch at a time as the run reaches them.
+        TPlanMaker maker = Batch->StartPlan();
+        if (!MakePlan(maker)) {
             // Stopped before any file moved: the last run's journal stays, to be undone.
             ProgressForm->hide();
             result.Total = FileList->Count();
@@ -772,13 +781,13 @@ void TMainForm::acRunExecute()
             QDir().mkpath(QFileInfo(DisplayPath(journal)).path());
             Batch->StartJournal(journal, true);
             result = Batch->Perform(
-                plan, {PacedEvents(), [this] { return RunCancelled; },
-                       [this](const TPlanStep &step, const TStepResult &stepResult, int position, int total) {
-                           RowsPacer->Changed();
-                           lvModel->UpdateRow(step.Record, stepResult.Outcome);
-                           ReportProgress(QStringLiteral("正在转换保存文件，请稍候......"),
-                                          step.Record->NewNameInFolder(), position, total);
-                       }});
+                maker, {PacedEvents(), [this] { return RunCancelled; },
+                        [this](const TPlanStep &step, const TStepResult &stepResult, int position, int total) {
+                            RowsPacer->Changed();
+                            lvModel->UpdateRow(step.Record, stepResult.Outcome);
+                            ReportProgress(QStringLiteral("正在转换保存文件，请稍候......"),
+                                           step.Record->NewNameInFolder(), position, total);
+                        }});
         }
     }
     QString summary = QStringLiteral("操作已经完成，一共是%1个，其中成功%2个，忽略%3个，失败%4个。")
@@ -838,9 +847,11 @@ void TMainForm::acJoinFileExecute()
                               : dlgOpenFile->exec() == QDialog::Accepted ? dlgOpenFile->selectedFiles()
                                                                          : QStringList();
     // A video picked while videos are not taken is left alone, as in a folder.
+    std::vector<std::string> picked;
     for (const QString &file : files)
         if (IsMediaExtension(ExtensionOf(LocalPath(file)), chkVideos->isChecked()))
-            QueueFile(LocalPath(file));
+            picked.push_back(LocalPath(file));
+    QueueFiles(picked);
 }
 
 void TMainForm::acRemoveExecute()
@@ -870,8 +881,7 @@ void TMainForm::AddFolder(const std::string &directory, bool includeSubdirs)
         ScanDirectory(directory, MediaExtensions(chkVideos->isChecked()), includeSubdirs, found);
         ScanCancelled = false;
         // Also after a cancel: what was found up to then is queued.
-        ParseThread->SetActive(true);
-        FileQueue->Push(found);
+        QueueFiles(found);
     }
     lv->UpdateCounts();
 }
@@ -891,7 +901,7 @@ void TMainForm::OpenPaths(const QStringList &paths)
         if (item.isDir())
             AddFolder(TDirectoryScanner::FolderText(local), includeSubdirs);
         else if (item.isFile() && IsMediaExtension(ExtensionOf(local), chkVideos->isChecked()))
-            QueueFile(local);
+            QueueFiles({local});
         else
             skipped << path;
     }
@@ -929,19 +939,41 @@ void TMainForm::ScanDirectory(const std::string &directory, const std::vector<st
     const QString caption = QStringLiteral("正在扫描文件，请稍侯......");
     // The scan only writes into the status window; it is seen while the window is up for
     // the analysis of earlier files, and its cancel button then stops the scan.
+    // While it is shown, a full turn of the events at every entry and every photo found written,
+    // so that its cancel stops the scan at the next entry. While it is hidden, the window only
+    // has to stay live (posted events at every entry, a full turn every EventsMs) and the last
+    // photo found is written at the end: a full turn and a text at every entry were most of
+    // the time a large scan took.
+    const std::function<void()> pacedEvents = PacedEvents();
+    std::string unshown;
+    const auto show = [this, &caption](const std::string &path) {
+        WaitingForm->ShowStatus(caption, QStringLiteral("找到图片文件:") + DisplayPath(path), [this] { CancelScan(); });
+    };
     int unreadable = 0;
     QString firstUnreadable;
     TDirectoryScanner scanner(extensions, includeSubdirs,
-                              {[this] { return ScanCancelled; }, [] { QCoreApplication::processEvents(); },
-                               [this, &caption](const std::string &path) {
-                                   WaitingForm->ShowStatus(caption, QStringLiteral("找到图片文件:") + DisplayPath(path),
-                                                           [this] { CancelScan(); });
+                              {[this] { return ScanCancelled; },
+                               [this, &pacedEvents] {
+                                   if (WaitingForm->isVisible())
+                                       QCoreApplication::processEvents();
+                                   else
+                                       pacedEvents();
+                               },
+                               [this, &show, &unshown](const std::string &path) {
+                                   if (WaitingForm->isHidden()) {
+                                       unshown = path;
+                                       return;
+                                   }
+                                   unshown.clear();
+                                   show(path);
                                },
                                [&](const std::string &path, int) {
                                    if (unreadable++ == 0)
                                        firstUnreadable = DisplayPath(path);
                                }});
     scanner.Scan(directory, found);
+    if (!unshown.empty())
+        show(unshown);
     // A folder or file that cannot be read is said, never passed over in silence.
     if (unreadable > 0)
         SetStatusText(0, QStringLiteral("有%1个文件夹或文件无法读取，例如：%2").arg(unreadable).arg(firstUnreadable));
@@ -956,13 +988,15 @@ void TMainForm::WMDropFiles(const QStringList &paths)
 {
     // Every path is taken whole, however long.
     int ignored = 0;
+    std::vector<std::string> dropped;
     for (const QString &path : paths) {
-        const std::string local = LocalPath(path);
+        std::string local = LocalPath(path);
         if (!local.empty() && IsDroppable(local, chkVideos->isChecked()))
-            QueueFile(local);
+            dropped.push_back(std::move(local));
         else
             ++ignored;
     }
+    QueueFiles(dropped);
     if (ignored > 0)
         ShowMessageBox(QString::asprintf("本软件只处理JPEG文件，你拖放的%d个非Jpeg文件已经被忽略！", ignored),
                        QMessageBox::Information);
@@ -984,10 +1018,13 @@ void TMainForm::dropEvent(QDropEvent *event)
     RunGuarded([this, &paths] { WMDropFiles(paths); });
 }
 
-void TMainForm::QueueFile(const std::string &path)
+void TMainForm::QueueFiles(const std::vector<std::string> &paths)
 {
+    // Nothing to add leaves the worker as it is (switched off after a cancel).
+    if (paths.empty())
+        return;
     ParseThread->SetActive(true);
-    FileQueue->Push(std::make_unique<TFileNameObject>(path));
+    FileQueue->Push(paths);
 }
 
 void TMainForm::ApplyNamingSetting(const std::function<void()> &apply)

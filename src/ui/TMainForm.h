@@ -132,6 +132,8 @@ public:
 
     // Hands every change of the work list on to the file list view's rows.
     void ItemChanged(TFileInfo *record, TListChange change) override;
+    void AddingBegins(std::size_t count) override;
+    void AddingEnded() override;
     // The progress dialog's cancel during a run: the run stops before its next record.
     void CancelRun();
     // How long the window works, while it makes a run's plan or runs or undoes files, between
@@ -285,8 +287,8 @@ private:
     // Idle after input: the rules run, except while a message box is open, which (as on the
     // platform the program comes from) runs its own loop without idle processing.
     void ApplicationIdle();
-    // Switches the worker on and queues one path for it.
-    void QueueFile(const std::string &path);
+    // Switches the worker on and queues the paths for it, in their order; none, nothing.
+    void QueueFiles(const std::vector<std::string> &paths);
     // Locks the controls and marks the window busy for a run, an undo or a folder scan; the
     // guard returned unlocks them however the operation ends, also by an error, then calls
     // after.
@@ -299,11 +301,12 @@ private:
     // every file. The message is the caption followed by the file's name.
     void ReportProgress(const QString &caption, std::string_view name, int position, int total);
     void ShowPendingProgress();
-    // Makes the run's plan in parts of a few milliseconds, the window's events handled in
-    // between (a list of 100,000 photos takes a third of a second), the progress dialog shown
-    // from the second part on. False when its cancel stopped it: nothing is planned then. The
-    // caller holds the worker's hand-overs meanwhile, so that the list stays as it is.
-    bool MakePlan(TRunPlan &plan);
+    // Gives the run's plan its names in parts of a few milliseconds, the window's events
+    // handled in between (a list of 100,000 photos takes a third of a second), the progress
+    // dialog shown from the second part on; the run makes the steps as it reaches them. False
+    // when its cancel stopped it: nothing is planned then. The caller holds the worker's
+    // hand-overs meanwhile, so that the list stays as it is.
+    bool MakePlan(TPlanMaker &maker);
     // Applies one naming setting (none for a refresh) and gives every pending and failed record
     // its new name, with the controls locked meanwhile and unlocked whatever happens.
     void ApplyNamingSetting(const std::function<void()> &apply);

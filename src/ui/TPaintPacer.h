@@ -18,8 +18,9 @@ class QWidget;
 // Drawing every file was most of the window's cost per photo.
 class TPaintPacer : public QObject {
 public:
-    // 50 frames a second.
-    static constexpr int FrameMs = 20;
+    // 30 frames a second: as smooth to the eye as a progress bar and a list need, and during
+    // a run of 100,000 files each frame of rows drawn costs as much as a few renames.
+    static constexpr int FrameMs = 33;
 
     // widget is not owned and must outlive the pacer. beforeDraw (optional) is called when a
     // held frame ends, before the widget paints again.

@@ -3,8 +3,6 @@
 #include "worker/TParseFileThread.h"
 
 #include <algorithm>
-#include <atomic>
-#include <thread>
 
 namespace {
 
@@ -120,26 +118,25 @@ TParseFileThread::TSeries TParseFileThread::AnalyseSome()
 
 void TParseFileThread::Analyse(TSeries &series, std::size_t first)
 {
-    // Files are independent of each other: each thread takes the next cycle, and each result
-    // stays in its cycle, so the order is the queue's.
-    std::atomic<std::size_t> next{first};
-    const auto work = [this, &series, &next](TRecordBuilder &builder) {
-        for (std::size_t i; (i = next.fetch_add(1)) < series.size();) {
-            TCycle &cycle = series[i];
-            cycle.Analysed = true;
-            if (Batch.PathIndex().Contains(cycle.Item->FileName))
-                cycle.Status = TParseStatus::psIgnored;
-            else
-                cycle.Status = StatusOf(builder.Build(cycle.Item->FileName, cycle.Record));
+    // A path listed already is not read again; the others are analysed as the command line
+    // does, on every core, each result going back to its cycle so the order is the queue's.
+    std::vector<std::size_t> cycles;
+    std::vector<std::string> paths;
+    for (std::size_t i = first; i < series.size(); ++i) {
+        TCycle &cycle = series[i];
+        cycle.Analysed = true;
+        cycle.Status = TParseStatus::psIgnored;
+        if (!Batch.PathIndex().Contains(cycle.Item->FileName)) {
+            cycles.push_back(i);
+            paths.push_back(cycle.Item->FileName);
         }
-    };
-    if (series.size() - first < 2 || std::thread::hardware_concurrency() < 2) {
-        work(Builder);
-        return;
     }
-    std::thread helper(work, std::ref(HelperBuilder));
-    work(Builder);
-    helper.join();
+    std::vector<TRenameBatch::TAnalysis> results = TRenameBatch::AnalyseAll(paths, nullptr);
+    for (std::size_t k = 0; k < cycles.size(); ++k) {
+        TCycle &cycle = series[cycles[k]];
+        cycle.Status = StatusOf(results[k].Outcome);
+        cycle.Record = std::move(results[k].Record);
+    }
 }
 
 void TParseFileThread::PostHandOver(TSeries series)
@@ -173,7 +170,12 @@ void TParseFileThread::HandOver(TSeries &series)
     // What is still queued will mostly be listed too: the list makes room for it now, in one
     // step while it is small, not in long steps at the sizes where its maps would grow.
     TFileInfoList &list = Batch.List();
-    list.Reserve(static_cast<std::size_t>(list.Count()) + series.size() + FileQueue.Count());
+    list.BeginAdding(static_cast<std::size_t>(list.Count()) + series.size() + FileQueue.Count());
+    // The series ends however the hand-over does, so that its rows are shown.
+    struct TEndAdding {
+        TFileInfoList &List;
+        ~TEndAdding() { List.EndAdding(); }
+    } endAdding{list};
     for (TCycle &cycle : series) {
         const std::string &path = cycle.Analysed ? cycle.Item->FileName : NoPath;
         // A path listed since the worker looked (a record of an earlier cycle, the same file

@@ -8,7 +8,6 @@
 #include "worker/IUiThreadCaller.h"
 #include "worker/TFileQueue.h"
 #include "worker/TParseStatus.h"
-#include "core/TRecordBuilder.h"
 
 #include <QThread>
 
@@ -22,14 +21,14 @@
 
 // The background analysis worker: takes paths off the window's queue, reads the file date and,
 // for a photo, the EXIF data, builds a record and has the batch list it; every path taken is
-// reported to the observers, in queue order. Paths taken together are analysed on two threads
-// where the computer has the cores, as the command line does. It checks for a path listed already in the batch's
-// path index, which it may read from its own thread, and reaches the list and the observers
-// only through calls run on the UI thread: one call per hand-over of the records made in about
-// HandOverAfter of work, or fewer when the queue runs dry first, so that a single added photo is
-// listed at once and a long series costs no round trip per photo. The worker does not wait for
-// a hand-over to run: it analyses the next series meanwhile, so that the UI thread's share and
-// its own run side by side on two cores; it waits only before it hands over the next one.
+// reported to the observers, in queue order. Paths taken together are analysed on every core,
+// as the command line does (TRenameBatch::AnalyseAll). It checks for a path listed already in
+// the batch's path index, which it may read from its own thread, and reaches the list and the
+// observers only through calls run on the UI thread: one call per hand-over of the records made
+// in about HandOverAfter of work, or fewer when the queue runs dry first, so that a single added
+// photo is listed at once and a long series costs no round trip per photo. The worker does not
+// wait for a hand-over to run: it analyses the next series meanwhile, so that the UI thread's
+// share and its own run side by side; it waits only before it hands over the next one.
 //
 // Use, all on the UI thread:
 //   TParseFileThread worker(queue, batch, uiCaller);  // not running, inactive
@@ -90,9 +89,9 @@ private:
     // Takes paths off the queue and analyses them until HandOverAfter has passed, the queue
     // is empty or the stop request comes; empty when the queue was empty at once.
     TSeries AnalyseSome();
-    // Analyses the cycles from first on, on the worker thread and, when there are several and
-    // the computer has more than one core, on a second thread: each cycle gets its status, and
-    // its record when the file is to be listed.
+    // Analyses the cycles from first on, on the worker thread and, when there are several, on
+    // the computer's other cores: each cycle gets its status, and its record when the file is
+    // to be listed.
     void Analyse(TSeries &series, std::size_t first);
     // Has the series handed over on the UI thread without waiting for it; HandOverPending
     // stays true until it has run.
@@ -104,12 +103,10 @@ private:
     void WaitForHandOver();
 
     std::vector<IParseObserver *> Observers;
-    // How many paths the worker takes off the queue at a time, to be analysed on two threads:
-    // enough to pay for starting the second thread (about 3 ms of work).
+    // How many paths the worker takes off the queue at a time, to be analysed on every core:
+    // enough to pay for starting the other threads (about 3 ms of work).
     static constexpr std::size_t FilesTakenAtOnce = 256;
 
-    TRecordBuilder Builder;       // worker thread only, reused for every file
-    TRecordBuilder HelperBuilder; // the second analysis thread's
     std::atomic<bool> Active{false};
     // Held by SetActive, and by the worker for a take together with its look at Active: a
     // switch-off comes either before the take, which then drops the path, or after the look,

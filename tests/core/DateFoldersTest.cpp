@@ -12,6 +12,7 @@
 
 #include <filesystem>
 #include <optional>
+#include <sstream>
 
 namespace {
 
@@ -234,6 +235,38 @@ TEST_F(DateFolders, UndoRemovesOnlyTheFoldersTheRunMadeOnceEmpty)
     EXPECT_EQ(again.Undo({}).Total, 0);
     EXPECT_EQ(FolderEntries(At("Camera")), (std::vector<std::string>{"2020", "IMG_1.jpg", "IMG_2.jpg"}));
     EXPECT_TRUE(FolderEntries(At("Camera/2020")).empty());
+}
+
+// The journal names each date folder the moment it is made, after the intents of the photos
+// before it and before the photos that go into it, though intents go to the file a batch at a
+// time.
+TEST_F(DateFolders, TheJournalListsFoldersAndIntentsInTheOrderTheRunMetThem)
+{
+    List.SetFolderPattern(Pattern("YYYY/MM"));
+    AddPhoto("Camera/IMG_1.jpg", July2019);
+    AddPhoto("Camera/IMG_2.jpg", Jan2020);
+    const std::string journal = At("run.journal");
+    ASSERT_FALSE(Batch.StartJournal(journal, false).Failed());
+    ASSERT_EQ(RunAll().Succeeded, 2);
+
+    // Each line's kind and its last path, below the temporary folder.
+    std::istringstream text(ReadWholeFile(journal));
+    std::string line;
+    ASSERT_TRUE(std::getline(text, line));
+    EXPECT_EQ(line, "quillmark-journal 2");
+    std::vector<std::string> lines;
+    while (std::getline(text, line))
+        lines.push_back(line.substr(0, 1) + " " + line.substr(line.rfind(' ') + 1 + Temp.Dir().size()));
+    EXPECT_EQ(lines, (std::vector<std::string>{
+                         "M Camera/2019",
+                         "M Camera/2019/07",
+                         "I Camera/2019/07/20190701.120000.jpg",
+                         "M Camera/2020",
+                         "M Camera/2020/01",
+                         "I Camera/2020/01/20200102.083000.jpg",
+                         "D Camera/2019/07/20190701.120000.jpg",
+                         "D Camera/2020/01/20200102.083000.jpg",
+                     }));
 }
 
 TEST_F(DateFolders, UndoFromMemoryKeepsAFolderThatAnotherFolderReplaced)

@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <vector>
@@ -85,9 +86,76 @@ TEST_P(PlanMaker, InPartsOfOneRecordMakesThePlanMadeAtOnce)
     EXPECT_TRUE(maker.CanStop());
 }
 
+// A step as text without its record's names, which the run changes once the step is done.
+std::string StepText(const TPlanStep &step)
+{
+    std::string text = step.Source + " -> " + step.Target + " op " + std::to_string(static_cast<int>(step.Operation))
+                       + " folders " + step.NewFolders;
+    for (const TPlanMember &member : step.Members)
+        text += " | " + member.Source + " -> " + member.Target;
+    return text;
+}
+
+// The steps of the plan made at once, then the steps a run given the names alone makes as it
+// reaches them, each with the file at its target afterwards when it moved.
+void ExpectRunFollowsThePlanMadeAtOnce(TRenameBatch &batch)
+{
+    std::vector<std::string> planned;
+    for (const TPlanStep &step : batch.MakePlan())
+        planned.push_back(StepText(step));
+
+    TPlanMaker maker = batch.StartPlan();
+    while (!maker.GiveNames(1))
+        continue;
+    std::vector<std::string> run;
+    std::vector<std::string> moved;
+    const TRunResult result = batch.Perform(
+        maker, {nullptr, nullptr, [&](const TPlanStep &step, const TStepResult &outcome, int, int) {
+                    run.push_back(StepText(step));
+                    if (outcome.Outcome == TStepOutcome::soRenamed || outcome.Outcome == TStepOutcome::soCopied)
+                        moved.push_back(step.Target);
+                }});
+
+    EXPECT_EQ(run, planned);
+    EXPECT_EQ(result.Total, static_cast<int>(planned.size()));
+    EXPECT_EQ(result.Succeeded + result.Ignored + result.Failed, result.Total);
+    EXPECT_EQ(static_cast<int>(moved.size()), result.Succeeded);
+    for (const std::string &target : moved)
+        EXPECT_TRUE(std::filesystem::exists(target)) << target;
+}
+
+TEST_P(PlanMaker, ARunMakingItsStepsAsItGoesRenamesAsThePlanMadeAtOnce)
+{
+    ExpectRunFollowsThePlanMadeAtOnce(Batch);
+}
+
+TEST_P(PlanMaker, ARunMakingItsStepsAsItGoesCopiesAsThePlanMadeAtOnce)
+{
+    std::filesystem::create_directories(Temp.Path() / "save");
+    Batch.List().SetSaveDir(Temp.Dir() + "save/");
+    ExpectRunFollowsThePlanMadeAtOnce(Batch);
+}
+
 INSTANTIATE_TEST_SUITE_P(Folders, PlanMaker, testing::Values("", "YYYY/MM"),
                          [](const testing::TestParamInfo<const char *> &info) {
                              return std::string(info.param[0] ? "YearMonthFolders" : "InPlace");
                          });
+
+// More photos than a run announces at once, all of one second: every name has its counter, so a
+// step made for the wrong record, or a batch made twice or skipped, shows in the names.
+TEST(PlanMakerBatches, ARunOfSeveralBatchesRenamesEveryPhotoAsThePlanMadeAtOnce)
+{
+    TempFolder temp;
+    TFileOps ops;
+    TRenameBatch batch(ops);
+    batch.List().SetDatePattern("YYYYMMDD.HHMMSS");
+    for (int i = 0; i < 2500; ++i) {
+        const std::string name = "IMG_" + std::to_string(10000 + i) + ".jpg";
+        temp.Write(name, name);
+        ASSERT_TRUE(batch.Add(NewPendingRecord(temp.Dir(), name, Sept2008)));
+    }
+    ExpectRunFollowsThePlanMadeAtOnce(batch);
+    EXPECT_TRUE(std::filesystem::exists(temp.Dir() + "20080911.140509(2500).jpg"));
+}
 
 } // namespace

@@ -525,7 +525,8 @@ TEST(SingleRun, AJournalThatStopsTheRunStillHearsOfEveryFileRenamedAhead)
                          },
                          nullptr});
     run.SetSecondFileOps(&second);
-    const TRunResult result = run.Execute(plan);
+    const TRunResult result =
+        run.Execute(plan.size(), [&plan](std::size_t first, std::size_t) { return plan.data() + first; });
 
     EXPECT_TRUE(result.Cancelled);
     std::set<std::string> onDisk;

@@ -84,6 +84,37 @@ TEST_F(PathIndex, FilesAMovedRecordUnderItsNewPathAndForgetsTheOld)
     EXPECT_FALSE(Index.Contains("/saved/20080911.140509.jpg"));
 }
 
+// A run and an undo move records into and out of paths that other records hold: each path is
+// known while any record has it, and each record is found under its last path only.
+TEST_F(PathIndex, FilesRecordsMovedOntoAndAwayFromASharedPath)
+{
+    TFileInfo *first = List.AddRecord(Record("/photos/", "IMG_1", ".jpg"));
+    TFileInfo *second = List.AddRecord(Record("/photos/", "IMG_1", ".jpg"));
+    const auto move = [this](TFileInfo *record, const char *dir, const char *baseName) {
+        record->Dir = dir;
+        record->BaseName = baseName;
+        Index.RecordMoved(record);
+    };
+
+    move(first, "/saved/", "20080911.140509");
+    EXPECT_TRUE(Index.Contains("/photos/IMG_1.jpg"));
+    EXPECT_EQ(Index.FindStem("/photos/", "IMG_1"), second);
+    EXPECT_EQ(Index.FindStem("/saved/", "20080911.140509"), first);
+
+    move(second, "/saved/", "20080911.140509");
+    EXPECT_FALSE(Index.Contains("/photos/IMG_1.jpg"));
+    EXPECT_EQ(Index.FindStem("/photos/", "IMG_1"), nullptr);
+
+    move(first, "/photos/", "IMG_1");
+    EXPECT_TRUE(Index.Contains("/saved/20080911.140509.jpg"));
+    EXPECT_EQ(Index.FindStem("/saved/", "20080911.140509"), second);
+    List.RemoveRecord(second);
+    EXPECT_FALSE(Index.Contains("/saved/20080911.140509.jpg"));
+    EXPECT_EQ(Index.FindStem("/photos/", "IMG_1"), first);
+    List.RemoveRecord(first);
+    EXPECT_FALSE(Index.Contains("/photos/IMG_1.jpg"));
+}
+
 TEST_F(PathIndex, IgnoresNewNamesAndRecordsThatAreNotListed)
 {
     List.AddRecord(Record("/photos/", "IMG_1", ".jpg"));

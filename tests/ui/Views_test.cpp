@@ -157,6 +157,7 @@ private slots:
     void ColourAndImageFollowTheStatus();
     void RebuildPendingRowsKeepsDoneRowsAndReaddsTheRestInListOrder();
     void RenamesReachTheirRowsThroughTheIndex();
+    void RowsOfASeriesAreShownInOneInsertion();
     void MousePressShowsDetailsAtOnce();
     void KeysMovingTheCurrentRowShowItsDetails_data();
     void KeysMovingTheCurrentRowShowItsDetails();
@@ -389,6 +390,34 @@ void TViewsTest::RenamesReachTheirRowsThroughTheIndex()
     f.List.RebuildNames();
     // Rows are in sorted order c, b, a; the list's order c, a, b gave the counters.
     QCOMPARE(f.Column(2), (QStringList{"trip.jpg", "trip(0003).jpg", "trip(0002).jpg"}));
+}
+
+// A hand-over of many photos shows its rows in one insertion at its end; a record leaving the
+// list meanwhile (a photo taking its group's row) first shows the rows gathered so far, so the
+// views never see a row change before they know of it.
+void TViewsTest::RowsOfASeriesAreShownInOneInsertion()
+{
+    TListFixture f;
+    f.Add("a");
+    QSignalSpy inserted(&f.Rows, &QAbstractItemModel::rowsInserted);
+    f.List.BeginAdding(8);
+    TFileInfo *b = f.Add("b");
+    f.Add("c");
+    QCOMPARE(f.Rows.rowCount(), 1);
+    QCOMPARE(inserted.count(), 0);
+
+    const std::unique_ptr<TFileInfo> taken = f.List.TakeRecord(b);
+    QCOMPARE(f.Column(1), (QStringList{"/photos/a.jpg", "/photos/c.jpg"}));
+    f.Add("d");
+    f.Add("e");
+    QCOMPARE(f.Rows.rowCount(), 2);
+    f.List.EndAdding();
+
+    QCOMPARE(f.Column(1), (QStringList{"/photos/a.jpg", "/photos/c.jpg", "/photos/d.jpg", "/photos/e.jpg"}));
+    QCOMPARE(inserted.count(), 2);
+    QCOMPARE(inserted.at(1).at(1).toInt(), 2);
+    QCOMPARE(inserted.at(1).at(2).toInt(), 3);
+    QVERIFY(f.IndexConsistent());
 }
 
 void TViewsTest::MousePressShowsDetailsAtOnce()
