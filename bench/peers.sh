@@ -9,8 +9,8 @@
 # Installs the three peers from Debian's packages when they are missing, checks that every
 # tool put each photo's own shooting date at the start of its new name (their counters for
 # repeated seconds differ), and prints files per second, each tool's time as a ratio to
-# Quillmark's, and Quillmark's speed as a share of the floor's. Best of five runs per tool
-# (exiftool once: it takes half a minute alone).
+# Quillmark's, and Quillmark's speed as a share of the floor's. Best of five runs per tool,
+# the tools taking turns (exiftool once, at the end: it takes half a minute alone).
 set -euo pipefail
 
 count=${1:-10000}
@@ -35,32 +35,34 @@ work=$(mktemp -d /tmp/quillmark-peers.XXXXXX)
 trap 'rm -rf "$work"' EXIT
 "$build/bench/peers_make_photos" "$work/source" "$count" "$work/manifest"
 
-# Runs one tool on a fresh copy; prints its best wall time in seconds and keeps the last
-# renamed tree in $work/<tool> for the check.
-measure() {
-  local tool=$1 runs=$2
-  shift 2
-  local best=""
-  for ((run = 0; run < runs; ++run)); do
-    rm -rf "${work:?}/$tool"
-    cp -a "$work/source" "$work/$tool"
-    sync
-    local start end
-    start=$(date +%s.%N)
-    ( cd "$work/$tool" && "$@" ) >/dev/null 2>&1 || true
-    end=$(date +%s.%N)
-    best=$(awk -v s="$start" -v e="$end" -v b="$best" 'BEGIN { t = e - s; print (b == "" || t < b) ? t : b }')
-  done
-  echo "$best"
+# Runs one tool once on a fresh copy and prints its wall time in seconds; the renamed tree
+# stays in $work/<tool> for the check.
+measure_once() {
+  local tool=$1
+  shift
+  rm -rf "${work:?}/$tool"
+  cp -a "$work/source" "$work/$tool"
+  sync
+  local start end
+  start=$(date +%s.%N)
+  ( cd "$work/$tool" && "$@" ) >/dev/null 2>&1 || true
+  end=$(date +%s.%N)
+  awk -v s="$start" -v e="$end" 'BEGIN { print e - s }'
 }
+best() { awk -v t="$1" -v b="$2" 'BEGIN { print (b == "" || t < b) ? t : b }'; }
 
 cli="$build/src/quillmark-cli"
 floor="$build/bench/peers_floor"
-t_floor=$(measure floor 5 "$floor" .)
-t_quillmark=$(measure quillmark 5 "$cli" -r .)
-t_jhead=$(measure jhead 5 sh -c "find . -type f -name '*.jpg' -print0 | xargs -0 jhead -q -n%Y%m%d.%H%M%S")
-t_exiv2=$(measure exiv2 5 sh -c "find . -type f -name '*.jpg' -print0 | xargs -0 exiv2 -F -r %Y%m%d.%H%M%S rename")
-t_exiftool=$(measure exiftool 1 exiftool -q -q -r -ext jpg '-FileName<DateTimeOriginal' -d '%Y%m%d.%H%M%S%%-c.%%e' .)
+# The tools take turns, run after run, so that a change in the machine's load meets them all
+# alike; each keeps its best of five.
+t_floor="" t_quillmark="" t_jhead="" t_exiv2=""
+for ((run = 0; run < 5; ++run)); do
+  t_floor=$(best "$(measure_once floor "$floor" .)" "$t_floor")
+  t_quillmark=$(best "$(measure_once quillmark "$cli" -r .)" "$t_quillmark")
+  t_jhead=$(best "$(measure_once jhead sh -c "find . -type f -name '*.jpg' -print0 | xargs -0 jhead -q -n%Y%m%d.%H%M%S")" "$t_jhead")
+  t_exiv2=$(best "$(measure_once exiv2 sh -c "find . -type f -name '*.jpg' -print0 | xargs -0 exiv2 -F -r %Y%m%d.%H%M%S rename")" "$t_exiv2")
+done
+t_exiftool=$(measure_once exiftool exiftool -q -q -r -ext jpg '-FileName<DateTimeOriginal' -d '%Y%m%d.%H%M%S%%-c.%%e' .)
 
 # Every tool must have named each photo after its own shooting date. The photos are told
 # apart by content (each carries its own camera model text).

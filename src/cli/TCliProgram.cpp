@@ -306,6 +306,8 @@ int TCliProgram::Rename(const TCliOptions &options)
     list.SetTimeShifts(options.Shifts);
     list.SetSaveDir(saveDir);
     list.SetFolderPattern(options.Folders);
+    // Room for every path at once: the list and its index grow by no rehash on the way.
+    list.BeginAdding(paths.size());
 
     // Listed in the paths' order while the other cores still analyse the paths after them.
     TRenameBatch::AnalyseInOrder(
@@ -324,6 +326,7 @@ int TCliProgram::Rename(const TCliOptions &options)
             }
         });
 
+    list.EndAdding();
     const TRunPlan plan = batch.MakePlan();
     // Taken before the run: a date read from a file name is gone from the name once renamed.
     std::vector<TNameDate> dates;

@@ -272,6 +272,10 @@ TRunResult TRenameBatch::Run(std::size_t total, const TRenameRun::TStepsOf &step
                           callbacks.StepDone(step, stepResult, position, total);
                   },
                   [&] { return !journal || written(journal->Sync()); }});
+    // A single run's plain renames go on two threads (a window's run handles its events and
+    // its cancel between the steps, one at a time).
+    const std::unique_ptr<TFileOps> second = SingleRun ? FileOps.ForAnotherThread() : nullptr;
+    run.SetSecondFileOps(second.get());
     TRunResult result = run.Execute(total, stepsOf);
     result.JournalFailure = journalFailure;
     // Moved, not copied: a copy of 100,000 entries held the window for a tenth of a second. A

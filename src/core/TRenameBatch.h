@@ -73,7 +73,8 @@ public:
     // For a front end that makes one plan of the list, performs it and then lets the list go
     // (the command line): Add composes no names and looks up no sidecars (the plan does both,
     // once), the path index stops following the records once the run begins, and the run's
-    // operations are not kept for an undo from memory, since nothing asks after the run.
+    // operations are not kept for an undo from memory, since nothing asks after the run; its
+    // plain renames go on two threads, folder by folder (TRenameRun::SetSecondFileOps).
     // Off by default: the window lists, shows, runs and undoes the same list many times.
     void SetSingleRun(bool on) { SingleRun = on; }
 

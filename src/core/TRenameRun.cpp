@@ -5,7 +5,10 @@
 #include "platform/FileOps.h"
 
 #include <algorithm>
+#include <set>
 #include <cerrno>
+#include <system_error>
+#include <thread>
 
 TRenameRun::TRenameRun(TFileOps &fileOps, TCallbacks callbacks) : FileOps(fileOps), Callbacks(std::move(callbacks))
 {
@@ -138,6 +141,20 @@ TRunResult TRenameRun::Execute(std::size_t total, const TStepsOf &stepsOf)
             result.Cancelled = true;
             break;
         }
+        TAhead ahead;
+        const bool goAhead =
+            SecondOps && !Callbacks.HandleEvents && !Callbacks.Cancelled && PlanAhead(steps, prepared, ahead);
+        std::thread second;
+        if (goAhead) {
+            try {
+                second = std::thread([&] {
+                    while (RenameNextUnit(ahead, *SecondOps, steps, prepared)) {
+                    }
+                });
+            } catch (const std::system_error &) {
+                // No thread to be had: this one renames every unit as it comes to it.
+            }
+        }
         for (std::size_t i = 0; i < count && !stop; ++i) {
             if (Callbacks.HandleEvents)
                 Callbacks.HandleEvents();
@@ -148,18 +165,128 @@ TRunResult TRenameRun::Execute(std::size_t total, const TStepsOf &stepsOf)
                 break;
             }
             ++position;
-            stop = PerformStep(steps[i], prepared[i], position, result);
+            TPreparedStep &ready = prepared[i];
+            if (goAhead && ahead.Planned[i] && AwaitAhead(ahead, i, steps, prepared))
+                ready.Ahead = &ahead.Results[i];
+            stop = PerformStep(steps[i], ready, position, result);
             if (stop) {
                 result.Cancelled = true;
-                Withdraw(prepared.begin() + std::ptrdiff_t(i + 1), prepared.end());
+                if (goAhead)
+                    FinishAhead(ahead, steps, i + 1, prepared, position, result);
+                else
+                    Withdraw(prepared.begin() + std::ptrdiff_t(i + 1), prepared.end());
             }
         }
+        if (second.joinable())
+            second.join();
     }
     // The outcomes of each batch became durable with the next batch's intents; the last ones
     // now. A failure here stopped nothing: the journal's failure is reported by its writer.
     if (Callbacks.Flush)
         Callbacks.Flush();
     return result;
+}
+
+std::optional<std::pair<std::uint64_t, std::uint64_t>> TRenameRun::FolderFile(const std::string &path)
+{
+    const auto [known, added] = FolderFiles.try_emplace(path);
+    TFileIdentity identity;
+    if (added && FileOps.Identify(path, identity) == 0)
+        known->second = std::make_pair(identity.Device, identity.Inode);
+    return known->second;
+}
+
+bool TRenameRun::PlanAhead(const TPlanStep *steps, const std::vector<TPreparedStep> &prepared, TAhead &ahead)
+{
+    // Folders are told apart by their file, not their text: one folder may be reached
+    // through two paths (a bind mount), and its renames must stay on one thread in order.
+    using TFolder = std::pair<std::uint64_t, std::uint64_t>;
+    const std::size_t count = prepared.size();
+    std::vector<std::optional<TFolder>> plainIn(count);
+    std::set<TFolder> touched; // by an operation that is not a plain rename
+    for (std::size_t k = 0; k < count; ++k) {
+        const TPlanStep &step = steps[k];
+        const TPreparedStep &ready = prepared[k];
+        if (!NeedsOperation(step) || ready.FolderFailure.Failed() || ready.Entries.empty())
+            continue;
+        const TRunJournalEntry &entry = ready.Entries.front();
+        const std::string folder = FolderOf(entry.OldPath);
+        if (step.Operation == TPlanOperation::poRename && ready.Entries.size() == 1 && folder == FolderOf(entry.NewPath)
+            && (plainIn[k] = FolderFile(folder)))
+            continue;
+        for (const TRunJournalEntry &other : ready.Entries)
+            for (const std::string &path : {other.OldPath, other.NewPath})
+                if (const std::optional<TFolder> file = FolderFile(FolderOf(path)))
+                    touched.insert(*file);
+    }
+    std::map<TFolder, std::size_t> unitOf;
+    ahead.Planned.assign(count, false);
+    for (std::size_t k = 0; k < count; ++k) {
+        if (!plainIn[k] || touched.count(*plainIn[k]) != 0)
+            continue;
+        const auto [unit, added] = unitOf.try_emplace(*plainIn[k], ahead.Units.size());
+        if (added)
+            ahead.Units.emplace_back();
+        ahead.Units[unit->second].push_back(k);
+        ahead.Planned[k] = true;
+    }
+    if (ahead.Units.size() < 2)
+        return false;
+    ahead.Results.assign(count, {});
+    ahead.States = std::make_unique<std::atomic<std::uint8_t>[]>(count);
+    return true;
+}
+
+bool TRenameRun::RenameNextUnit(TAhead &ahead, TFileOps &ops, const TPlanStep *steps,
+                                const std::vector<TPreparedStep> &prepared)
+{
+    const std::size_t unit = ahead.NextUnit.fetch_add(1);
+    if (unit >= ahead.Units.size())
+        return false;
+    for (const std::size_t k : ahead.Units[unit]) {
+        std::uint8_t state = 2;
+        if (!ahead.Halted.load(std::memory_order_acquire)) {
+            // The same call the bookkeeping would make, with the same identity check.
+            const TFileIdentity &expected = steps[k].Record->Identity;
+            const TRunJournalEntry &entry = prepared[k].Entries.front();
+            ahead.Results[k] =
+                ops.RenameNoReplace(entry.OldPath, entry.NewPath, expected.Known() ? &expected : nullptr);
+            state = 1;
+        }
+        ahead.States[k].store(state, std::memory_order_release);
+        ahead.States[k].notify_one();
+    }
+    return true;
+}
+
+bool TRenameRun::AwaitAhead(TAhead &ahead, std::size_t index, const TPlanStep *steps,
+                            const std::vector<TPreparedStep> &prepared)
+{
+    for (;;) {
+        const std::uint8_t state = ahead.States[index].load(std::memory_order_acquire);
+        if (state != 0)
+            return state == 1;
+        // Its unit is taken by the other thread, or comes before long: this thread renames
+        // units too rather than wait while any is left.
+        if (!RenameNextUnit(ahead, FileOps, steps, prepared))
+            ahead.States[index].wait(0, std::memory_order_acquire);
+    }
+}
+
+void TRenameRun::FinishAhead(TAhead &ahead, const TPlanStep *steps, std::size_t from,
+                             std::vector<TPreparedStep> &prepared, int &position, TRunResult &result)
+{
+    ahead.Halted.store(true, std::memory_order_release);
+    for (std::size_t k = from; k < prepared.size(); ++k) {
+        TPreparedStep &ready = prepared[k];
+        if (!ahead.Planned[k] || !AwaitAhead(ahead, k, steps, prepared)) {
+            Withdraw(ready);
+            continue;
+        }
+        // Renamed already: the journal and the caller hear of it as of any other.
+        ready.Ahead = &ahead.Results[k];
+        PerformStep(steps[k], ready, ++position, result);
+    }
 }
 
 bool TRenameRun::PerformStep(const TPlanStep &step, TPreparedStep &ready, int position, TRunResult &result)
@@ -199,13 +326,14 @@ bool TRenameRun::PerformStep(const TPlanStep &step, TPreparedStep &ready, int po
     return stop;
 }
 
-TFailure TRenameRun::MoveFile(TRunJournalEntry &entry, const TFileIdentity &expected, TRunResult &result,
-                              TStepResult &stepResult, bool &stop)
+TFailure TRenameRun::MoveFile(TRunJournalEntry &entry, const TFileIdentity &expected, const TFileOpResult *ahead,
+                              TRunResult &result, TStepResult &stepResult, bool &stop)
 {
     const bool copy = entry.Operation == TRunOperation::roCopy;
     const TFileIdentity *check = expected.Known() ? &expected : nullptr;
-    const TFileOpResult done = copy ? FileOps.CopyNoReplace(entry.OldPath, entry.NewPath, check)
-                                    : FileOps.RenameNoReplace(entry.OldPath, entry.NewPath, check);
+    const TFileOpResult done = ahead  ? *ahead
+                               : copy ? FileOps.CopyNoReplace(entry.OldPath, entry.NewPath, check)
+                                      : FileOps.RenameNoReplace(entry.OldPath, entry.NewPath, check);
     if (done.Way == TNoReplaceWay::Placeholder) {
         stepResult.Placeholder = true;
         const std::string folder = FolderOf(entry.NewPath);
@@ -266,7 +394,7 @@ TFailure TRenameRun::MoveGroup(const TPlanStep &step, TPreparedStep &ready, TRun
     while (ready.Begun < ready.Entries.size()) {
         const std::size_t at = ready.Begun++;
         const TFileIdentity &expected = at == 0 ? record.Identity : step.Members[at - 1].Member->Identity;
-        failure = MoveFile(ready.Entries[at], expected, result, stepResult, stop);
+        failure = MoveFile(ready.Entries[at], expected, at == 0 ? ready.Ahead : nullptr, result, stepResult, stop);
         if (failure.Failed()) {
             if (at > 0)
                 failure = failure.Reason == TFailReason::frTargetExists

@@ -5,15 +5,19 @@
 #include "core/TRunJournalEntry.h"
 #include "core/TRunPlan.h"
 #include "model/TFailure.h"
+#include "platform/FileOps.h"
 #include "platform/TFolderResolver.h"
 
+#include <atomic>
 #include <cstdint>
 #include <functional>
+#include <map>
+#include <memory>
+#include <optional>
 #include <string>
 #include <unordered_set>
+#include <utility>
 #include <vector>
-
-class TFileOps;
 
 // How one step of a run ended.
 enum class TStepOutcome : std::uint8_t {
@@ -86,6 +90,15 @@ public:
 
     TRenameRun(TFileOps &fileOps, TCallbacks callbacks);
 
+    // With a second TFileOps (one object per thread), the plain renames of each batch (one
+    // file renamed within its folder) go on two threads once the batch's intents are flushed,
+    // all of one folder on the same thread in plan order, and only in folders that no other
+    // operation of the batch touches: renames in different folders cannot meet, so every
+    // outcome is the one the plan's order gives. Each is still checked, recorded, reported and
+    // journalled in plan order. For a caller that neither handles events nor cancels between
+    // steps (the callbacks for both empty); otherwise it is not used.
+    void SetSecondFileOps(TFileOps *second) { SecondOps = second; }
+
     // Gives the steps [first, last) of a plan, in order; they stay valid until the next call.
     using TStepsOf = std::function<const TPlanStep *(std::size_t first, std::size_t last)>;
     // Performs a plan of total steps, taken a batch at a time, so that a long plan need not be
@@ -99,6 +112,20 @@ private:
         std::vector<TRunJournalEntry> Entries;
         TFailure FolderFailure;
         std::size_t Begun = 0; // Entries before this one have begun
+        // The outcome of its rename when it was done ahead (SetSecondFileOps).
+        const TFileOpResult *Ahead = nullptr;
+    };
+
+    // A batch's plain renames done ahead of their bookkeeping, a folder (unit) at a time by
+    // whichever thread takes it next.
+    struct TAhead {
+        std::vector<std::vector<std::size_t>> Units; // per folder, its steps (batch index) in order
+        std::vector<bool> Planned;                   // per step of the batch: done ahead
+        std::vector<TFileOpResult> Results;          // per step of the batch
+        // Per step: 0 not yet, 1 done, 2 passed over since the run stopped.
+        std::unique_ptr<std::atomic<std::uint8_t>[]> States;
+        std::atomic<std::size_t> NextUnit{0};
+        std::atomic<bool> Halted{false};
     };
 
     // Makes the date folders and announces the operations of a batch's steps, then flushes.
@@ -126,15 +153,34 @@ private:
                        bool &stop);
     // Performs and records one announced operation; on success entry is complete and in the
     // result's journal. stop: a callback asked to stop.
-    TFailure MoveFile(TRunJournalEntry &entry, const TFileIdentity &expected, TRunResult &result,
-                      TStepResult &stepResult, bool &stop);
+    // ahead: its outcome when it was performed ahead already.
+    TFailure MoveFile(TRunJournalEntry &entry, const TFileIdentity &expected, const TFileOpResult *ahead,
+                      TRunResult &result, TStepResult &stepResult, bool &stop);
+    // Picks the steps of a batch to rename ahead and groups them by folder; false when fewer
+    // than two folders would share the work.
+    bool PlanAhead(const TPlanStep *steps, const std::vector<TPreparedStep> &prepared, TAhead &ahead);
+    // The folder's file (device, inode), remembered for the run; none when it cannot be seen.
+    std::optional<std::pair<std::uint64_t, std::uint64_t>> FolderFile(const std::string &path);
+    // Takes the next unit not taken and renames its steps with ops; false when none is left.
+    static bool RenameNextUnit(TAhead &ahead, TFileOps &ops, const TPlanStep *steps,
+                               const std::vector<TPreparedStep> &prepared);
+    // Waits until the batch step's rename done ahead has ended, renaming units meanwhile; true
+    // when it was performed (false: passed over after a stop).
+    bool AwaitAhead(TAhead &ahead, std::size_t index, const TPlanStep *steps,
+                    const std::vector<TPreparedStep> &prepared);
+    // After a stop in a batch renamed ahead: the steps renamed already are recorded as any
+    // other, the rest withdrawn.
+    void FinishAhead(TAhead &ahead, const TPlanStep *steps, std::size_t from, std::vector<TPreparedStep> &prepared,
+                     int &position, TRunResult &result);
     // Takes one operation of a group back; true when the file is where it was.
     bool TakeBack(const TRunJournalEntry &entry, TRunResult &result, bool &stop);
 
     TFileOps &FileOps;
+    TFileOps *SecondOps = nullptr;
     TCallbacks Callbacks;
     TFolderResolver Resolver;
     // Folders made or found to be real folders during this run: the next photos into them
     // need no system call.
     std::unordered_set<std::string> ReadyFolders;
+    std::map<std::string, std::optional<std::pair<std::uint64_t, std::uint64_t>>> FolderFiles;
 };

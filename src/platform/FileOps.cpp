@@ -123,6 +123,13 @@ std::string TFileOpResult::ErrorText() const
     return strerror_r(Error, buffer, sizeof buffer);
 }
 
+std::unique_ptr<TFileOps> TFileOps::ForAnotherThread() const
+{
+    auto other = std::make_unique<TFileOps>();
+    other->ReadBackRenamed = ReadBackRenamed;
+    return other;
+}
+
 int TFileOps::SysRenameNoReplace(const char *from, const char *to)
 {
     return ::renameat2(AT_FDCWD, from, AT_FDCWD, to, RENAME_NOREPLACE);

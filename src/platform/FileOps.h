@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <ctime>
 #include <map>
+#include <memory>
 #include <string>
 
 // How a new name was claimed without replacing what might bear it: renameat2 with
@@ -63,6 +64,10 @@ public:
     // default). It costs one more system call per file and serves only a journal for undo;
     // a caller that keeps none can switch it off, and then gets an unknown identity.
     void SetReadBackRenamed(bool value) { ReadBackRenamed = value; }
+
+    // An object of the same settings for a second thread, or nullptr when the operations must
+    // stay on this object's thread (a test's injected faults are counted on one).
+    virtual std::unique_ptr<TFileOps> ForAnotherThread() const;
 
     // Copies a regular file to a new path, keeping its modification time and permission bits
     // where the target file system can hold them. The data goes into a temporary file in the

@@ -13,6 +13,7 @@
 #include <fstream>
 #include <functional>
 #include <optional>
+#include <set>
 
 namespace {
 
@@ -419,6 +420,124 @@ TEST(AnalyseInOrder, HandsEveryResultOverOnceInThePathsOrder)
     for (std::size_t i = 0; i < order.size(); ++i)
         ASSERT_EQ(order[i], i);
     EXPECT_EQ(lastProgress, 600);
+}
+
+// A single run renames folder by folder on two threads. Each folder here holds a chain (the
+// first photo's new name is the second's current name), a photo changed since its analysis
+// and a photo whose new name a foreign file bears: every outcome is the plan's order's, every
+// step is reported once and in order, and no file is replaced.
+TEST(SingleRun, RenamesFolderByFolderOnTwoThreadsWithTheOutcomesOfThePlansOrder)
+{
+    TempFolder temp;
+    TFileOps ops;
+    TRenameBatch batch(ops);
+    batch.SetSingleRun(true);
+    TFileInfoList &list = batch.List();
+    list.SetDatePattern("YYYYMMDD.HHMMSS");
+    constexpr int kFolders = 6, kPhotos = 40;
+    struct TExpected {
+        std::string Bytes, Path;
+        TStepOutcome Outcome;
+    };
+    std::vector<TExpected> expected;
+    for (int f = 0; f < kFolders; ++f) {
+        const std::string dir = temp.Dir() + "f" + std::to_string(f) + "/";
+        std::filesystem::create_directories(dir);
+        // Each folder's photos have dates of their own, so the names of two folders never meet.
+        const auto dateOf = [f](int p) { return TDateTimeParts{2010 + f, 1, 1 + p / 24, p % 24, 0, 0, 0}; };
+        const auto nameOf = [&](int p) {
+            TDateTime date = 0;
+            TryEncodeDateTime(dateOf(p), date);
+            return FormatDateTime("YYYYMMDD.HHMMSS", date);
+        };
+        for (int p = 0; p < kPhotos; ++p) {
+            // Photo 1 bears photo 0's new name; photo 2 is written to after its analysis;
+            // photo 3's new name is a foreign file's.
+            const std::string name = p == 1 ? nameOf(0) + ".jpg" : "IMG_" + std::to_string(p) + ".jpg";
+            const std::string bytes = "f" + std::to_string(f) + " photo " + std::to_string(p);
+            temp.Write("f" + std::to_string(f) + "/" + name, bytes);
+            list.AddRecord(NewPendingRecord(dir, name, dateOf(p)));
+            if (p == 2)
+                temp.Write("f" + std::to_string(f) + "/" + name, bytes + " changed");
+            if (p == 3)
+                temp.Write("f" + std::to_string(f) + "/" + nameOf(p) + ".jpg", "foreign");
+            const bool stays = p == 0 || p == 2 || p == 3;
+            expected.push_back({p == 2 ? bytes + " changed" : bytes, dir + (stays ? name : nameOf(p) + ".jpg"),
+                                stays ? TStepOutcome::soFailed : TStepOutcome::soRenamed});
+        }
+    }
+
+    std::vector<TStepOutcome> outcomes;
+    std::vector<int> positions;
+    const TRunResult result = batch.Perform(
+        batch.MakePlan(), {nullptr, nullptr, [&](const TPlanStep &, const TStepResult &step, int position, int) {
+                               outcomes.push_back(step.Outcome);
+                               positions.push_back(position);
+                           }});
+
+    ASSERT_EQ(outcomes.size(), expected.size());
+    for (std::size_t i = 0; i < expected.size(); ++i) {
+        EXPECT_EQ(positions[i], static_cast<int>(i + 1));
+        EXPECT_EQ(outcomes[i], expected[i].Outcome) << i;
+        EXPECT_EQ(ReadWholeFile(expected[i].Path), expected[i].Bytes) << i;
+        EXPECT_EQ(list.Item(static_cast<int>(i))->FullPath(), expected[i].Path) << i;
+    }
+    EXPECT_EQ(result.Failed, 3 * kFolders);
+    for (int f = 0; f < kFolders; ++f)
+        EXPECT_EQ(FolderEntries(temp.Path() / ("f" + std::to_string(f))).size(), std::size_t(kPhotos + 1)) << f;
+}
+
+// A journal that fails while the other thread renames ahead stops the run, yet every file
+// that moved is recorded as moved and reported as renamed: none is said never to have begun.
+TEST(SingleRun, AJournalThatStopsTheRunStillHearsOfEveryFileRenamedAhead)
+{
+    TempFolder temp;
+    TFileOps ops, second;
+    TFileInfoList list;
+    list.SetDatePattern("YYYYMMDD.HHMMSS");
+    for (int f = 0; f < 4; ++f) {
+        const std::string dir = temp.Dir() + "f" + std::to_string(f) + "/";
+        std::filesystem::create_directories(dir);
+        for (int p = 0; p < 50; ++p) {
+            temp.Write("f" + std::to_string(f) + "/IMG_" + std::to_string(p) + ".jpg", "photo");
+            list.AddRecord(NewPendingRecord(dir, "IMG_" + std::to_string(p) + ".jpg",
+                                            TDateTimeParts{2010 + f, 1, 1 + p / 24, p % 24, 0, 0, 0}));
+        }
+    }
+    list.RebuildNames();
+    TPlanMaker maker(list, nullptr, ops);
+    while (!maker.Continue(1000))
+        continue;
+    const TRunPlan plan = maker.TakePlan();
+
+    int completed = 0;
+    std::set<std::string> recordedMoved, reportedMoved;
+    TRenameRun run(ops, {nullptr, nullptr, nullptr, nullptr,
+                         [&](const TRunJournalEntry &entry, const TFailure &failure) {
+                             if (!failure.Failed())
+                                 recordedMoved.insert(entry.NewPath);
+                             return ++completed < 30;
+                         },
+                         nullptr,
+                         [&](const TPlanStep &step, const TStepResult &result, int, int) {
+                             if (result.Outcome == TStepOutcome::soRenamed)
+                                 reportedMoved.insert(step.Record->FullPath());
+                         },
+                         nullptr});
+    run.SetSecondFileOps(&second);
+    const TRunResult result =
+        run.Execute(plan.size(), [&plan](std::size_t first, std::size_t) { return plan.data() + first; });
+
+    EXPECT_TRUE(result.Cancelled);
+    std::set<std::string> onDisk;
+    for (int f = 0; f < 4; ++f)
+        for (const std::string &name : FolderEntries(temp.Path() / ("f" + std::to_string(f))))
+            if (!name.starts_with("IMG_"))
+                onDisk.insert(temp.Dir() + "f" + std::to_string(f) + "/" + name);
+    EXPECT_GE(onDisk.size(), 30u);
+    EXPECT_EQ(recordedMoved, onDisk);
+    EXPECT_EQ(reportedMoved, onDisk);
+    EXPECT_EQ(result.Succeeded, static_cast<int>(onDisk.size()));
 }
 
 } // namespace

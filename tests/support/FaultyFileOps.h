@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <functional>
 #include <limits>
+#include <memory>
 #include <string>
 
 // File operations with faults switched on by the test: a file system that refuses
@@ -44,6 +45,9 @@ public:
     // O_TMPFILE (as measured); fusefat refuses permission bits and times as well.
     void LikeExFatThroughFuse();
     void LikeFatThroughFuse();
+
+    // The faults and counts above belong to one thread: a run does not hand work to another.
+    std::unique_ptr<TFileOps> ForAnotherThread() const override { return nullptr; }
 
 protected:
     int SysRenameNoReplace(const char *from, const char *to) override;
