@@ -6,11 +6,12 @@ set -euo pipefail
 
 # dpkg-dev and file: the package's library dependencies (cpack); groff-base: the manual page
 # test; lintian: the package check; appstream and desktop-file-utils: the checks of the
-# metainfo file and the desktop entry; the av libraries: video poster frames.
+# metainfo file and the desktop entry; the av libraries: video poster frames; clang-format: the
+# source format check.
 packages=(g++ cmake ninja-build pkg-config qt6-base-dev libjpeg62-turbo-dev libgtest-dev
           libgmock-dev libbenchmark-dev fonts-wqy-microhei qt6-translations-l10n xvfb xauth
           dpkg-dev file groff-base lintian exfat-fuse exfatprogs appstream desktop-file-utils libheif-dev
-          libavformat-dev libavcodec-dev libswscale-dev)
+          libavformat-dev libavcodec-dev libswscale-dev clang-format)
 
 missing=()
 for p in "${packages[@]}"; do

@@ -1,11 +1,12 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: GPL-3.0-or-later
-# Installs what is needed, builds, and runs every test with CTest; then builds the core again
-# with AddressSanitizer and UndefinedBehaviorSanitizer and runs its tests; then builds the Debian
-# package and checks it with lintian. Exits non-zero on any failure.
+# Installs what is needed, checks the source format, builds, and runs every test with CTest;
+# then builds the core again with AddressSanitizer and UndefinedBehaviorSanitizer and runs its
+# tests; then builds the Debian package and checks it with lintian. Exits non-zero on any failure.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 bash "$root/scripts/setup.sh"
+bash "$root/scripts/check-format.sh"
 
 bash "$root/scripts/build.sh" "$root/build"
 (cd "$root/build" && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j2)
