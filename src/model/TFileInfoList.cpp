@@ -160,6 +160,27 @@ std::unique_ptr<TFileInfo> TFileInfoList::TakeRecord(TFileInfo *record, int *pos
     return taken;
 }
 
+std::unique_ptr<TFileInfo> TFileInfoList::TakeForGroup(TFileInfo *record)
+{
+    const bool open = IsOpen(*record);
+    const bool counted = IsCounted(*record);
+    const std::string composed = counted ? CounterFolder(*record) + ComposeName(*record) : std::string();
+    const std::string kept =
+        open && !counted ? UpperCaseAscii(CounterFolder(*record) + record->NewBaseName) : std::string();
+    std::unique_ptr<TFileInfo> taken = TakeRecord(record);
+    if (!taken)
+        return taken;
+    if (counted) {
+        Recount(composed);
+    } else if (open) {
+        // The group comes back at once and may keep the name again (a RAW whose JPEG bears
+        // the same stem): no one else holds it meanwhile.
+        KeptNames.erase(kept);
+        CopyNames.erase(kept);
+    }
+    return taken;
+}
+
 int TFileInfoList::RemoveRecords(const std::vector<TFileInfo *> &records)
 {
     // One record at a time would cost a search and an erase over the whole list each: a

@@ -71,6 +71,11 @@ public:
     // caller (a photo that joins another's group); nullptr if it is not listed. position, if
     // given, gets where it stood.
     std::unique_ptr<TFileInfo> TakeRecord(TFileInfo *record, int *position = nullptr);
+    // Takes the record out as TakeRecord does, for a photo whose group is listed again under
+    // another lead right after: the records the counter named after its composed name are
+    // numbered again without it, and a name it kept is free again, so that the list shows the
+    // names the run will give (a rebuild names only the records listed).
+    std::unique_ptr<TFileInfo> TakeForGroup(TFileInfo *record);
     // Removes many records in one pass over the list: each listed one is taken out, then told
     // as lcRemoved in the order given and released right after its notification. While the
     // notifications run, none of the given records is listed any more. Records not listed are
