@@ -156,6 +156,22 @@ TDateTime CurrentDateTime()
     return value;
 }
 
+bool TryLocalDateTime(std::int64_t unixMilliseconds, TDateTime &value)
+{
+    // Whole seconds rounded down, so that a moment before 1970 keeps its millisecond part
+    // positive.
+    const std::int64_t milliSecond = (unixMilliseconds % 1000 + 1000) % 1000;
+    const std::int64_t seconds = (unixMilliseconds - milliSecond) / 1000;
+    const auto moment = static_cast<std::time_t>(seconds);
+    std::tm local{};
+    if (static_cast<std::int64_t>(moment) != seconds || localtime_r(&moment, &local) == nullptr)
+        return false;
+    // A leap second (60) is shown as the last second of its minute.
+    return TryEncodeDateTime({local.tm_year + 1900, local.tm_mon + 1, local.tm_mday, local.tm_hour, local.tm_min,
+                              std::min(local.tm_sec, 59), static_cast<int>(milliSecond)},
+                             value);
+}
+
 std::string FormatDateTime(std::string_view pattern, TDateTime value)
 {
     const TDateTimeParts p = DecodeDateTime(value);

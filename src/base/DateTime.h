@@ -44,6 +44,12 @@ std::int64_t SecondsBetween(TDateTime from, TDateTime to);
 // The local date and time now, to the second.
 TDateTime CurrentDateTime();
 
+// A moment in milliseconds since 1970-01-01 UTC as this computer's local date and time, with
+// the time-zone offset in force at that moment (a summer moment keeps its summer hour when
+// read in winter). False when the system cannot convert it or the year is not one of 1 to
+// 9999.
+bool TryLocalDateTime(std::int64_t unixMilliseconds, TDateTime &value);
+
 // Formats with a date pattern such as "YYYYMMDD.HHMMSS". Letters are read without regard to
 // case and each run of one letter is one field: Y year (four digits for a run of four, two
 // for a run of two), M month, D day, H hour (24-hour clock), S second, each two digits. An

@@ -22,10 +22,10 @@ constexpr TKnownExtension Known[] = {
     {".pef", TExtensionFamily::efRaw},   {".srw", TExtensionFamily::efRaw},   {".erf", TExtensionFamily::efRaw},
     {".3fr", TExtensionFamily::efRaw},   {".iiq", TExtensionFamily::efRaw},   {".mos", TExtensionFamily::efRaw},
     {".tif", TExtensionFamily::efRaw},   {".tiff", TExtensionFamily::efRaw},  {".raf", TExtensionFamily::efRaw},
-    {".cr3", TExtensionFamily::efRaw},   {".heic", TExtensionFamily::efHeif}, {".heif", TExtensionFamily::efHeif},
-    {".hif", TExtensionFamily::efHeif},  {".avif", TExtensionFamily::efHeif}, {".mov", TExtensionFamily::efVideo},
-    {".mp4", TExtensionFamily::efVideo}, {".m4v", TExtensionFamily::efVideo}, {".3gp", TExtensionFamily::efVideo},
-    {".3g2", TExtensionFamily::efVideo},
+    {".cr3", TExtensionFamily::efRaw},   {".mrw", TExtensionFamily::efRaw},   {".x3f", TExtensionFamily::efRaw},
+    {".heic", TExtensionFamily::efHeif}, {".heif", TExtensionFamily::efHeif}, {".hif", TExtensionFamily::efHeif},
+    {".avif", TExtensionFamily::efHeif}, {".mov", TExtensionFamily::efVideo}, {".mp4", TExtensionFamily::efVideo},
+    {".m4v", TExtensionFamily::efVideo}, {".3gp", TExtensionFamily::efVideo}, {".3g2", TExtensionFamily::efVideo},
 };
 
 std::vector<std::string> Collect(bool (*take)(TExtensionFamily))

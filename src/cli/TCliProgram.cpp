@@ -224,6 +224,8 @@ void TCliProgram::Report(const std::string &oldPath, const std::string &newPath,
         Out << " -> " << ShownName(newPath);
     if (std::strcmp(outcome, "ignored") == 0)
         Out << " (unchanged)";
+    else if (std::strcmp(outcome, "already-there") == 0)
+        Out << " (already there: the same file, left as it is)";
     else if (std::strcmp(outcome, "removed") == 0)
         Out << " (copy removed)";
     else if (failure.Failed())
@@ -341,9 +343,10 @@ int TCliProgram::Rename(const TCliOptions &options)
             const bool refuse = step.Operation == TPlanOperation::poRefuse;
             refused += refuse ? 1 : 0;
             Report(step.Source, step.Target,
-                   refuse                                           ? "failed"
-                   : step.Operation == TPlanOperation::poLeaveAlone ? "ignored"
-                                                                    : "planned",
+                   refuse                                             ? "failed"
+                   : step.Operation == TPlanOperation::poLeaveAlone   ? "ignored"
+                   : step.Operation == TPlanOperation::poAlreadyThere ? "already-there"
+                                                                      : "planned",
                    step.Refusal, options.Json, &dates[i], false, &step);
         }
         return unreadable + refused > 0 ? ecSomeFailed : ecSuccess;
@@ -353,7 +356,7 @@ int TCliProgram::Rename(const TCliOptions &options)
     FileOps.SetReadBackRenamed(!options.JournalPath.empty());
     const TRunResult result = batch.Perform(
         plan, {nullptr, nullptr, [&](const TPlanStep &step, const TStepResult &stepResult, int position, int total) {
-                   static const char *const words[] = {"renamed", "copied", "ignored", "failed"};
+                   static const char *const words[] = {"renamed", "copied", "ignored", "failed", "already-there"};
                    Report(step.Source, step.Target, words[static_cast<int>(stepResult.Outcome)], stepResult.Failure,
                           options.Json, &dates[static_cast<std::size_t>(position - 1)], stepResult.Placeholder, &step);
                    ShowProgress(saveDir.empty() ? "renaming" : "copying", position, total);

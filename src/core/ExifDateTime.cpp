@@ -52,12 +52,7 @@ bool TryMovieTimeToLocal(std::uint64_t seconds, TDateTime &value)
     // Seconds from 1904-01-01 to 1970-01-01.
     constexpr std::uint64_t kUnixEpoch = 2082844800;
     if (seconds == 0 || seconds == kUnixEpoch || seconds < kUnixEpoch
-        || seconds - kUnixEpoch > std::uint64_t(std::numeric_limits<std::time_t>::max()))
+        || seconds - kUnixEpoch > std::uint64_t(std::numeric_limits<std::time_t>::max() / 1000))
         return false;
-    const std::time_t moment = std::time_t(seconds - kUnixEpoch);
-    std::tm local{};
-    if (localtime_r(&moment, &local) == nullptr)
-        return false;
-    return TryEncodeDateTime(
-        {local.tm_year + 1900, local.tm_mon + 1, local.tm_mday, local.tm_hour, local.tm_min, local.tm_sec, 0}, value);
+    return TryLocalDateTime(std::int64_t(seconds - kUnixEpoch) * 1000, value);
 }

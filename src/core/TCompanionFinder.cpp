@@ -3,12 +3,56 @@
 #include "core/TCompanionFinder.h"
 
 #include "base/CompanionKinds.h"
+#include "base/PhotoExtensions.h"
 #include "base/TextCompare.h"
+#include "core/TFilePathIndex.h"
+#include "core/TRecordBuilder.h"
 #include "platform/FileOps.h"
 
 #include <algorithm>
+#include <cstdlib>
 
 #include <dirent.h>
+
+namespace {
+
+// Dates of one shot lie this close: a RAW and its JPEG bear the same second, a live photo's
+// video begins a second or two before its photo, and some cameras stamp a clip when it ends.
+constexpr std::int64_t kSameShotSeconds = 10;
+
+const TFileInfo *DatedPhoto(const TFileInfo &group)
+{
+    if (group.HasExifDate)
+        return &group;
+    for (const TCompanion &member : group.Companions)
+        if (member.Record && member.Record->HasExifDate)
+            return member.Record.get();
+    return nullptr;
+}
+
+} // namespace
+
+TCompanionFinder::TCompanionFinder(const TFilePathIndex &listed) : Listed(listed)
+{
+}
+
+TCompanionFinder::~TCompanionFinder() = default;
+
+bool TCompanionFinder::ShotApart(const TFileInfo &group, const TFileInfo &file)
+{
+    const TFileInfo *dated = DatedPhoto(group);
+    return dated && file.HasExifDate && std::llabs(SecondsBetween(dated->ExifDate, file.ExifDate)) > kSameShotSeconds;
+}
+
+bool TCompanionFinder::VideoShotApart(const TFileInfo &record, const std::string &path)
+{
+    if (!DatedPhoto(record) || MediaKindOf(ExtensionOf(path)) != TMediaKind::mkVideo)
+        return false;
+    if (!Videos)
+        Videos = std::make_unique<TRecordBuilder>();
+    std::unique_ptr<TFileInfo> video;
+    return Videos->Build(path, video) == 1 && ShotApart(record, *video);
+}
 
 const TCompanionFinder::TStems &TCompanionFinder::Listing(const std::string &folder)
 {
@@ -37,6 +81,11 @@ void TCompanionFinder::FindSidecars(TFileInfo &record, TFileOps &fileOps)
     members.erase(
         std::remove_if(members.begin(), members.end(), [](const TCompanion &member) { return !member.Record; }),
         members.end());
+    // A photo listed beside its stem's group, shot apart from it, leaves the sidecars to the
+    // group.
+    const TFileInfo *first = Listed.FindStem(record.Dir, record.BaseName);
+    if (first && first != &record)
+        return;
     const TStems &stems = Listing(record.Dir);
     const auto found = stems.find(UpperCaseAscii(record.BaseName));
     if (found == stems.end())
@@ -51,8 +100,11 @@ void TCompanionFinder::FindSidecars(TFileInfo &record, TFileOps &fileOps)
                 return member.Name == name;
             }))
             continue;
+        // A file listed as a record of its own (a video shot apart, listed alone) is no
+        // sidecar either.
+        const std::string path = record.Dir + name;
         TCompanion sidecar;
-        if (fileOps.Identify(record.Dir + name, sidecar.Identity) != 0)
+        if (Listed.Contains(path) || fileOps.Identify(path, sidecar.Identity) != 0 || VideoShotApart(record, path))
             continue;
         sidecar.Suffix = name.substr(record.BaseName.size());
         sidecar.Name = std::move(name);

@@ -90,6 +90,8 @@ TPlanStep TPlanMaker::StepOf(TFileInfo *record) const
     step.Operation = SameTextBlind(step.Source, step.Target) ? TPlanOperation::poLeaveAlone
                      : List.GetSaveDir().empty()             ? TPlanOperation::poRename
                                                              : TPlanOperation::poCopy;
+    if (step.Operation == TPlanOperation::poCopy && List.CopiedAlready(*record))
+        step.Operation = TPlanOperation::poAlreadyThere;
     // A photo to be named after a file date it does not have (outside 1980-2107) keeps its
     // name in the list; the run fails it rather than move it under that name.
     if (List.LacksFileDateForName(*record)) {

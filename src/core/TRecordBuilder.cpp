@@ -171,6 +171,9 @@ void TRecordBuilder::TakeMovieData(TFileInfo &info) const
     } else if (TryParseZonedDate(movie.UserDataDate, shot)) {
         info.DateOrigin = TShotDateOrigin::soMovieUserData;
         info.OriginalDate = movie.UserDataDate;
+    } else if (TryParseZonedDate(movie.UserDataDateAtom, shot)) {
+        info.DateOrigin = TShotDateOrigin::soMovieUserData;
+        info.OriginalDate = movie.UserDataDateAtom;
     } else if (TryMovieTimeToLocal(movie.HeaderTime, shot)) {
         info.DateOrigin = TShotDateOrigin::soMovieHeader;
         info.OriginalDate = FormatDateTime("YYYY:MM:DD HH:MM:SS", shot);

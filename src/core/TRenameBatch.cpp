@@ -13,7 +13,7 @@
 
 #include <unistd.h>
 
-TRenameBatch::TRenameBatch(TFileOps &fileOps) : FileOps(fileOps)
+TRenameBatch::TRenameBatch(TFileOps &fileOps) : FileOps(fileOps), Sidecars(Index)
 {
     FileList.AddObserver(&Index);
     FileList.SetFolderContents(&TargetContents);
@@ -98,8 +98,9 @@ bool TRenameBatch::Add(std::unique_ptr<TFileInfo> record)
             return false;
         // A group holds one photo of each extension: a name that differs from a member's only
         // in letter case (another file on this file system) would want the same new name. It
-        // is listed alone, and the sidecars stay with the group.
-        if (SameTextBlind(record->Ext, lead->Ext)
+        // is listed alone, and the sidecars stay with the group; so is a photo whose own date
+        // tells another shot, named by that date.
+        if (SameTextBlind(record->Ext, lead->Ext) || TCompanionFinder::ShotApart(*lead, *record)
             || std::any_of(members.begin(), members.end(), [&record](const TCompanion &member) {
                    return member.Record && SameTextBlind(member.Record->Ext, record->Ext);
                })) {
@@ -116,7 +117,7 @@ bool TRenameBatch::Add(std::unique_ptr<TFileInfo> record)
                 Sidecars.FindSidecars(*lead, FileOps);
             return true;
         }
-        std::unique_ptr<TFileInfo> former = FileList.TakeRecord(lead);
+        std::unique_ptr<TFileInfo> former = FileList.TakeForGroup(lead);
         if (rank < GroupRank(former->Ext)) {
             record->Companions = std::move(former->Companions);
             Join(*record, std::move(former));

@@ -147,7 +147,7 @@ private:
 
     TFileOps &FileOps;
     TFolderContents TargetContents; // declared before the list, which asks it while it names
-    TCompanionFinder Sidecars;
+    TCompanionFinder Sidecars;      // keeps a reference to Index, read only once both are made
     bool Companions = true;
     bool SingleRun = false;
     // The listed group members by file (device, inode), built by an undo when it first needs it.

@@ -61,7 +61,7 @@ constexpr std::size_t kJournalBatch = 1024;
 
 bool NeedsOperation(const TPlanStep &step)
 {
-    return step.Operation != TPlanOperation::poLeaveAlone && step.Operation != TPlanOperation::poRefuse;
+    return step.Operation == TPlanOperation::poRename || step.Operation == TPlanOperation::poCopy;
 }
 
 } // namespace
@@ -296,8 +296,10 @@ bool TRenameRun::PerformStep(const TPlanStep &step, TPreparedStep &ready, int po
     TFailure &failure = stepResult.Failure;
     bool stop = false;
 
-    if (step.Operation == TPlanOperation::poLeaveAlone) {
+    if (step.Operation == TPlanOperation::poLeaveAlone || step.Operation == TPlanOperation::poAlreadyThere) {
         record.Status = TFileStatus::fsDone;
+        if (step.Operation == TPlanOperation::poAlreadyThere)
+            stepResult.Outcome = TStepOutcome::soAlreadyThere;
         ++result.Ignored;
     } else if (step.Operation == TPlanOperation::poRefuse) {
         record.Status = TFileStatus::fsFailed;

@@ -25,6 +25,7 @@ enum class TStepOutcome : std::uint8_t {
     soCopied = 1,
     soLeftAlone = 2, // the file already bore its name
     soFailed = 3,
+    soAlreadyThere = 4, // its copy was in the save folder already, under its new name
 };
 
 // One step's result: how it ended, why it failed, and whether the file system made the run

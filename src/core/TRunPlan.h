@@ -10,10 +10,11 @@
 
 // What a run will do with one record's file.
 enum class TPlanOperation : std::uint8_t {
-    poRename = 0,     // rename in place
-    poCopy = 1,       // copy into the save folder; the source stays
-    poLeaveAlone = 2, // the file already bears its new name (letters a-z compared case-blind)
-    poRefuse = 3,     // the record cannot be named (Refusal says why): it fails, nothing moves
+    poRename = 0,       // rename in place
+    poCopy = 1,         // copy into the save folder; the source stays
+    poLeaveAlone = 2,   // the file already bears its new name (letters a-z compared case-blind)
+    poRefuse = 3,       // the record cannot be named (Refusal says why): it fails, nothing moves
+    poAlreadyThere = 4, // a copy is in the save folder under the new name already: nothing moves
 };
 
 // One companion of a group: it moves with the record's file, into the same folder, under the

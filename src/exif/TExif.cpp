@@ -2,6 +2,8 @@
 
 #include "exif/TExif.h"
 
+#include "exif/X3fProperties.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -25,6 +27,13 @@ constexpr std::uint32_t kTiffBaseFromMarker = 10;
 // and length.
 constexpr std::uint8_t kRafMagic[16] = {'F', 'U', 'J', 'I', 'F', 'I', 'L', 'M', 'C', 'C', 'D', '-', 'R', 'A', 'W', ' '};
 constexpr std::uint32_t kRafJpegField = 84;
+
+// Minolta's MRW and Sigma's X3F start with these.
+constexpr std::uint8_t kMrwMagic[4] = {0, 'M', 'R', 'M'};
+constexpr std::uint8_t kMrwTiffBlock[4] = {0, 'T', 'T', 'W'};
+constexpr std::uint8_t kX3fMagic[4] = {'F', 'O', 'V', 'b'};
+// An MRW holds five or six blocks before its picture data.
+constexpr int kMaxMrwBlocks = 64;
 
 // The last position the reader's 32-bit file model can set (2^31 - 1).
 constexpr std::uint64_t kLastPosition = 0x7FFFFFFF;
@@ -226,12 +235,57 @@ bool TExif::Walk()
         TiffBase = 0;
         return WalkTiff();
     }
+    if (std::memcmp(start, kMrwMagic, sizeof kMrwMagic) == 0)
+        return WalkMrw();
+    if (std::memcmp(start, kX3fMagic, sizeof kX3fMagic) == 0)
+        return WalkX3f();
     TIsoBoxes boxes(ImageFile);
     if (boxes.IsIsoMedia())
         return WalkIsoMedia(boxes);
     if (ImageFile.Read(start + 8, 8) && std::memcmp(start, kRafMagic, sizeof start) == 0)
         return WalkRaf();
     return true; // no container that carries EXIF data
+}
+
+// A Minolta MRW: "\0MRM" and the big-endian length of the blocks before the picture data,
+// each block a four-byte name and a big-endian length; the "\0TTW" block holds a whole TIFF
+// structure, IFD0 and the EXIF sub-directory, with its offsets counted from the block's data.
+bool TExif::WalkMrw()
+{
+    std::uint8_t head[8];
+    if (!ImageFile.ReadBytesAt(0, head, sizeof head))
+        return true;
+    const auto number = [](const std::uint8_t *bytes) {
+        return std::uint32_t(bytes[0]) << 24 | std::uint32_t(bytes[1]) << 16 | std::uint32_t(bytes[2]) << 8 | bytes[3];
+    };
+    const std::uint64_t end =
+        std::min<std::uint64_t>(sizeof head + std::uint64_t(number(head + 4)), ImageFile.FileSize());
+    std::uint64_t at = sizeof head;
+    for (int block = 0; block < kMaxMrwBlocks && at <= end && end - at >= sizeof head; ++block) {
+        if (!ImageFile.ReadBytesAt(at, head, sizeof head))
+            return false;
+        if (std::memcmp(head, kMrwTiffBlock, sizeof kMrwTiffBlock) == 0) {
+            if (at + sizeof head > kLastPosition)
+                return true;
+            ExifSegmentFound = true;
+            TiffBase = std::uint32_t(at + sizeof head);
+            return WalkTiff();
+        }
+        at += sizeof head + std::uint64_t(number(head + 4));
+    }
+    return true;
+}
+
+bool TExif::WalkX3f()
+{
+    TX3fProperties properties;
+    if (!ReadX3fProperties(ImageFile, properties))
+        return true;
+    ExifSegmentFound = true;
+    DateTimeOriginal = std::move(properties.DateTimeOriginal);
+    Make = std::move(properties.Make);
+    Model = std::move(properties.Model);
+    return true;
 }
 
 // A Fujifilm RAF starts with its own header, which gives the position of a whole JPEG (with

@@ -24,7 +24,8 @@ struct TIfdEntry {
 // The container is told by the file's first bytes: a JPEG (the first APP1 segment that
 // carries EXIF data), a TIFF structure at the file's start (TIFF and most RAW formats), a
 // Fujifilm RAF (the EXIF segment of its embedded JPEG), an ISO base media file (the "Exif"
-// item of a HEIF or AVIF, the CMT boxes of a Canon CR3). It visits IFD0 and the EXIF
+// item of a HEIF or AVIF, the CMT boxes of a Canon CR3), Minolta's MRW (the TIFF structure of
+// its "TTW" block), Sigma's X3F (the maker, model and date of its property list). It visits IFD0 and the EXIF
 // sub-directory (nothing else: no IFD1, GPS or interoperability directory) and keeps only the
 // tags below. Texts are bytes exactly as stored in the file, trailing spaces and control
 // characters cut.
@@ -130,6 +131,9 @@ private:
     // The EXIF APP1 segment of the JPEG at start: from its marker to its end.
     std::optional<TByteRange> FindExifSegment(std::uint32_t start);
     bool WalkRaf();
+    bool WalkMrw();
+    // Sigma's X3F: no TIFF structure, its camera and date from its property list.
+    bool WalkX3f();
     bool WalkIsoMedia(TIsoBoxes &boxes);
     bool WalkTiff();
     std::optional<std::uint32_t> TiffHeader();

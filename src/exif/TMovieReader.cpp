@@ -13,6 +13,7 @@ constexpr auto FourCc = TIsoBoxes::FourCc;
 constexpr std::uint32_t kUserDataDay = 0xA9646179;   // ©day
 constexpr std::uint32_t kUserDataMake = 0xA96D616B;  // ©mak
 constexpr std::uint32_t kUserDataModel = 0xA96D6F64; // ©mod
+constexpr std::uint32_t kUserDataDateAtom = TIsoBoxes::FourCc("date");
 
 // A value box larger than this is not one of the short texts read here; the key table of a
 // phone's video holds a dozen names.
@@ -52,6 +53,7 @@ void TMovieReader::Clear()
 {
     CreationDate.clear();
     UserDataDate.clear();
+    UserDataDateAtom.clear();
     HeaderTime = 0;
     Duration = 0;
     Make.clear();
@@ -191,6 +193,12 @@ void TMovieReader::ReadUserData(const TByteRange &udta)
     const std::string day = text(kUserDataDay);
     if (!day.empty())
         UserDataDate = day;
+    // Unlike the "©" boxes, "date" holds its text alone, without length and language.
+    if (const std::optional<TIsoBoxes::TBox> date = Boxes.Find(udta, kUserDataDateAtom)) {
+        std::string bytes;
+        if (Bytes(date->Payload, bytes))
+            UserDataDateAtom = Trimmed(bytes);
+    }
     if (Make.empty())
         Make = text(kUserDataMake);
     if (Model.empty())

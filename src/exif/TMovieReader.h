@@ -23,6 +23,8 @@ public:
     std::string CreationDate;
     // The user-data date "©day" of "moov/udta", in the same form.
     std::string UserDataDate;
+    // The user-data "date" of "moov/udta", the plain text some phones write in the same form.
+    std::string UserDataDateAtom;
     // The movie header's creation time: seconds since 1904-01-01 00:00:00 UTC; 0 when absent.
     std::uint64_t HeaderTime = 0;
     // The movie's length from the movie header, in seconds; 0 when absent.

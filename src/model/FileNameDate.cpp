@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cstddef>
+#include <cstdint>
 
 namespace {
 
@@ -86,6 +87,24 @@ bool StandsAlone(std::string_view name, std::size_t at, std::string_view form)
            && (!IsPlaceholder(form.back()) || end == name.size() || !IsDigit(name[end]));
 }
 
+// WeChat names a picture it saves after the moment of saving, "mmexport" and the milliseconds
+// since 1970 UTC: thirteen digits from September 2001 to 2286.
+bool MatchExportMoment(std::string_view name, std::size_t at, TDateTime &value)
+{
+    constexpr std::string_view kPrefix = "mmexport";
+    constexpr std::size_t kDigits = 13;
+    if (name.substr(at, kPrefix.size()) != kPrefix || name.size() - at - kPrefix.size() < kDigits)
+        return false;
+    const std::size_t end = at + kPrefix.size() + kDigits;
+    std::int64_t milliseconds = 0;
+    for (std::size_t i = at + kPrefix.size(); i < end; ++i) {
+        if (!IsDigit(name[i]))
+            return false;
+        milliseconds = milliseconds * 10 + (name[i] - '0');
+    }
+    return (end == name.size() || !IsDigit(name[end])) && TryLocalDateTime(milliseconds, value);
+}
+
 } // namespace
 
 bool TryParseFileNameDate(std::string_view name, TDateTime &value, bool &dateOnly)
@@ -99,6 +118,10 @@ bool TryParseFileNameDate(std::string_view name, TDateTime &value, bool &dateOnl
                 dateOnly = form.DateOnly;
                 return true;
             }
+        }
+        if (MatchExportMoment(name, at, value)) {
+            dateOnly = false;
+            return true;
         }
     }
     return false;

@@ -18,6 +18,8 @@
 //   YYYY-MM-DD HH.MM.SS   2019-01-02 03.04.05 (camera uploads)
 //   YYYY-MM-DD at HH.MM.SS  Screenshot 2020-01-01 at 10.10.10
 //   -YYYYMMDD-WA          IMG-20190102-WA0003 (messenger copies: a date without a time)
+//   mmexport<13 digits>   mmexport1606487042123 (WeChat's saved pictures: the moment as
+//                         milliseconds since 1970 UTC, taken in local time as file dates are)
 //
 // The first place, from the left, where a form matches a real calendar date and time of day
 // wins. A date-only form gives that day at 00:00:00 and sets dateOnly. False, and value left

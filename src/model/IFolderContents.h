@@ -13,6 +13,9 @@ public:
     // without regard to case (a FAT or exFAT card would refuse the other spelling too). A
     // folder that does not exist holds nothing.
     virtual bool Holds(const std::string &folder, const std::string &name) = 0;
+    // Whether the folder's entry of this name (exact bytes) is a copy of the file at source:
+    // a regular file of the same size and contents, as an earlier copy run left it.
+    virtual bool HoldsCopyOf(const std::string &folder, const std::string &name, const std::string &source) = 0;
     // Forgets what was read: the next question reads the folder again.
     virtual void Forget() = 0;
 

@@ -30,7 +30,7 @@ enum class TListChange : std::uint8_t {
 enum class TShotDateOrigin : std::uint8_t {
     soExif = 0,          // a photo's EXIF DateTimeOriginal
     soMovieKeys = 1,     // a video's Apple creation date with its zone: its own wall-clock time
-    soMovieUserData = 2, // a video's user-data "©day" date with its zone: the same
+    soMovieUserData = 2, // a video's user-data "©day" or "date" date with its zone: the same
     soMovieHeader = 3,   // a video's movie header time, UTC, as this computer's local time
 };
 

@@ -160,6 +160,27 @@ std::unique_ptr<TFileInfo> TFileInfoList::TakeRecord(TFileInfo *record, int *pos
     return taken;
 }
 
+std::unique_ptr<TFileInfo> TFileInfoList::TakeForGroup(TFileInfo *record)
+{
+    const bool open = IsOpen(*record);
+    const bool counted = IsCounted(*record);
+    const std::string composed = counted ? CounterFolder(*record) + ComposeName(*record) : std::string();
+    const std::string kept =
+        open && !counted ? UpperCaseAscii(CounterFolder(*record) + record->NewBaseName) : std::string();
+    std::unique_ptr<TFileInfo> taken = TakeRecord(record);
+    if (!taken)
+        return taken;
+    if (counted) {
+        Recount(composed);
+    } else if (open) {
+        // The group comes back at once and may keep the name again (a RAW whose JPEG bears
+        // the same stem): no one else holds it meanwhile.
+        KeptNames.erase(kept);
+        CopyNames.erase(kept);
+    }
+    return taken;
+}
+
 int TFileInfoList::RemoveRecords(const std::vector<TFileInfo *> &records)
 {
     // One record at a time would cost a search and an erase over the whole list each: a
@@ -193,6 +214,7 @@ void TFileInfoList::ClearAll()
     // Nothing is left to number: the next record starts afresh, as after a rebuild.
     NameCounter.clear();
     KeptNames.clear();
+    CopyNames.clear();
     CountedNames.clear();
     CountedNamesCurrent = false;
     while (!Records.empty()) {
@@ -302,6 +324,41 @@ bool TFileInfoList::TakenOnDisk(const TFileInfo &record, const std::string &fold
                        [&](const TCompanion &member) { return taken(name + member.Suffix, member.Name); });
 }
 
+bool TFileInfoList::CopiedAs(const TFileInfo &record, const std::string &folder, const std::string &name) const
+{
+    const auto copied = [&](const std::string &fileName, const std::string &ownName) {
+        return Contents->Holds(folder, fileName) && Contents->HoldsCopyOf(folder, fileName, record.Dir + ownName);
+    };
+    return copied(name + record.Ext, record.BaseName + record.Ext)
+           && std::all_of(record.Companions.begin(), record.Companions.end(),
+                          [&](const TCompanion &member) { return copied(name + member.Suffix, member.Name); });
+}
+
+bool TFileInfoList::CopiedAlready(const TFileInfo &record) const
+{
+    return !SaveDir.empty() && Contents && CopiedAs(record, TargetFolder(record), record.NewBaseName);
+}
+
+bool TFileInfoList::KeepCopyName(TFileInfo *record, const std::string &folder, const std::string &composed)
+{
+    if (SaveDir.empty() || !Contents || folder.empty())
+        return false;
+    // An earlier run numbered its copies from the plain name on: they lie among the names
+    // present from there to the first one missing, in whatever order this list has them.
+    for (int n = 1;; ++n) {
+        const std::string name = Numbered(composed, n);
+        if (!Contents->Holds(folder, name + record->Ext))
+            return false;
+        std::string kept = UpperCaseAscii(folder + name);
+        if (KeptNames.count(kept) == 0 && CopiedAs(*record, folder, name)) {
+            KeptNames.insert(kept);
+            CopyNames.insert(std::move(kept));
+            record->NewBaseName = name;
+            return true;
+        }
+    }
+}
+
 std::string TFileInfoList::NextName(const TFileInfo &record, std::string counted, std::size_t folderLength)
 {
     // The composed name goes out as it is for the first record, without a copy: a rebuild
@@ -332,7 +389,7 @@ void TFileInfoList::NameRecord(TFileInfo *record, std::vector<std::string> &reta
         record->NewBaseName = record->BaseName;
         for (std::string &giver : GiversOf(own))
             retaken.push_back(std::move(giver));
-    } else {
+    } else if (!KeepCopyName(record, folder, counted.substr(folder.size()))) {
         Count(record, std::move(counted), folder.size());
     }
 }
@@ -367,16 +424,22 @@ void TFileInfoList::Count(TFileInfo *record, std::string counted, std::size_t fo
     record->NewBaseName = folderLength == 0 ? std::move(named) : named.substr(folderLength);
 }
 
+bool TFileInfoList::IsCounted(const TFileInfo &record) const
+{
+    // An open record bears a counted name exactly when its new name is neither its own name,
+    // which the counter never gives it, nor the name of copies made earlier, which it keeps.
+    return IsOpen(record) && record.NewBaseName != record.BaseName
+           && (CopyNames.empty() || CopyNames.count(UpperCaseAscii(CounterFolder(record) + record.NewBaseName)) == 0);
+}
+
 void TFileInfoList::IndexCountedNames()
 {
     if (CountedNamesCurrent)
         return;
     CountedNamesCurrent = true;
     CountedNames.reserve(Records.size());
-    // An open record bears a counted name exactly when its new name is not its own name: the
-    // counter never gives a record the name it keeps.
     for (const std::unique_ptr<TFileInfo> &record : Records) {
-        if (IsOpen(*record) && record->NewBaseName != record->BaseName)
+        if (IsCounted(*record))
             CountedNames[UpperCaseAscii(CounterFolder(*record) + record->NewBaseName)] = record.get();
     }
 }
@@ -436,6 +499,7 @@ void TFileInfoList::StartRebuild(TRebuild &rebuild)
         Contents->Forget();
     rebuild.Retired.swap(NameCounter);
     KeptNames.clear();
+    CopyNames.clear();
     CountedNames.clear();
     CountedNamesCurrent = false;
     // One bucket per record up front: no rehashing while the names go in.

@@ -30,6 +30,9 @@
 // the counter runs per target folder: it passes over the names planned for that folder and
 // the names other files already bear in it (asked through IFolderContents). Without one, the
 // counter runs over the whole list, whatever folder each file is in, and looks at no disk.
+// A copy into date folders that finds its group copied there by an earlier run (the same size
+// and contents, under the composed name or one with a counter) takes the copies' name, and
+// the run leaves them be (CopiedAlready) instead of making second copies.
 class TFileInfoList {
 public:
     TFileInfoList();
@@ -68,6 +71,11 @@ public:
     // caller (a photo that joins another's group); nullptr if it is not listed. position, if
     // given, gets where it stood.
     std::unique_ptr<TFileInfo> TakeRecord(TFileInfo *record, int *position = nullptr);
+    // Takes the record out as TakeRecord does, for a photo whose group is listed again under
+    // another lead right after: the records the counter named after its composed name are
+    // numbered again without it, and a name it kept is free again, so that the list shows the
+    // names the run will give (a rebuild names only the records listed).
+    std::unique_ptr<TFileInfo> TakeForGroup(TFileInfo *record);
     // Removes many records in one pass over the list: each listed one is taken out, then told
     // as lcRemoved in the order given and released right after its notification. While the
     // notifications run, none of the given records is listed any more. Records not listed are
@@ -118,6 +126,10 @@ public:
     // place, the folder the file is in, each with the record's NewFolder below it. A file that
     // already lies in its date folder (the folder it is in ends with NewFolder) stays in it.
     std::string TargetFolder(const TFileInfo &record) const;
+    // True when the run copies the record into the save folder and its target folder holds,
+    // under the record's new name, a copy of its file and of each member's (the same size and
+    // contents): an earlier run copied them there, and this one leaves them be.
+    bool CopiedAlready(const TFileInfo &record) const;
     // Gives every pending or failed record, in list order, a fresh unique new name: its
     // current name when it keeps it, otherwise the next by counter around every kept name.
     void RebuildNames();
@@ -148,6 +160,12 @@ private:
     std::string CounterFolder(const TFileInfo &record) const;
     // Whether another file than the record's own already bears name + its extension in folder.
     bool TakenOnDisk(const TFileInfo &record, const std::string &folder, const std::string &name) const;
+    // Whether folder holds a copy of the record's file and of each member's under name.
+    bool CopiedAs(const TFileInfo &record, const std::string &folder, const std::string &name) const;
+    // For a copy into date folders: names the record after the copies an earlier run made of
+    // its group in the counter folder, under composed or composed with a counter, and keeps
+    // that name from the others; false when there are none.
+    bool KeepCopyName(TFileInfo *record, const std::string &folder, const std::string &composed);
     // The counted name (folderLength bytes of counter folder, then the composed name) with
     // the next counter suffix that no kept name and no file in the folder has.
     std::string NextName(const TFileInfo &record, std::string counted, std::size_t folderLength);
@@ -157,6 +175,8 @@ private:
     void Recount(const std::string &composed);
     // Forgets the name the counter gave the record, which leaves the list.
     void Uncount(const TFileInfo *record);
+    // Whether the counter gave the record its new name.
+    bool IsCounted(const TFileInfo &record) const;
     // Fills CountedNames from the list when a rebuild has left it empty.
     void IndexCountedNames();
 
@@ -169,6 +189,8 @@ private:
     // until the next rebuild or clear.
     std::unordered_set<std::string> KeptNames;
     std::unordered_map<std::string, TFileInfo *> CountedNames;
+    // Of the kept names, those of copies an earlier run made (KeepCopyName).
+    std::unordered_set<std::string> CopyNames;
     bool CountedNamesCurrent = false;
     std::vector<IFileListObserver *> Observers;
     TNoExifChoice NoExifChoice = TNoExifChoice::ncKeepName;

@@ -121,6 +121,8 @@ QString TFileListModel::OutcomeText(const TRow &row)
         return QStringLiteral("已改名");
     case TStepOutcome::soCopied:
         return QStringLiteral("已复制");
+    case TStepOutcome::soAlreadyThere:
+        return tr("已有相同文件");
     case TStepOutcome::soLeftAlone:
     case TStepOutcome::soFailed:
         break;

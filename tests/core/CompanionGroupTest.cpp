@@ -6,6 +6,7 @@
 #include "FaultyFileOps.h"
 #include "FolderProbe.h"
 #include "PendingRecord.h"
+#include "PhotoContainers.h"
 #include "TempFolder.h"
 
 #include <gtest/gtest.h>
@@ -61,7 +62,7 @@ TEST_F(CompanionGroup, RawAndJpegOfOneStemAreOneRowNamedAfterTheFirstDateWhateve
     EXPECT_TRUE(AddPhoto("IMG_0001.CR2", Sept2008));
     EXPECT_TRUE(AddPhoto("img_0001.jpg", std::nullopt));
     EXPECT_TRUE(AddPhoto("IMG_0002.jpg", Jan2009));
-    EXPECT_TRUE(AddPhoto("IMG_0002.heic", Sept2008));
+    EXPECT_TRUE(AddPhoto("IMG_0002.heic", Jan2009));
     EXPECT_TRUE(AddPhoto("IMG_0002.nef", std::nullopt));
     // The same RAW once more (a folder named twice) takes no place of its own.
     EXPECT_FALSE(Batch.Add(NewPendingRecord(Temp.Dir(), "IMG_0001.CR2", Sept2008)));
@@ -132,6 +133,129 @@ INSTANTIATE_TEST_SUITE_P(
                     TSidecarCase{"LongerStem", "IMG_00010.xmp", ""}, TSidecarCase{"OtherExtension", "IMG_0001.txt", ""},
                     TSidecarCase{"XmpOfNoPhotoExtension", "IMG_0001.txt.xmp", ""}),
     [](const testing::TestParamInfo<TSidecarCase> &info) { return std::string(info.param.Name); });
+
+// A photo whose group moves to a new lead leaves the list and comes back at its end: the
+// counters the list shows must be the run's, which numbers only the records listed.
+struct TArrivalCase {
+    const char *Name;
+    TNoExifChoice Choice;
+    std::vector<std::pair<std::string, std::optional<TDateTimeParts>>> Photos;
+    Names Shown; // the list's new names once all are listed, in list order
+};
+
+void PrintTo(const TArrivalCase &arrival, std::ostream *out)
+{
+    *out << arrival.Name;
+}
+
+class GroupArrival : public GroupFixture, public testing::TestWithParam<TArrivalCase> {};
+
+TEST_P(GroupArrival, ListShowsTheCountersTheRunGives)
+{
+    const TArrivalCase &arrival = GetParam();
+    Batch.List().SetNoExifChoice(arrival.Choice);
+    for (const auto &[name, date] : arrival.Photos)
+        AddPhoto(name, date);
+    const auto shown = [this] {
+        Names names;
+        for (int i = 0; i < Batch.List().Count(); ++i)
+            names.push_back(Batch.List().Item(i)->NewFileName());
+        return names;
+    };
+    EXPECT_EQ(shown(), arrival.Shown);
+    Batch.MakePlan();
+    EXPECT_EQ(shown(), arrival.Shown);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Counters, GroupArrival,
+    testing::Values(
+        // The folder's order: the RAW first, then its JPEG, which takes the group's row.
+        TArrivalCase{"RawBeforeItsJpegThenAPhotoOfTheSameSecond",
+                     TNoExifChoice::ncKeepName,
+                     {{"IMG_0001.CR2", Sept2008}, {"IMG_0001.JPG", Sept2008}, {"solo.dng", Sept2008}},
+                     {"20080911.140509.JPG", "20080911.140509(0002).dng"}},
+        TArrivalCase{"PhotoOfTheSameSecondBetweenRawAndJpeg",
+                     TNoExifChoice::ncKeepName,
+                     {{"IMG_0001.CR2", Sept2008}, {"solo.dng", Sept2008}, {"IMG_0001.JPG", Sept2008}},
+                     {"20080911.140509.dng", "20080911.140509(0002).JPG"}},
+        // Renamed by an earlier run: the JPEG keeps the name its RAW kept.
+        TArrivalCase{"RenamedRawBeforeItsRenamedJpeg",
+                     TNoExifChoice::ncKeepName,
+                     {{"20080911.140509.CR2", Sept2008}, {"20080911.140509.JPG", Sept2008}},
+                     {"20080911.140509.JPG"}},
+        // The RAW was named after its file date until the dated JPEG came: the next photo of
+        // that file date takes the number it leaves.
+        TArrivalCase{"UndatedRawGetsItsDateFromTheJpeg",
+                     TNoExifChoice::ncFileDate,
+                     {{"IMG_0001.CR2", std::nullopt}, {"other.dng", std::nullopt}, {"IMG_0001.JPG", Sept2008}},
+                     {"20100102.030406.dng", "20080911.140509.JPG"}}),
+    [](const testing::TestParamInfo<TArrivalCase> &info) { return std::string(info.param.Name); });
+
+// Files of one stem are one shot only while their own dates agree: a camera's counter run
+// round, or two cameras, give one stem to shots years apart.
+struct TStemCase {
+    const char *Name;
+    std::vector<std::pair<std::string, std::optional<TDateTimeParts>>> Photos;
+    Names Renamed; // the folder after the run, the sidecar IMG_0001.xmp included
+};
+
+void PrintTo(const TStemCase &stem, std::ostream *out)
+{
+    *out << stem.Name;
+}
+
+class OneStem : public GroupFixture, public testing::TestWithParam<TStemCase> {};
+
+TEST_P(OneStem, GroupsOnlyFilesWhoseDatesAgree)
+{
+    const TStemCase &stem = GetParam();
+    AddFile("IMG_0001.xmp");
+    for (const auto &[name, date] : stem.Photos)
+        AddPhoto(name, date);
+    const TRunResult result = RunAll();
+    EXPECT_EQ(result.Failed, 0);
+    EXPECT_EQ(result.Succeeded, Batch.List().Count());
+    EXPECT_EQ(FolderEntries(Temp.Dir()), stem.Renamed);
+}
+
+const TDateTimeParts Sept2008TwoSecondsOn = {2008, 9, 11, 14, 5, 11, 0};
+
+INSTANTIATE_TEST_SUITE_P(
+    Dates, OneStem,
+    testing::Values(TStemCase{"JpegAndRawOfDifferentShots",
+                              {{"IMG_0001.JPG", Sept2008}, {"IMG_0001.CR2", Jan2009}},
+                              {"20080911.140509.JPG", "20080911.140509.xmp", "20090101.000703.CR2"}},
+                    // The RAW comes first and takes the row; the JPEG, shot apart, does not take it over.
+                    TStemCase{"RawFirstThenAnotherShotsJpeg",
+                              {{"IMG_0001.CR2", Jan2009}, {"IMG_0001.JPG", Sept2008}},
+                              {"20080911.140509.JPG", "20090101.000703.CR2", "20090101.000703.xmp"}},
+                    TStemCase{"VideosYearsApart",
+                              {{"IMG_0001.mov", Sept2008}, {"IMG_0001.mp4", Jan2009}},
+                              {"20080911.140509.mov", "20080911.140509.xmp", "20090101.000703.mp4"}},
+                    TStemCase{"RawTwoSecondsLaterIsTheSameShot",
+                              {{"IMG_0001.JPG", Sept2008}, {"IMG_0001.CR2", Sept2008TwoSecondsOn}},
+                              {"20080911.140509.CR2", "20080911.140509.JPG", "20080911.140509.xmp"}},
+                    TStemCase{"RawWithoutDateFollows",
+                              {{"IMG_0001.JPG", Sept2008}, {"IMG_0001.CR2", std::nullopt}},
+                              {"20080911.140509.CR2", "20080911.140509.JPG", "20080911.140509.xmp"}}),
+    [](const testing::TestParamInfo<TStemCase> &info) { return std::string(info.param.Name); });
+
+TEST_F(CompanionGroup, AVideoSidecarShotApartStaysWhereItIs)
+{
+    using namespace PhotoContainers;
+    const auto clip = [](const char *date) {
+        return Movie(MovieHeader(0, 0) + KeyedMeta({{"com.apple.quicktime.creationdate", date}}, false));
+    };
+    Temp.Write("IMG_0001.MOV", clip("2008-09-11T14:05:08+0800")); // its photo's live video
+    Temp.Write("IMG_0002.MOV", clip("2011-05-01T10:00:00+0800")); // another day's clip
+    AddPhoto("IMG_0001.JPG", Sept2008);
+    AddPhoto("IMG_0002.JPG", Jan2009);
+
+    EXPECT_EQ(RunAll().Succeeded, 2);
+    EXPECT_EQ(FolderEntries(Temp.Dir()),
+              (Names{"20080911.140509.JPG", "20080911.140509.MOV", "20090101.000703.JPG", "IMG_0002.MOV"}));
+}
 
 TEST_F(CompanionGroup, TakesOneCounterFreeForEveryMember)
 {
@@ -321,7 +445,7 @@ TEST_F(CompanionGroup, AKillInTheMiddleOfAGroupIsTakenBackByTheNextUndo)
 TEST_F(CompanionGroup, SwitchedOffListsEachPhotoAloneAndLeavesTheSidecars)
 {
     AddPhoto("IMG_0001.jpg", Sept2008);
-    AddPhoto("IMG_0001.orf", Jan2009);
+    AddPhoto("IMG_0001.orf", Sept2008TwoSecondsOn);
     AddFile("IMG_0001.xmp");
     ASSERT_EQ(Batch.List().Count(), 1);
 
@@ -329,7 +453,7 @@ TEST_F(CompanionGroup, SwitchedOffListsEachPhotoAloneAndLeavesTheSidecars)
     ASSERT_EQ(Batch.List().Count(), 2);
     EXPECT_TRUE(Batch.List().Item(0)->Companions.empty());
     EXPECT_EQ(RunAll().Succeeded, 2);
-    EXPECT_EQ(FolderEntries(Temp.Dir()), (Names{"20080911.140509.jpg", "20090101.000703.orf", "IMG_0001.xmp"}));
+    EXPECT_EQ(FolderEntries(Temp.Dir()), (Names{"20080911.140509.jpg", "20080911.140511.orf", "IMG_0001.xmp"}));
 
     // Photos added while it is off stay alone; switched on, the listed ones of a stem join.
     AddPhoto("IMG_0002.jpg", Sept2008);

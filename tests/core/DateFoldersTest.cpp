@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <sstream>
 
@@ -287,5 +288,106 @@ TEST_F(DateFolders, UndoFromMemoryKeepsAFolderThatAnotherFolderReplaced)
     EXPECT_TRUE(std::filesystem::is_directory(At("Camera/2019/07")));
     EXPECT_FALSE(Exists(At("Camera/IMG_1.jpg")));
 }
+
+// A card copied a second time into the archive: what is there already, the same size and
+// contents under a name the first run gave, is left be, whatever order the photos come in;
+// what differs is copied anew.
+struct TCopyAgainCase {
+    const char *Name;
+    const char *Pattern; // "" for no date folders
+    bool Reversed;       // the second run lists the photos the other way round
+    // Done to the archive between the runs.
+    std::function<void(const TempFolder &temp)> Change;
+    int Copied;
+    int AlreadyThere;
+    std::vector<std::string> July; // what the archive holds of July 2019 afterwards
+    std::vector<std::string> Jan;  // and of January 2020
+};
+
+void PrintTo(const TCopyAgainCase &copy, std::ostream *out)
+{
+    *out << copy.Name;
+}
+
+class CopyAgain : public DateFoldersFixture, public testing::TestWithParam<TCopyAgainCase> {};
+
+TEST_P(CopyAgain, LeavesTheSameFilesAndCopiesOnlyWhatDiffers)
+{
+    const TCopyAgainCase &copy = GetParam();
+    const std::string save = At("save/");
+    std::filesystem::create_directories(save);
+    // The same length for every photo, so that only the contents tell them apart.
+    const std::vector<std::pair<std::string, TDateTimeParts>> photos = {
+        {"IMG_1.jpg", July2019}, {"IMG_2.jpg", July2019}, {"IMG_3.jpg", Jan2020}, {"IMG_3.cr2", Jan2020}};
+    for (const auto &[name, date] : photos)
+        Temp.Write("Camera/" + name, "photo " + name);
+    const auto copyAll = [&](bool reversed, int &copied, int &alreadyThere) {
+        TRenameBatch batch(Ops);
+        batch.List().SetDatePattern("YYYYMMDD.HHMMSS");
+        batch.List().SetSaveDir(save);
+        if (*copy.Pattern)
+            batch.List().SetFolderPattern(Pattern(copy.Pattern));
+        for (std::size_t i = 0; i < photos.size(); ++i) {
+            const auto &[name, date] = photos[reversed ? photos.size() - 1 - i : i];
+            batch.Add(NewPendingRecord(At("Camera/"), name, date));
+        }
+        copied = alreadyThere = 0;
+        const TRunResult result = batch.Perform(
+            batch.MakePlan(), {nullptr, nullptr, [&](const TPlanStep &, const TStepResult &step, int, int) {
+                                   copied += step.Outcome == TStepOutcome::soCopied ? 1 : 0;
+                                   alreadyThere += step.Outcome == TStepOutcome::soAlreadyThere ? 1 : 0;
+                               }});
+        EXPECT_EQ(result.Failed, 0);
+        EXPECT_EQ(result.Ignored, alreadyThere);
+    };
+    int copied = 0, alreadyThere = 0;
+    copyAll(false, copied, alreadyThere);
+    ASSERT_EQ(copied, 3);
+    if (copy.Change)
+        copy.Change(Temp);
+
+    copyAll(copy.Reversed, copied, alreadyThere);
+
+    EXPECT_EQ(copied, copy.Copied);
+    EXPECT_EQ(alreadyThere, copy.AlreadyThere);
+    const std::string july = *copy.Pattern ? save + "2019/07" : save;
+    const std::string jan = *copy.Pattern ? save + "2020/01" : save;
+    const auto dated = [](const std::vector<std::string> &names, const char *stem) {
+        std::vector<std::string> some;
+        for (const std::string &name : names)
+            if (name.rfind(stem, 0) == 0)
+                some.push_back(name);
+        return some;
+    };
+    EXPECT_EQ(dated(FolderEntries(july), "20190701"), copy.July);
+    EXPECT_EQ(dated(FolderEntries(jan), "20200102"), copy.Jan);
+}
+
+const std::vector<std::string> JulyCopies = {"20190701.120000(0002).jpg", "20190701.120000.jpg"};
+const std::vector<std::string> JanCopies = {"20200102.083000.cr2", "20200102.083000.jpg"};
+
+const TCopyAgainCase CopyAgainCases[] = {
+    {"DateFoldersOtherOrder", "YYYY/MM", true, nullptr, 0, 3, JulyCopies, JanCopies},
+    {"NoFoldersSameOrder", "", false, nullptr, 0, 3, JulyCopies, JanCopies},
+    {"ACopyChangedSinceBytesDiffer",
+     "YYYY/MM",
+     true,
+     [](const TempFolder &temp) { temp.Write("save/2019/07/20190701.120000.jpg", "photo IMG_X.jpg"); },
+     1,
+     2,
+     {"20190701.120000(0002).jpg", "20190701.120000(0003).jpg", "20190701.120000.jpg"},
+     JanCopies},
+    {"AMemberMissingCopiesTheGroupAnew",
+     "YYYY/MM",
+     false,
+     [](const TempFolder &temp) { std::filesystem::remove(temp.Path() / "save/2020/01/20200102.083000.cr2"); },
+     1,
+     2,
+     JulyCopies,
+     {"20200102.083000(0002).cr2", "20200102.083000(0002).jpg", "20200102.083000.jpg"}},
+};
+
+INSTANTIATE_TEST_SUITE_P(, CopyAgain, testing::ValuesIn(CopyAgainCases),
+                         [](const testing::TestParamInfo<TCopyAgainCase> &info) { return info.param.Name; });
 
 } // namespace

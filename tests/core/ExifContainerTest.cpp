@@ -1,15 +1,21 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The EXIF data of RAW and HEIF photos: each container in both byte orders, the files that
-// only look like one, every cut of a good file, and where the embedded previews lie.
+// only look like one, every cut of a good file, every RAW extension the scan takes, and where
+// the embedded previews lie.
+#include "base/PhotoExtensions.h"
+#include "core/TRecordBuilder.h"
+
 #include "ExifProbe.h"
 #include "HeifFixture.h"
 #include "JpegBuilder.h"
 #include "PhotoContainers.h"
 #include "TempFolder.h"
+#include "TimeZoneScope.h"
 
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <map>
 #include <string>
 #include <tuple>
 
@@ -50,6 +56,7 @@ const ContainerCase kContainers[] = {
                     SmallJpeg(16, 16));
      }},
     {"RafEmbeddedJpeg", [](ByteOrder o) { return Raf(Camera(o).Picture(16, 16).Bytes()); }},
+    {"MrwTiffBlock", [](ByteOrder o) { return Mrw(Camera(o).Tiff()); }},
 };
 
 class ExifContainer : public ::testing::TestWithParam<std::tuple<ContainerCase, ByteOrder>> {};
@@ -87,6 +94,83 @@ INSTANTIATE_TEST_SUITE_P(Containers, ExifContainer,
                              return std::string(std::get<0>(info.param).Name)
                                     + (std::get<1>(info.param) == ByteOrder::Big ? "_BigEndian" : "_LittleEndian");
                          });
+
+// Sigma's X3F keeps its camera and its clock (seconds since 1970, the wall-clock time written
+// as if it were UTC) in a property list; exiftool gives this file's date as below in any zone.
+const std::string kSigma =
+    X3f({{"CAMMANUF", "SIGMA"}, {"CAMMODEL", "SIGMA SD14"}, {"ISO", "100"}, {"TIME", "1182868235"}});
+
+TEST(ExifContainerAlone, ReadsTheMakeModelAndClockOfAnX3fPropertyList)
+{
+    const TimeZoneScope zone("CST-8");
+    TExif exif;
+    ASSERT_TRUE(ReadExifFromBytes(exif, kSigma));
+    EXPECT_TRUE(exif.ExifSegmentFound);
+    EXPECT_EQ(exif.DateTimeOriginal, "2007:06:26 14:30:35");
+    EXPECT_EQ(exif.Make, "SIGMA");
+    EXPECT_EQ(exif.Model, "SIGMA SD14");
+    for (std::size_t length = 0; length < kSigma.size(); ++length) {
+        ReadExifFromBytes(exif, kSigma.substr(0, length));
+        EXPECT_TRUE(exif.DateTimeOriginal.empty()) << "cut at " << length; // the directory is at the end
+    }
+    // A clock that is no number gives no date.
+    ASSERT_TRUE(ReadExifFromBytes(exif, X3f({{"TIME", "12x"}})));
+    EXPECT_TRUE(exif.DateTimeOriginal.empty());
+}
+
+// Every RAW extension the scan takes, in a file laid out as its cameras write it (the byte
+// order they use, the marks after the TIFF header): each is listed with its shooting date.
+TEST(RawFamilies, EveryRawExtensionTheScanTakesIsDated)
+{
+    const auto tiff = [](ByteOrder order, TiffMagic magic = TiffMagic::Tiff,
+                         const std::vector<std::pair<std::size_t, std::string>> &placed = {}) {
+        return [=] {
+            JpegBuilder camera = Camera(order);
+            if (!placed.empty())
+                camera.Ifd0Offset(16);
+            return TiffAtStart(camera, magic, placed);
+        };
+    };
+    const std::map<std::string, std::function<std::string()>> files = {
+        {".dng", tiff(ByteOrder::Little)},
+        {".cr2", tiff(ByteOrder::Little, TiffMagic::Tiff, {{8, std::string("CR\2\0\0\0\0\0", 8)}})},
+        {".nef", tiff(ByteOrder::Big)},
+        {".nrw", tiff(ByteOrder::Little)},
+        {".arw", tiff(ByteOrder::Little)},
+        {".sr2", tiff(ByteOrder::Little)},
+        {".srf", tiff(ByteOrder::Little)},
+        {".orf", tiff(ByteOrder::Little, TiffMagic::Olympus)},
+        {".rw2", tiff(ByteOrder::Little, TiffMagic::Panasonic)},
+        {".pef", tiff(ByteOrder::Big)},
+        {".srw", tiff(ByteOrder::Little)},
+        {".erf", tiff(ByteOrder::Little)},
+        {".3fr", tiff(ByteOrder::Little)},
+        // Phase One's own directory ("IIII") follows the TIFF header.
+        {".iiq", tiff(ByteOrder::Little, TiffMagic::Tiff, {{8, "IIII"}})},
+        {".mos", tiff(ByteOrder::Big)},
+        {".tif", tiff(ByteOrder::Big)},
+        {".tiff", tiff(ByteOrder::Little)},
+        {".raf", [] { return Raf(Camera(ByteOrder::Big).Picture(16, 16).Bytes()); }},
+        {".cr3",
+         [] {
+             return Cr3(JpegBuilder(ByteOrder::Little).Model("X-T4").Tiff(),
+                        JpegBuilder(ByteOrder::Little).Ifd0(0x9003, TiffValue::Ascii(kShot)).Tiff());
+         }},
+        {".mrw", [] { return Mrw(Camera(ByteOrder::Big).Tiff()); }},
+        {".x3f", [] { return kSigma; }},
+    };
+    for (const std::string &ext : ExtensionsOf(TExtensionFamily::efRaw))
+        EXPECT_EQ(files.count(ext), 1u) << ext << " has no fixture";
+    const TempFolder temp;
+    TRecordBuilder builder;
+    for (const auto &[ext, file] : files) {
+        EXPECT_TRUE(IsPhotoExtension(ext)) << ext;
+        std::unique_ptr<TFileInfo> record;
+        ASSERT_EQ(builder.Build(temp.Write("photo" + ext, file()), record), 1) << ext;
+        EXPECT_TRUE(record->HasExifDate) << ext;
+        EXPECT_EQ(record->OriginalDate, ext == ".x3f" ? "2007:06:26 14:30:35" : kShot) << ext;
+    }
+}
 
 // The "Exif" item as libheif itself lays it out, not only as the fixtures above do.
 TEST(ExifContainerAlone, ReadsTheExifItemOfAHeifThatLibheifWrote)

@@ -2,6 +2,8 @@
 
 #include "model/FileNameDate.h"
 
+#include "TimeZoneScope.h"
+
 #include <gtest/gtest.h>
 
 #include <optional>
@@ -21,6 +23,8 @@ class FileNameDate : public testing::TestWithParam<NameCase> {};
 TEST_P(FileNameDate, ReadsTheCommonFormsAndOnlyRealDates)
 {
     const NameCase &c = GetParam();
+    // Central Europe: WeChat's moments are shown with the offset of their own season.
+    const TimeZoneScope zone("CET-1CEST,M3.5.0,M10.5.0/3");
     TDateTime value = -1;
     bool dateOnly = !c.DateOnly;
     ASSERT_EQ(TryParseFileNameDate(c.FileName, value, dateOnly), c.Date.has_value());
@@ -51,6 +55,9 @@ INSTANTIATE_TEST_SUITE_P(
         NameCase{"MacScreenshot", "Screenshot 2020-01-01 at 10.10.10", TDateTimeParts{2020, 1, 1, 10, 10, 10}, false},
         NameCase{"Messenger", "IMG-20190102-WA0003", TDateTimeParts{2019, 1, 2, 0, 0, 0}, true},
         NameCase{"MessengerVideo", "VID-20190102-WA0003", TDateTimeParts{2019, 1, 2, 0, 0, 0}, true},
+        NameCase{"WeChatWinter", "mmexport1606487042123", TDateTimeParts{2020, 11, 27, 15, 24, 2, 123}, false},
+        NameCase{"WeChatSummer", "mmexport1593603723456", TDateTimeParts{2020, 7, 1, 13, 42, 3, 456}, false},
+        NameCase{"WeChatCopy", "mmexport1606487042123(1)", TDateTimeParts{2020, 11, 27, 15, 24, 2, 123}, false},
         NameCase{"EditedCopy", "IMG_20190102_030405 (2)", TDateTimeParts{2019, 1, 2, 3, 4, 5}, false},
         NameCase{"LeapDay", "IMG_20200229_235959", TDateTimeParts{2020, 2, 29, 23, 59, 59}, false},
         NameCase{"FirstRealOneWins", "IMG_20191302_030405_20190103_000000", TDateTimeParts{2019, 1, 3, 0, 0, 0}, false},
@@ -63,6 +70,9 @@ INSTANTIATE_TEST_SUITE_P(
         NameCase{"DateWithoutTime", "IMG_20190102", std::nullopt, false},
         NameCase{"DotBetween", "20190102.030405", std::nullopt, false},
         NameCase{"MessengerWithoutWA", "IMG-20190102-0003", std::nullopt, false},
+        NameCase{"WeChatTwelveDigits", "mmexport160648704212", std::nullopt, false},
+        NameCase{"WeChatFourteenDigits", "mmexport16064870421234", std::nullopt, false},
+        NameCase{"MillisecondsWithoutPrefix", "1606487042123", std::nullopt, false},
         NameCase{"Empty", "", std::nullopt, false},
         // Impossible dates and times are no dates.
         NameCase{"Month13", "IMG_20191302_030405", std::nullopt, false},

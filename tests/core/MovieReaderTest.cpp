@@ -231,7 +231,8 @@ TEST(ZonedDate, TakesTheWallClockTimeOnlyWithANumericOffset)
     }
 }
 
-// Which of a video's dates names it: a zone-bearing date before the header's UTC time.
+// Which of a video's dates names it: a zone-bearing date (Apple's keys, then the user data's
+// "©day", then its "date") before the header's UTC time.
 TEST(VideoRecord, TakesTheZonedDatesFirstThenTheHeaderTimeAsLocal)
 {
     const TimeZoneScope zone("CST-8");
@@ -249,6 +250,12 @@ TEST(VideoRecord, TakesTheZonedDatesFirstThenTheHeaderTimeAsLocal)
          Movie(MovieHeader(0, kHeaderTime - 3600) + noZoneKeys
                + Box("udta", UserDataText(kDay, "2019-07-01T22:05:09+0900"))),
          TShotDateOrigin::soMovieUserData, "2019-07-01 22:05:09", ""},
+        // Phones that write the user-data "date" atom alone, its text without a length.
+        {"date atom",
+         Movie(MovieHeader(0, kHeaderTime - 3600) + noZoneKeys + Box("udta", Box("date", "2020-11-20T15:04:02+0100"))),
+         TShotDateOrigin::soMovieUserData, "2020-11-20 15:04:02", ""},
+        {"keys before date atom", Movie(AppleKeys(false) + Box("udta", Box("date", "2020-11-20T15:04:02+0100"))),
+         TShotDateOrigin::soMovieKeys, "2019-07-01 21:05:09", "Apple iPhone 12"},
         {"header", Movie(MovieHeader(1, kHeaderTime) + noZoneKeys), TShotDateOrigin::soMovieHeader,
          "2019-07-01 21:05:09", ""},
     };

@@ -104,7 +104,11 @@ int main(int argc, char **argv)
         seeds.emplace_back("isobmff/heif-idat-" + tag, Heif(EveryTag(order).Tiff(), true));
         seeds.emplace_back("isobmff/cr3-" + tag, Cr3(EveryTag(order).Tiff(), EveryTag(order).Tiff(), jpeg));
         seeds.emplace_back("raf/raf-" + tag, Raf(EveryTag(order).Bytes()));
+        // The JPEG target takes its input as it is: any container told by its first bytes.
+        seeds.emplace_back("jpeg/mrw-" + tag, Mrw(EveryTag(order).Tiff()));
     }
+    seeds.emplace_back("jpeg/x3f-properties",
+                       X3f({{"CAMMANUF", "SIGMA"}, {"CAMMODEL", "SIGMA SD14"}, {"TIME", "1182868235"}}));
     const std::string day = "\xA9"
                             "day";
     const std::string keys = KeyedMeta(
@@ -120,6 +124,8 @@ int main(int argc, char **argv)
         Movie(MovieHeader(0, 1)
               + Box("udta", UserDataText(day, "2019-07-01T21:05:09+0800") + UserDataText("\xA9mak", "X")
                                 + Box("meta", Box("ilst", Box(day, Box("data", std::string(8, '\0') + "2019")))))));
+    seeds.emplace_back("movie/date-atom",
+                       Movie(MovieHeader(0, 1) + Box("udta", Box("date", "2020-11-20T15:04:02+0100"))));
     seeds.emplace_back("movie/large-size", Box("ftyp", "isom") + LargeBox("moov", MovieHeader(1, 1) + keys));
     seeds.emplace_back("jpeg/no-exif", JpegBuilder().App0(16).WithoutExif().Picture(8, 8).Bytes());
     seeds.emplace_back("jpeg/not-jpeg", "GIF89a\x01\x00\x01\x00");

@@ -16,6 +16,11 @@ std::string Big16(std::uint16_t v)
     return {char(v >> 8), char(v & 0xFF)};
 }
 
+std::string Little32(std::uint32_t v)
+{
+    return {char(v & 0xFF), char((v >> 8) & 0xFF), char((v >> 16) & 0xFF), char(v >> 24)};
+}
+
 std::string Ordered(JpegBuilder::ByteOrder order, std::string bigEndian)
 {
     if (order == JpegBuilder::ByteOrder::Little)
@@ -151,6 +156,43 @@ std::string Raf(const std::string &jpeg)
     file += Big32(jpegStart) + Big32(std::uint32_t(jpeg.size()));
     file.resize(jpegStart, '\0');
     return file + jpeg + std::string(64, '\x55'); // the header and raw data of the sensor follow
+}
+
+std::string Mrw(const std::string &tiff)
+{
+    // The picture's dimensions, the TIFF block, the white balance; then the sensor's data.
+    std::string blocks = std::string("\0PRD", 4) + Big32(24) + std::string(24, '\0');
+    blocks += std::string("\0TTW", 4) + Big32(std::uint32_t(tiff.size())) + tiff;
+    blocks += std::string("\0WBG", 4) + Big32(12) + std::string(12, '\0');
+    return std::string("\0MRM", 4) + Big32(std::uint32_t(blocks.size())) + blocks + std::string(64, '\xAA');
+}
+
+std::string X3f(const std::vector<std::pair<std::string, std::string>> &properties)
+{
+    // The header (magic, version 2.2, unique id, mark bits, columns, rows, rotation), padded.
+    std::string file = "FOVb" + Little32(0x00020002) + std::string(16, '\x11') + Little32(0) + Little32(64)
+                       + Little32(48) + Little32(0);
+    file.resize(256, '\0');
+    std::u16string texts;
+    std::string table;
+    for (const auto &[name, value] : properties) {
+        table += Little32(std::uint32_t(texts.size()));
+        texts.append(name.begin(), name.end());
+        texts += u'\0';
+        table += Little32(std::uint32_t(texts.size()));
+        texts.append(value.begin(), value.end());
+        texts += u'\0';
+    }
+    std::string section = "SECp" + Little32(0x00020000) + Little32(std::uint32_t(properties.size())) + Little32(0)
+                          + Little32(0) + Little32(std::uint32_t(texts.size())) + table;
+    for (const char16_t unit : texts)
+        section += {char(unit & 0xFF), char(unit >> 8)};
+    const std::uint32_t sectionAt = std::uint32_t(file.size());
+    file += section;
+    const std::uint32_t directoryAt = std::uint32_t(file.size());
+    file += "SECd" + Little32(0x00020000) + Little32(1) + Little32(sectionAt) + Little32(std::uint32_t(section.size()))
+            + "PROP";
+    return file + Little32(directoryAt);
 }
 
 std::string SmallJpeg(int width, int height)

@@ -50,6 +50,13 @@ std::string Cr3(const std::string &ifd0Tiff, const std::string &exifTiff, const 
 // A Fujifilm RAF: its header, which points at the whole JPEG that follows it.
 std::string Raf(const std::string &jpeg);
 
+// A Minolta MRW: its blocks, the "TTW" block holding the TIFF data, then picture data.
+std::string Mrw(const std::string &tiff);
+
+// A Sigma X3F: its header, the "PROP" section with these (name, value) texts (ASCII, written
+// as UTF-16) and the section directory the file's last four bytes point at.
+std::string X3f(const std::vector<std::pair<std::string, std::string>> &properties);
+
 // A box with a 64-bit size (the 32-bit size field holds 1).
 std::string LargeBox(std::string_view type, std::string_view payload);
 
