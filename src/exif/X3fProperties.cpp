@@ -80,8 +80,11 @@ bool ReadProperties(TImageFile &file, std::uint64_t start, std::uint64_t length,
         return false;
     std::vector<std::uint8_t> table(tableBytes);
     std::vector<std::uint8_t> texts(textBytes);
+    // An empty list has nothing to read (and an empty vector no buffer to read into).
+    if (count == 0)
+        return true;
     if (!file.ReadBytesAt(start + sizeof head, table.data(), table.size())
-        || !file.ReadBytesAt(start + sizeof head + tableBytes, texts.data(), texts.size()))
+        || (!texts.empty() && !file.ReadBytesAt(start + sizeof head + tableBytes, texts.data(), texts.size())))
         return false;
     for (std::uint32_t i = 0; i < count; ++i) {
         const std::string name = TextAt(texts, Little32(&table[i * 8]));

@@ -113,8 +113,12 @@ TEST(ExifContainerAlone, ReadsTheMakeModelAndClockOfAnX3fPropertyList)
         ReadExifFromBytes(exif, kSigma.substr(0, length));
         EXPECT_TRUE(exif.DateTimeOriginal.empty()) << "cut at " << length; // the directory is at the end
     }
-    // A clock that is no number gives no date.
+    // A clock that is no number gives no date; an empty list, nothing (found by fuzzing: a
+    // read of no bytes into no buffer).
     ASSERT_TRUE(ReadExifFromBytes(exif, X3f({{"TIME", "12x"}})));
+    EXPECT_TRUE(exif.DateTimeOriginal.empty());
+    ASSERT_TRUE(ReadExifFromBytes(exif, X3f({})));
+    EXPECT_TRUE(exif.ExifSegmentFound);
     EXPECT_TRUE(exif.DateTimeOriginal.empty());
 }
 
