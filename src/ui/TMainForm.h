@@ -305,6 +305,8 @@ private:
     std::unique_ptr<TPaintPacer> RowsPacer;
     std::unique_ptr<TPaintPacer> CountsPacer;
     std::array<QLabel *, 3> StatusPanels{};
+    // The control the user was on when the outermost lock of a scan, a run or an undo began.
+    QPointer<QWidget> BusyFocus;
     QSize RuledSize;
     int MessageBoxesOpen = 0;
     bool SplittersComposed = false;
