@@ -341,9 +341,9 @@ void TMainForm::FormCreate()
     FileList->AddObserver(this);
     RowsPacer = std::make_unique<TPaintPacer>(lv->viewport());
     CountsPacer = std::make_unique<TPaintPacer>(StatusPanels[1], [this] { SetStatusText(1, lv->CountsText()); });
-    lvModel = new TFileListModel(*FileList, this);
+    lvModel = std::make_unique<TFileListModel>(*FileList);
     lvModel->SetImageList(ImageList1);
-    lv->SetRows(lvModel);
+    lv->SetRows(lvModel.get());
     Panel1->SetFileList(FileList);
     FileList->SetDatePattern(cbExpress->currentText().toStdString());
     UiThreadCaller = std::make_unique<TQtUiThreadCaller>();
@@ -366,8 +366,7 @@ void TMainForm::FormDestroy()
     // releases, and nothing may draw or look up a row whose record is gone.
     lv->SetRows(nullptr);
     Panel1->SetFileList(nullptr);
-    delete lvModel;
-    lvModel = nullptr;
+    lvModel.reset();
     FileList = nullptr;
     FilePathIndex = nullptr;
     Runner.reset();

@@ -299,7 +299,7 @@ private:
     void ApplyNamingSetting(const std::function<void()> &apply);
 
     // The rows of lv over FileList; made right after the list and released right before it.
-    TFileListModel *lvModel = nullptr;
+    std::unique_ptr<TFileListModel> lvModel;
     // The list's rows and the counts change once per file while files are listed, run or
     // undone: drawn once per frame.
     std::unique_ptr<TPaintPacer> RowsPacer;
