@@ -3,6 +3,7 @@
 #include "ui/TFileListView.h"
 
 #include "ui/TFileListModel.h"
+#include "ui/TListFocus.h"
 #include "ui/TPathItemDelegate.h"
 
 #include <QHeaderView>
@@ -137,17 +138,22 @@ void TFileListView::UpdateCounts()
 
 void TFileListView::SelectFirstRow()
 {
+    SelectRow(0);
+}
+
+void TFileListView::SelectRow(int row)
+{
     DetailsTimer.stop();
-    TFileInfo *first = FileRows ? FileRows->Record(0) : nullptr;
-    if (!first) {
+    TFileInfo *record = FileRows && row >= 0 ? FileRows->Record(row) : nullptr;
+    if (!record) {
         emit DetailsRequested(nullptr);
         return;
     }
     // The path cell is the current one, so that the focus frame shows on a cell of some width.
-    selectionModel()->setCurrentIndex(FileRows->index(0, 1), QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    selectionModel()->setCurrentIndex(FileRows->index(row, 1), QItemSelectionModel::Select | QItemSelectionModel::Rows);
     // Shown at once; the current row's change has nothing left to show.
     DetailsTimer.stop();
-    emit DetailsRequested(first);
+    emit DetailsRequested(record);
 }
 
 void TFileListView::RebuildPendingRows()
@@ -161,12 +167,14 @@ void TFileListView::acRemoveExecute()
     const std::vector<int> rows = SelectedRows();
     if (rows.empty())
         return;
+    const int rowsBefore = FileRows->rowCount();
     {
         setUpdatesEnabled(false);
         const auto resume = qScopeGuard([this] { setUpdatesEnabled(true); });
         FileRows->RemoveRowsAndRecords(rows);
     }
-    SelectFirstRow();
+    // The row after the removed ones, in their place: the list stays where the user was.
+    SelectRow(TListFocus::RowAfterRemoval(rows, rowsBefore));
 }
 
 void TFileListView::acRemoveAllExecute()

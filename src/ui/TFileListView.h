@@ -39,12 +39,14 @@ public:
     QString CountsText() const;
     void UpdateCounts();
 
-    // Adds the first row to the selection, makes it the current row and shows its details; with
-    // no row (or a first row without record) the details are cleared.
+    // Adds the row to the selection, makes it the current row and shows its details; with no
+    // such row (or one without record) the details are cleared.
+    void SelectRow(int row);
     void SelectFirstRow();
     // Re-creates the rows of the records not done, then selects the first row.
     void RebuildPendingRows();
-    // Removes the selected rows and their records; nothing at all when no row is selected.
+    // Removes the selected rows and their records, then selects the row that took the first
+    // one's place (TListFocus::RowAfterRemoval); nothing at all when no row is selected.
     void acRemoveExecute();
     // Removes every row and every record, then clears the details.
     void acRemoveAllExecute();

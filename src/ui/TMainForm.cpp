@@ -324,7 +324,7 @@ void TMainForm::FormCreate()
     PrefixChanged = false;
     HelpTips = std::make_unique<THelpTips>();
     ProgressForm = std::make_unique<TProgressForm>(this);
-    Focus = std::make_unique<TListFocus>(*this);
+    Focus = std::make_unique<TListFocus>(*this, *lv);
     Panel1->Picture = TPicture();
     setWindowTitle(WindowCaption);
     setWindowIcon(ProgramIcon());
@@ -341,9 +341,9 @@ void TMainForm::FormCreate()
     FileList->AddObserver(this);
     RowsPacer = std::make_unique<TPaintPacer>(lv->viewport());
     CountsPacer = std::make_unique<TPaintPacer>(StatusPanels[1], [this] { SetStatusText(1, lv->CountsText()); });
-    lvModel = new TFileListModel(*FileList, this);
+    lvModel = std::make_unique<TFileListModel>(*FileList);
     lvModel->SetImageList(ImageList1);
-    lv->SetRows(lvModel);
+    lv->SetRows(lvModel.get());
     Panel1->SetFileList(FileList);
     FileList->SetDatePattern(cbExpress->currentText().toStdString());
     UiThreadCaller = std::make_unique<TQtUiThreadCaller>();
@@ -366,8 +366,7 @@ void TMainForm::FormDestroy()
     // releases, and nothing may draw or look up a row whose record is gone.
     lv->SetRows(nullptr);
     Panel1->SetFileList(nullptr);
-    delete lvModel;
-    lvModel = nullptr;
+    lvModel.reset();
     FileList = nullptr;
     FilePathIndex = nullptr;
     Runner.reset();
@@ -386,18 +385,21 @@ void TMainForm::ActionList1Update()
     const bool idle = Busy == 0;
     const bool hasRecords = idle && FileList && FileList->Count() > 0;
     const bool hasSelection = idle && lv->selectionModel() && lv->selectionModel()->hasSelection();
-    acRun->setEnabled(hasRecords);
-    acRemoveAll->setEnabled(hasRecords);
-    acRefresh->setEnabled(hasRecords);
-    acTimeShift->setEnabled(hasRecords);
-    acRemove->setEnabled(hasSelection);
-    cbExpress->setEnabled(hasRecords);
-    edtPrefix->setEnabled(hasRecords);
-    cbNoneExif->setEnabled(hasRecords);
-    cbSave->setEnabled(hasRecords);
-    cbFolders->setEnabled(hasRecords);
-    cbCompanions->setEnabled(hasRecords);
-    acUndo->setEnabled(idle && Batch && Batch->CanUndo());
+    const bool canUndo = idle && Batch && Batch->CanUndo();
+    Focus->ChangeEnabling([&] {
+        acRun->setEnabled(hasRecords);
+        acRemoveAll->setEnabled(hasRecords);
+        acRefresh->setEnabled(hasRecords);
+        acTimeShift->setEnabled(hasRecords);
+        acRemove->setEnabled(hasSelection);
+        cbExpress->setEnabled(hasRecords);
+        edtPrefix->setEnabled(hasRecords);
+        cbNoneExif->setEnabled(hasRecords);
+        cbSave->setEnabled(hasRecords);
+        cbFolders->setEnabled(hasRecords);
+        cbCompanions->setEnabled(hasRecords);
+        acUndo->setEnabled(canUndo);
+    });
 }
 
 void TMainForm::ApplicationIdle()
@@ -413,18 +415,20 @@ void TMainForm::SetControlsEnabled(bool enabled)
     // locked operation.
     if (!enabled && edtPrefix->hasFocus())
         setFocus(Qt::OtherFocusReason);
-    acJoinFile->setEnabled(enabled);
-    acRefresh->setEnabled(enabled);
-    acJoinDir->setEnabled(enabled);
-    acRemove->setEnabled(enabled);
-    acRun->setEnabled(enabled);
-    acTimeShift->setEnabled(enabled);
-    cbExpress->setEnabled(enabled);
-    edtPrefix->setEnabled(enabled);
-    cbNoneExif->setEnabled(enabled);
-    cbSave->setEnabled(enabled);
-    cbFolders->setEnabled(enabled);
-    cbCompanions->setEnabled(enabled);
+    Focus->ChangeEnabling([this, enabled] {
+        acJoinFile->setEnabled(enabled);
+        acRefresh->setEnabled(enabled);
+        acJoinDir->setEnabled(enabled);
+        acRemove->setEnabled(enabled);
+        acRun->setEnabled(enabled);
+        acTimeShift->setEnabled(enabled);
+        cbExpress->setEnabled(enabled);
+        edtPrefix->setEnabled(enabled);
+        cbNoneExif->setEnabled(enabled);
+        cbSave->setEnabled(enabled);
+        cbFolders->setEnabled(enabled);
+        cbCompanions->setEnabled(enabled);
+    });
 }
 
 int TMainForm::ShowMessageBox(const QString &text, QMessageBox::Icon icon)
@@ -606,13 +610,18 @@ void TMainForm::AddingEnded()
 
 void TMainForm::SetBusy(bool busy)
 {
+    // The keyboard goes back to the control the user was on once the outermost lock ends.
     if (busy) {
+        if (Busy == 0)
+            BusyFocus = Focus->Remember();
         SetControlsEnabled(false);
         ++Busy;
         return;
     }
     --Busy;
     SetControlsEnabled(true);
+    if (Busy == 0)
+        Focus->Restore(BusyFocus);
 }
 
 void TMainForm::acRunExecute()

@@ -299,12 +299,14 @@ private:
     void ApplyNamingSetting(const std::function<void()> &apply);
 
     // The rows of lv over FileList; made right after the list and released right before it.
-    TFileListModel *lvModel = nullptr;
+    std::unique_ptr<TFileListModel> lvModel;
     // The list's rows and the counts change once per file while files are listed, run or
     // undone: drawn once per frame.
     std::unique_ptr<TPaintPacer> RowsPacer;
     std::unique_ptr<TPaintPacer> CountsPacer;
     std::array<QLabel *, 3> StatusPanels{};
+    // The control the user was on when the outermost lock of a scan, a run or an undo began.
+    QPointer<QWidget> BusyFocus;
     QSize RuledSize;
     int MessageBoxesOpen = 0;
     bool SplittersComposed = false;

@@ -6,6 +6,7 @@
 #include "TempFolder.h"
 #include "platform/FileOps.h"
 
+#include <cctype>
 #include <gtest/gtest.h>
 
 #include <sstream>
@@ -124,6 +125,23 @@ const TUsageCase UsageCases[] = {
     {{"--prefix", "trailing ", "TEMP"}, 2, "--prefix must not end with a space"},
 };
 
-INSTANTIATE_TEST_SUITE_P(, CliUsage, testing::ValuesIn(UsageCases));
+// Each case is named after its arguments, their other characters as "_", and its place in the
+// table, since two may differ only in a character ("trailing." and "trailing ").
+std::string UsageCaseName(const testing::TestParamInfo<TUsageCase> &info)
+{
+    std::string name;
+    for (const std::string &argument : info.param.Arguments) {
+        for (const char c : argument) {
+            const bool letter = std::isalnum(static_cast<unsigned char>(c)) != 0;
+            if (letter || (!name.empty() && name.back() != '_'))
+                name += letter ? c : '_';
+        }
+        if (!name.empty() && name.back() != '_')
+            name += '_';
+    }
+    return (name.empty() ? std::string("NoArguments_") : name) + std::to_string(info.index);
+}
+
+INSTANTIATE_TEST_SUITE_P(, CliUsage, testing::ValuesIn(UsageCases), UsageCaseName);
 
 } // namespace

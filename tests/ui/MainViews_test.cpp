@@ -106,7 +106,8 @@ private slots:
         Form->acRemove->trigger();
         QCOMPARE(Form->FileList->Count(), 3);
         QCOMPARE(Form->lv->Rows()->OldName(1), QString::fromStdString(paths[2]));
-        QCOMPARE(Form->StatusText(0), QString::fromStdString(paths[0]));
+        // The row that took the first removed one's place is selected and shown.
+        QCOMPARE(Form->StatusText(0), QString::fromStdString(paths[2]));
         // The removed paths can be listed again.
         QVERIFY(!Form->FilePathIndex->Contains(paths[1]));
 

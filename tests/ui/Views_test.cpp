@@ -257,9 +257,10 @@ void TViewsTest::RemoveDeletesExactlyTheSelectedRowsAndRecords()
     QCOMPARE(f.List.Count(), 3);
     QCOMPARE(f.List.Item(1)->BaseName, std::string("3"));
     QVERIFY(f.IndexConsistent());
-    QCOMPARE(f.View.SelectedRows(), std::vector<int>{0});
+    // The row after the first removed one takes its place, and the selection.
+    QCOMPARE(f.View.SelectedRows(), std::vector<int>{1});
     QCOMPARE(details.count(), 1);
-    QCOMPARE(details.at(0).at(0).value<TFileInfo *>(), f.List.Item(0));
+    QCOMPARE(details.at(0).at(0).value<TFileInfo *>(), f.List.Item(1));
     QVERIFY(f.View.updatesEnabled());
 }
 
