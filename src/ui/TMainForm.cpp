@@ -4,7 +4,7 @@
 
 #include "base/PhotoExtensions.h"
 #include "base/TextCompare.h"
-#include "base/Version.h"
+#include "ui/VersionTexts.h"
 #include "platform/DirectoryScanner.h"
 #include "platform/FileOps.h"
 #include "ui/FailureTexts.h"
@@ -194,7 +194,7 @@ std::string TMainForm::JournalPath()
 
 QString TMainForm::GetVersionText()
 {
-    return QString::fromStdString(VersionText());
+    return VersionLabel();
 }
 
 void TMainForm::ComposeCommands()
@@ -350,8 +350,6 @@ void TMainForm::ComposeViews()
         SetStatusText(1, text);
     });
     connect(Panel1, &TPreviewPanel::StatusText, this, &TMainForm::SetStatusText);
-    connect(Panel1, &TPreviewPanel::LoadFailed, this,
-            [this](const QString &message) { ShowMessageBox(message, QMessageBox::Critical); });
 
     // The widths and heights handed over by the resize rule go to the list and to the EXIF
     // panel alone: a splitter gives a size difference only to children with a stretch
@@ -1074,11 +1072,12 @@ void TMainForm::cbExpressChange()
     const bool noPattern = cbExpress->currentIndex() == TOptionsBar::NoPatternItem;
     // The item texts are the patterns themselves, except "<无>": no pattern at all.
     const std::string pattern = noPattern ? std::string() : cbExpress->currentText().toStdString();
-    if (noPattern) {
+    if (noPattern)
         ShowMessageBox(QStringLiteral("你选择不按照日期方式，为了有一个正常的文件名称，已经默认设置了文件“前缀”"),
                        QMessageBox::Information);
-        // Names of the prefix alone need a prefix: applied now, so the rebuild below uses it.
-        edtPrefix->setText(QStringLiteral("照片"));
+    // The filled-in prefix, or the user's own coming back: applied now, so the rebuild below
+    // uses it.
+    if (Panel2->SwapPrefixForPattern()) {
         FileList->SetPrefix(edtPrefix->text().toStdString());
         PrefixChanged = false;
     }

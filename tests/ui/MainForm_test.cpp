@@ -111,7 +111,7 @@ private slots:
 
         QCOMPARE(Form->StatusText(2), TMainForm::GetVersionText());
         QVERIFY(
-            QRegularExpression(QStringLiteral(R"(^Ver: \d+\.\d+\.\d+\.\d+$)")).match(Form->StatusText(2)).hasMatch());
+            QRegularExpression(QStringLiteral(R"(^版本 \d+\.\d+\.\d+\.\d+$)")).match(Form->StatusText(2)).hasMatch());
         QVERIFY(Form->ProgressForm->isHidden());
         QVERIFY(Form->WaitingForm->isHidden());
 
@@ -495,7 +495,7 @@ private slots:
     {
         QStatusTipEvent hint(Form->cbNoneExif->statusTip());
         QCoreApplication::sendEvent(Form->cbNoneExif, &hint);
-        QCOMPARE(Form->StatusText(0), QStringLiteral("选择如果JPEG文件没有包含EXIF信息时候的处理方式"));
+        QCOMPARE(Form->StatusText(0), QStringLiteral("选择如果照片或视频文件没有包含拍摄日期时候的处理方式"));
         QStatusTipEvent leave{QString()};
         QCoreApplication::sendEvent(Form->lv->viewport(), &leave);
         QCOMPARE(Form->StatusText(0), QString());

@@ -72,9 +72,10 @@ private slots:
         QVERIFY(std::filesystem::exists(second));
         QCOMPARE(ReadWholeFile(blocker), std::string("someone else's file"));
 
-        // The done row shows where the file is now, grey with the tick; the failed one red
-        // with the cross.
-        QCOMPARE(RowData(0, 1, Qt::DisplayRole).toString(), QString::fromStdString(renamed));
+        // The done row keeps its old name beside the new one, grey with the tick; the failed
+        // one red with the cross.
+        QCOMPARE(RowData(0, 1, Qt::DisplayRole).toString(), QString::fromStdString(first));
+        QCOMPARE(RowData(0, 2, Qt::DisplayRole).toString(), QStringLiteral("20080911.140509.jpg"));
         const QColor done = RowData(0, 0, Qt::ForegroundRole).value<QColor>();
         QVERIFY(done != QApplication::palette().color(QPalette::Text));
         QCOMPARE(done.hsvSaturation(), 0);
@@ -143,9 +144,11 @@ private slots:
 
         addFolder();
         // Every row already shows its file's name as the new one.
-        for (int row = 0; row < 4; ++row)
-            QCOMPARE(QFileInfo(RowData(row, 1, Qt::DisplayRole).toString()).fileName(),
+        for (int row = 0; row < 4; ++row) {
+            const TFileInfo *record = Form->lv->Rows()->Record(row);
+            QCOMPARE(QString::fromStdString(record->BaseName + record->Ext),
                      RowData(row, 2, Qt::DisplayRole).toString());
+        }
         Messages.clear();
         Form->acRun->trigger();
         QCOMPARE(Messages.value(0).Text, QStringLiteral("操作已经完成，一共是4个，其中成功0个，忽略4个，失败0个。"));
