@@ -18,6 +18,9 @@
 #include <QAbstractEventDispatcher>
 #include <QAction>
 #include <QKeySequence>
+#include <QCloseEvent>
+#include <QLockFile>
+#include <QStandardPaths>
 #include <QPointer>
 #include <QApplication>
 #include <QCheckBox>
@@ -55,11 +58,9 @@
 #include <algorithm>
 #include <cstdlib>
 #include <exception>
+#include <utility>
 
 namespace {
-
-const QString WindowCaption =
-    QStringLiteral("本软件是根据Jpeg文件中的Exif信息里面的拍照日期，根据设定的命名规则，进行照片文件名的批量转换。");
 
 constexpr int ListViewWidth = 604;
 constexpr int ExifPanelHeight = 337;
@@ -78,9 +79,8 @@ QString DisplayPath(const std::string &path)
     return QFile::decodeName(QByteArray::fromStdString(path));
 }
 
-// A drop takes the photo extensions but ".jpe", and the video extensions when videos are
-// taken, in any letter case, judged by the last extension of the item's name; a folder is
-// judged by its name the same way.
+// A dropped file is taken for the photo extensions but ".jpe", and the video extensions when
+// videos are taken, in any letter case, judged by the last extension of its name.
 bool IsDroppable(const std::string &path, bool videos)
 {
     const std::string_view extension = ExtensionOf(path);
@@ -127,6 +127,7 @@ TMainForm::TOpenFilesPresenter TMainForm::OpenFilesPresenter;
 TMainForm::TFolderPresenter TMainForm::FolderPresenter;
 TMainForm::TSubdirsPresenter TMainForm::SubdirsPresenter;
 TMainForm::TTimeShiftPresenter TMainForm::TimeShiftPresenter;
+TMainForm::TStopQuestionPresenter TMainForm::StopQuestionPresenter;
 
 TMainForm::TMainForm(QWidget *parent) : QMainWindow(parent)
 {
@@ -163,7 +164,10 @@ TMainForm::TMainForm(QWidget *parent) : QMainWindow(parent)
     resize(ComposedWidth, ComposedHeight);
     if (const QScreen *desktop = screen()) {
         FitToScreen(desktop->availableGeometry());
-        move(desktop->availableGeometry().center() - rect().center());
+        // A second copy of the program opens a step down and to the right of the first, so
+        // that it is not taken for the same window.
+        const int place = ClaimWindowPlace();
+        move(desktop->availableGeometry().center() - rect().center() + QPoint(WindowStep, WindowStep) * place);
     }
 
     // Idle after input: the event loop is about to wait for more.
@@ -171,6 +175,22 @@ TMainForm::TMainForm(QWidget *parent) : QMainWindow(parent)
             &TMainForm::ApplicationIdle);
 
     FormCreate();
+}
+
+int TMainForm::ClaimWindowPlace()
+{
+    // Each copy holds the lock of its place while it runs; a copy that ended (or crashed)
+    // leaves its place free again.
+    const QString folder = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
+    for (int place = 0; place < WindowPlaces && !folder.isEmpty(); ++place) {
+        auto lock = std::make_unique<QLockFile>(folder + QStringLiteral("/quillmark-window-%1.lock").arg(place));
+        lock->setStaleLockTime(0);
+        if (lock->tryLock()) {
+            PlaceLock = std::move(lock);
+            return place;
+        }
+    }
+    return 0;
 }
 
 TMainForm::~TMainForm()
@@ -205,9 +225,8 @@ void TMainForm::ComposeCommands()
                             &TMainForm::acJoinFileExecute);
     acRemove = MakeAction(QStringLiteral("移除文件"), QStringLiteral("从待处理列表中移除选定的文件项"), piRedCross,
                           &TMainForm::acRemoveExecute);
-    acJoinDir =
-        MakeAction(QStringLiteral("添加目录"), QStringLiteral("添加目录，目录下面的所有JPG文件将被加入处理列表"),
-                   piAddFolder, &TMainForm::acJoinDirExecute);
+    acJoinDir = MakeAction(QStringLiteral("添加目录"), tr("添加目录，目录下面的所有照片和视频文件将被加入处理列表"),
+                           piAddFolder, &TMainForm::acJoinDirExecute);
     // The About command has no caption of its own: its button shows only a picture, and its
     // menu entry reads "关于", which is the text given here.
     acAbout = MakeAction(QStringLiteral("关于"), QStringLiteral("关于本程序"), piAbout, &TMainForm::acAboutExecute);
@@ -382,7 +401,9 @@ void TMainForm::FormCreate()
     ProgressForm = std::make_unique<TProgressForm>(this);
     WaitingForm = std::make_unique<TWaitingForm>(this);
     Panel1->Picture = TPicture();
-    setWindowTitle(WindowCaption);
+    // The program's name: the long sentence of what it does filled the title bar and the task
+    // bar entry; it is one of the help tips.
+    setWindowTitle(ApplicationTitle());
     setWindowIcon(ProgramIcon());
     SetStatusText(2, GetVersionText());
     // Files dragged from a file manager are taken by the window as a whole.
@@ -477,6 +498,8 @@ void TMainForm::SetControlsEnabled(bool enabled)
     acRemove->setEnabled(enabled);
     acRun->setEnabled(enabled);
     acTimeShift->setEnabled(enabled);
+    // A modal box opened during a run would hold the run until it closed.
+    acAbout->setEnabled(enabled);
     cbExpress->setEnabled(enabled);
     edtPrefix->setEnabled(enabled);
     cbNoneExif->setEnabled(enabled);
@@ -487,6 +510,8 @@ void TMainForm::SetControlsEnabled(bool enabled)
 
 int TMainForm::ShowMessageBox(const QString &text, QMessageBox::Icon icon)
 {
+    if (CloseWhenIdle)
+        return QMessageBox::Ok;
     if (MessageBoxPresenter)
         return MessageBoxPresenter(text, icon);
     QMessageBox box(icon, ApplicationTitle(), text, QMessageBox::Ok, this);
@@ -675,6 +700,8 @@ QScopeGuard<std::function<void()>> TMainForm::LockWhileBusy(std::function<void()
         --Busy;
         SetControlsEnabled(true);
         after();
+        if (Busy == 0 && CloseWhenIdle)
+            QTimer::singleShot(0, this, &QWidget::close);
     });
 }
 
@@ -746,10 +773,49 @@ bool TMainForm::MakePlan(TPlanMaker &maker)
     return !RunCancelled;
 }
 
+namespace {
+
+// A run's outcome in files, as the undo counts it: a group's companions count with their photo.
+struct TFileCounts {
+    int Total = 0;
+    int Succeeded = 0;
+    int Ignored = 0;
+    int Failed = 0;
+    int Companions = 0;
+};
+
+QString RunSummary(const TFileCounts &files, bool cancelled)
+{
+    const auto tr = [](const char *text) { return QCoreApplication::translate("TMainForm", text); };
+    QString summary = cancelled ? tr("已取消，一共是%1个，其中成功%2个，忽略%3个，失败%4个，未处理%5个。")
+                                      .arg(files.Total)
+                                      .arg(files.Succeeded)
+                                      .arg(files.Ignored)
+                                      .arg(files.Failed)
+                                      .arg(files.Total - files.Succeeded - files.Ignored - files.Failed)
+                                : QStringLiteral("操作已经完成，一共是%1个，其中成功%2个，忽略%3个，失败%4个。")
+                                      .arg(files.Total)
+                                      .arg(files.Succeeded)
+                                      .arg(files.Ignored)
+                                      .arg(files.Failed);
+    if (files.Companions > 0)
+        summary += tr("其中附属文件%1个。").arg(files.Companions);
+    return summary;
+}
+
+} // namespace
+
 void TMainForm::acRunExecute()
 {
     RunCancelled = false;
     TRunResult result;
+    // Every file of the list, its photo's companions with it: the undo counts them so too.
+    TFileCounts files;
+    for (int i = 0; i < FileList->Count(); ++i) {
+        const int companions = static_cast<int>(FileList->Item(i)->Companions.size());
+        files.Total += 1 + companions;
+        files.Companions += companions;
+    }
     {
         // Every row drawn in the colour of its record's new status once the run ends.
         const auto unlock = LockWhileBusy([this] {
@@ -769,7 +835,6 @@ void TMainForm::acRunExecute()
         if (!MakePlan(maker)) {
             // Stopped before any file moved: the last run's journal stays, to be undone.
             ProgressForm->hide();
-            result.Total = FileList->Count();
             result.Cancelled = true;
         } else {
             // The journal in the user's state folder lets the run be undone after a restart
@@ -780,7 +845,20 @@ void TMainForm::acRunExecute()
             Batch->StartJournal(journal, true);
             result = Batch->Perform(
                 maker, {PacedEvents(), [this] { return RunCancelled; },
-                        [this](const TPlanStep &step, const TStepResult &stepResult, int position, int total) {
+                        [this, &files](const TPlanStep &step, const TStepResult &stepResult, int position, int total) {
+                            const int moved = 1 + static_cast<int>(step.Members.size());
+                            switch (stepResult.Outcome) {
+                            case TStepOutcome::soRenamed:
+                            case TStepOutcome::soCopied:
+                                files.Succeeded += moved;
+                                break;
+                            case TStepOutcome::soLeftAlone:
+                                files.Ignored += moved;
+                                break;
+                            case TStepOutcome::soFailed:
+                                files.Failed += moved;
+                                break;
+                            }
                             RowsPacer->Changed();
                             lvModel->UpdateRow(step.Record, stepResult.Outcome);
                             ReportProgress(QStringLiteral("正在转换保存文件，请稍候......"),
@@ -788,11 +866,7 @@ void TMainForm::acRunExecute()
                         }});
         }
     }
-    QString summary = QStringLiteral("操作已经完成，一共是%1个，其中成功%2个，忽略%3个，失败%4个。")
-                          .arg(result.Total)
-                          .arg(result.Succeeded)
-                          .arg(result.Ignored)
-                          .arg(result.Failed);
+    QString summary = RunSummary(files, result.Cancelled);
     // Where the file system could not rename without replacing, the run guarded each new name
     // with a placeholder of its own: said, since such a folder is a card or a share.
     QStringList guarded;
@@ -801,10 +875,6 @@ void TMainForm::acRunExecute()
     if (!guarded.isEmpty())
         summary += QStringLiteral("\n此文件系统不能在不覆盖的情况下改名，每个新名称都先由占位文件保护：")
                    + guarded.join(QStringLiteral("、"));
-    // A stopped run names the files it did not reach, so that the counts add up to the total.
-    if (result.Cancelled)
-        summary += QStringLiteral("已取消，未处理%1个。")
-                       .arg(result.Total - result.Succeeded - result.Ignored - result.Failed);
     ShowMessageBox(summary, QMessageBox::Information);
     SetStatusText(0, summary);
 }
@@ -831,10 +901,17 @@ void TMainForm::acUndoExecute()
                  ReportProgress(QStringLiteral("正在撤销改名，请稍候......"), oldName, position, total);
              }});
     }
-    const QString summary = QStringLiteral("撤销已经完成，一共是%1个，其中成功%2个，失败%3个。")
-                                .arg(result.Total)
-                                .arg(result.Succeeded)
-                                .arg(result.Failed);
+    QString summary = result.Cancelled ? tr("已取消撤销，一共是%1个，其中成功%2个，失败%3个，未处理%4个。")
+                                             .arg(result.Total)
+                                             .arg(result.Succeeded)
+                                             .arg(result.Failed)
+                                             .arg(result.Total - result.Succeeded - result.Failed)
+                                       : QStringLiteral("撤销已经完成，一共是%1个，其中成功%2个，失败%3个。")
+                                             .arg(result.Total)
+                                             .arg(result.Succeeded)
+                                             .arg(result.Failed);
+    if (result.Companions > 0)
+        summary += tr("其中附属文件%1个。").arg(result.Companions);
     ShowMessageBox(summary, QMessageBox::Information);
     SetStatusText(0, summary);
 }
@@ -984,19 +1061,30 @@ void TMainForm::CancelScan()
 
 void TMainForm::WMDropFiles(const QStringList &paths)
 {
-    // Every path is taken whole, however long.
+    // Every path is taken whole, however long. A folder is added as "添加目录" adds it, after
+    // one subfolder question for all the folders dropped; a cancelled question adds nothing.
+    const bool anyFolder =
+        std::any_of(paths.begin(), paths.end(), [](const QString &path) { return QFileInfo(path).isDir(); });
+    bool includeSubdirs = false;
+    if (anyFolder && AskIncludeSubdirs(includeSubdirs) != TSelectOptionForm::mrOk)
+        return;
     int ignored = 0;
     std::vector<std::string> dropped;
     for (const QString &path : paths) {
         std::string local = LocalPath(path);
-        if (!local.empty() && IsDroppable(local, chkVideos->isChecked()))
+        if (!local.empty() && QFileInfo(path).isDir()) {
+            // The files before the folder keep their place ahead of its own.
+            QueueFiles(std::exchange(dropped, {}));
+            AddFolder(TDirectoryScanner::FolderText(local), includeSubdirs);
+        } else if (!local.empty() && IsDroppable(local, chkVideos->isChecked())) {
             dropped.push_back(std::move(local));
-        else
+        } else {
             ++ignored;
+        }
     }
     QueueFiles(dropped);
     if (ignored > 0)
-        ShowMessageBox(QString::asprintf("本软件只处理JPEG文件，你拖放的%d个非Jpeg文件已经被忽略！", ignored),
+        ShowMessageBox(tr("本软件只处理照片和视频文件，你拖放的%1个其他文件已经被忽略！").arg(ignored),
                        QMessageBox::Information);
 }
 
@@ -1042,6 +1130,43 @@ void TMainForm::ApplyNamingSetting(const std::function<void()> &apply)
     // The EXIF panel says where the shown record's date comes from, which the setting may
     // have changed.
     Panel1->RefreshExifInfo();
+}
+
+void TMainForm::closeEvent(QCloseEvent *event)
+{
+    if (Busy == 0) {
+        QMainWindow::closeEvent(event);
+        return;
+    }
+    event->ignore();
+    const auto stop = [this] {
+        CloseWhenIdle = true;
+        CancelRun();
+        CancelScan();
+    };
+    if (StopQuestionPresenter) {
+        if (StopQuestionPresenter())
+            stop();
+        return;
+    }
+    if (StopQuestion) {
+        StopQuestion->raise();
+        return;
+    }
+    // Opened without a loop of its own: the run goes on until the answer comes.
+    StopQuestion = new QMessageBox(QMessageBox::Question, ApplicationTitle(),
+                                   tr("正在处理文件，要停止并退出吗？已经处理的文件可以在下次启动后撤销。"),
+                                   QMessageBox::Yes | QMessageBox::No, this);
+    StopQuestion->setDefaultButton(QMessageBox::No);
+    StopQuestion->setAttribute(Qt::WA_DeleteOnClose);
+    connect(StopQuestion, &QMessageBox::finished, this, [this, stop](int answer) {
+        // The work may have ended while the question waited: then the window just closes.
+        if (answer == QMessageBox::Yes && Busy > 0)
+            stop();
+        else if (answer == QMessageBox::Yes)
+            close();
+    });
+    StopQuestion->open();
 }
 
 void TMainForm::acAboutExecute()

@@ -25,6 +25,7 @@
 #include <QImage>
 #include <QList>
 #include <QMainWindow>
+#include <QPointer>
 #include <QMessageBox>
 #include <QScopeGuard>
 #include <QStringList>
@@ -44,6 +45,7 @@ class QFileDialog;
 class QFrame;
 class QLabel;
 class QLineEdit;
+class QLockFile;
 class QMenu;
 class QPlainTextEdit;
 class QSplitter;
@@ -106,6 +108,11 @@ public:
     // rejects it) and returns whether it was accepted.
     using TTimeShiftPresenter = std::function<bool(TTimeShiftForm &form)>;
     static TTimeShiftPresenter TimeShiftPresenter;
+    // The question asked when the window is closed while a run, an undo or a scan goes on:
+    // the presenter returns whether to stop it and close. Without one a question box opens
+    // without a loop of its own, so that the run goes on while it waits for an answer.
+    using TStopQuestionPresenter = std::function<bool()>;
+    static TStopQuestionPresenter StopQuestionPresenter;
 
     // The folder picker: folder is the initial folder and receives the chosen one (no trailing
     // "/" except for the root). A folder text that does not name an existing folder is emptied
@@ -126,7 +133,8 @@ public:
     void OpenPaths(const QStringList &paths);
     // The status window's cancel during a scan.
     void CancelScan();
-    // Files dropped on the window, as local paths: photos (but ".jpe" files) are queued, the rest
+    // Files and folders dropped on the window, as local paths: photos and videos (but ".jpe"
+    // files) are queued, folders scanned as by "添加目录" after one subfolder question, the rest
     // counted and reported in one message.
     void WMDropFiles(const QStringList &paths);
 
@@ -183,6 +191,14 @@ public:
     // too, so that no record goes while a run walks the list and no second run starts
     // from the context menu.
     int Busy = 0;
+    // The user chose to stop and close: the window closes when the work has ended, and shows
+    // no more message boxes meanwhile.
+    bool CloseWhenIdle = false;
+    // The place this copy of the program opened at (0 for the first copy), held while it runs.
+    std::unique_ptr<QLockFile> PlaceLock;
+    static constexpr int WindowStep = 32;
+    static constexpr int WindowPlaces = 8;
+    QPointer<QMessageBox> StopQuestion;
 
     // The sixteen-pixel pictures of the commands and of the rows' status marks.
     QList<QIcon> ImageList1;
@@ -270,10 +286,14 @@ protected:
     void moveEvent(QMoveEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
     void showEvent(QShowEvent *event) override;
+    // Closing while busy asks whether to stop; the window then closes once the work has stopped.
+    void closeEvent(QCloseEvent *event) override;
     void dragEnterEvent(QDragEnterEvent *event) override;
     void dropEvent(QDropEvent *event) override;
 
 private:
+    // The first free place among the copies of the program running, locked for this one.
+    int ClaimWindowPlace();
     void FormCreate();
     void FormDestroy();
     void FormCanResize(int newWidth, int newHeight);

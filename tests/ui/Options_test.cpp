@@ -625,17 +625,25 @@ private slots:
     {
         QTest::addColumn<int>("item");
         QTest::addColumn<QStringList>("files");
+        // The run and its undo count files alike, and say how many were companions.
+        QTest::addColumn<QStringList>("summaries");
         QTest::newRow("一起改名") << 0
                                   << QStringList{"20080911.140509(0002).jpg", "20080911.140509.CR2",
-                                                 "20080911.140509.jpg", "20080911.140509.xmp", "scan01.jpg"};
+                                                 "20080911.140509.jpg", "20080911.140509.xmp", "scan01.jpg"}
+                                  << QStringList{
+                                         "操作已经完成，一共是5个，其中成功4个，忽略1个，失败0个。其中附属文件2个。",
+                                         "撤销已经完成，一共是4个，其中成功4个，失败0个。其中附属文件2个。"};
         QTest::newRow("不处理") << 1
                                 << QStringList{"20080911.140509(0002).jpg", "20080911.140509(0003).CR2",
-                                               "20080911.140509.jpg", "IMG_1.xmp", "scan01.jpg"};
+                                               "20080911.140509.jpg", "IMG_1.xmp", "scan01.jpg"}
+                                << QStringList{"操作已经完成，一共是4个，其中成功3个，忽略1个，失败0个。",
+                                               "撤销已经完成，一共是3个，其中成功3个，失败0个。"};
     }
     void companionsChoice()
     {
         QFETCH(int, item);
         QFETCH(QStringList, files);
+        QFETCH(QStringList, summaries);
         Folder->Write("IMG_1.CR2", "raw");
         Folder->Write("IMG_1.xmp", "sidecar");
         std::unique_ptr<TFileInfo> raw = Record(Folder->Dir(), "IMG_1", true);
@@ -651,7 +659,9 @@ private slots:
 
         Pick(Form->cbCompanions, item);
         QCOMPARE(Form->lv->model()->rowCount(), item == 0 ? 3 : 4);
+        Messages.clear();
         Form->acRun->trigger();
+        QCOMPARE(Messages.value(0).Text, summaries[0]);
         if (item == 0)
             QCOMPARE(ExifRow(QStringLiteral("附属文件")), QStringLiteral("20080911.140509.CR2、20080911.140509.xmp"));
 
@@ -659,6 +669,10 @@ private slots:
         for (const std::string &name : FolderEntries(Folder->Dir()))
             entries << QString::fromStdString(name);
         QCOMPARE(entries, files);
+
+        Form->ActionList1Update();
+        Form->acUndo->trigger();
+        QCOMPARE(Messages.value(1).Text, summaries[1]);
     }
 
     // A JPEG arriving after its RAW takes the RAW's row: the list shows each row's record
