@@ -345,13 +345,14 @@ private slots:
     void lockDisablesNineControlsAndUnlockEnablesThemWhateverTheList()
     {
         Form->SetControlsEnabled(false);
-        for (QAction *action : {Form->acJoinFile, Form->acRefresh, Form->acJoinDir, Form->acRemove, Form->acRun})
+        // About too: its modal box would hold a run until it closed.
+        for (QAction *action :
+             {Form->acJoinFile, Form->acRefresh, Form->acJoinDir, Form->acRemove, Form->acRun, Form->acAbout})
             QVERIFY(!action->isEnabled());
         for (QWidget *option :
              std::initializer_list<QWidget *>{Form->cbExpress, Form->edtPrefix, Form->cbNoneExif, Form->cbSave})
             QVERIFY(!option->isEnabled());
-        for (QAction *untouched : {Form->acAbout, Form->acExit})
-            QVERIFY(untouched->isEnabled());
+        QVERIFY(Form->acExit->isEnabled());
 
         // acRemoveAll is not part of the lock: the rules alone decide it.
         ListRecords(1);
