@@ -271,7 +271,6 @@ bool WaitForFinalPicture(TPreviewPanel &panel)
         return true;
     QEventLoop loop;
     QObject::connect(&panel, &TPreviewPanel::FinalPictureShown, &loop, &QEventLoop::quit);
-    QObject::connect(&panel, &TPreviewPanel::LoadFailed, &loop, &QEventLoop::quit);
     QTimer::singleShot(10000, &loop, &QEventLoop::quit);
     loop.exec();
     return !panel.FinalPicturePending();

@@ -18,7 +18,9 @@ int main(int argc, char *argv[])
     QApplication::setApplicationDisplayName(TMainForm::ApplicationTitle());
     QApplication::setWindowIcon(ProgramIcon());
 
-    // The interface speaks Simplified Chinese, so Qt's own buttons must too ("确定", "取消").
+    // The interface speaks Simplified Chinese, so its dates take Chinese forms and Qt's own
+    // buttons speak it too ("确定", "取消"), whatever language the system is set to.
+    QLocale::setDefault(QLocale(QLocale::Chinese, QLocale::China));
     QTranslator qtTexts;
     if (qtTexts.load(QLocale(QLocale::Chinese, QLocale::China), QStringLiteral("qtbase"), QStringLiteral("_"),
                      QLibraryInfo::path(QLibraryInfo::TranslationsPath)))

@@ -11,8 +11,3 @@ std::string VersionNumber()
     return std::to_string(QUILLMARK_VERSION_MAJOR) + "." + std::to_string(QUILLMARK_VERSION_MINOR) + "."
            + std::to_string(QUILLMARK_VERSION_PATCH) + "." + std::to_string(QUILLMARK_VERSION_TWEAK);
 }
-
-std::string VersionText()
-{
-    return "Ver: " + VersionNumber();
-}

@@ -6,6 +6,3 @@
 
 // The four parts of the version compiled into the program, e.g. "1.0.0.0".
 std::string VersionNumber();
-
-// "Ver: " plus the version number, e.g. "Ver: 1.0.0.0".
-std::string VersionText();

@@ -340,11 +340,12 @@ TCompanion *TRenameBatch::MemberUndone(const TRunJournalEntry &entry)
     return &member;
 }
 
-TFileInfo *TRenameBatch::RecordUndone(const TRunJournalEntry &entry)
+TFileInfo *TRenameBatch::RecordUndone(const TRunJournalEntry &entry, bool &member)
 {
     TFileInfo *record = entry.Uncertain ? nullptr : Index.FindFile(entry.Result);
+    member = false;
     if (!record) {
-        MemberUndone(entry);
+        member = MemberUndone(entry) != nullptr;
         return nullptr;
     }
     const std::size_t slash = entry.OldPath.rfind('/');
@@ -379,13 +380,16 @@ TUndoResult TRenameBatch::Undo(const TUndoCallbacks &callbacks)
             unsynced = 0;
         }
     };
+    int companions = 0;
     // Moved, not copied: the undo hands back what it leaves in Remaining.
     TUndoRun undo(std::move(Journal), FileOps,
                   {callbacks.HandleEvents, callbacks.Cancelled,
                    [&](const TRunJournalEntry &entry, const TFailure &failure, int position, int total) {
                        TFileInfo *record = nullptr;
                        if (!failure.Failed()) {
-                           record = RecordUndone(entry);
+                           bool member = false;
+                           record = RecordUndone(entry, member);
+                           companions += member ? 1 : 0;
                            mark(entry);
                        }
                        if (callbacks.EntryUndone)
@@ -394,6 +398,7 @@ TUndoResult TRenameBatch::Undo(const TUndoCallbacks &callbacks)
                    mark});
     MembersIndexed = false;
     TUndoResult result = undo.Execute();
+    result.Companions = companions;
     if (marks.IsOpen() && !markFailure.Failed() && unsynced > 0)
         markFailure = marks.Sync();
     result.MarkFailure = markFailure;

@@ -134,8 +134,8 @@ private:
     // list serves a single run and nothing looks a record up after it.
     void FollowMoved(TFileInfo *record);
     // Gives the listed record of an entry undone its old path, file and status; nullptr when
-    // no record is listed for it.
-    TFileInfo *RecordUndone(const TRunJournalEntry &entry);
+    // no record is listed for it. member tells whether a listed group's member was given back.
+    TFileInfo *RecordUndone(const TRunJournalEntry &entry, bool &member);
     // Both Performs: the plan's total steps, given a batch at a time.
     TRunResult Run(std::size_t total, const TRenameRun::TStepsOf &stepsOf, const TRunCallbacks &callbacks);
     // Makes member one of the lead's group: photos stay in the order of their rank, before

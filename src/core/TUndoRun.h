@@ -14,6 +14,7 @@ struct TUndoResult {
     int Total = 0; // photo entries when the undo began (the folders made are not counted)
     int Succeeded = 0;
     int Failed = 0;
+    int Companions = 0; // of the entries undone, those of a listed photo's companions (set by TRenameBatch)
     bool Cancelled = false;
     // The entries not undone (failed, or not reached after a cancel), in the order of the run:
     // the journal that is left. Empty after a complete undo, so undoing again does nothing.

@@ -290,3 +290,27 @@ QImage FilmSymbol(const QSize &size)
         painter.drawRect(QRectF(strip.left() + (i * 2 + 0.2) * unit, strip.top() + unit, unit * 1.6, unit * 2));
     return image;
 }
+
+QPixmap NoPreviewSymbol(int side)
+{
+    QPixmap pixmap(side, side);
+    pixmap.fill(Qt::transparent);
+    QPainter painter(&pixmap);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const qreal unit = side / 8.0;
+    // A landscape frame with a hill and a sun, then a red stroke across it.
+    const QRectF frame(unit, 1.5 * unit, 6 * unit, 5 * unit);
+    painter.setPen(QPen(QColor(0x60, 0x60, 0x60), unit / 3));
+    painter.setBrush(QColor(0xE8, 0xE8, 0xE8));
+    painter.drawRect(frame);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(QColor(0x90, 0xB0, 0x90));
+    painter.drawPolygon(QPolygonF({QPointF(frame.left() + unit / 6, frame.bottom() - unit / 6),
+                                   QPointF(frame.left() + 2.5 * unit, frame.top() + 2 * unit),
+                                   QPointF(frame.right() - unit / 6, frame.bottom() - unit / 6)}));
+    painter.setBrush(QColor(0xD0, 0xB0, 0x40));
+    painter.drawEllipse(QPointF(frame.right() - 1.3 * unit, frame.top() + 1.3 * unit), 0.6 * unit, 0.6 * unit);
+    painter.setPen(QPen(QColor(0xC0, 0x20, 0x20), unit * 0.6, Qt::SolidLine, Qt::RoundCap));
+    painter.drawLine(QPointF(0.7 * unit, 7.3 * unit), QPointF(7.3 * unit, 0.7 * unit));
+    return pixmap;
+}

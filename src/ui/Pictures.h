@@ -47,3 +47,5 @@ QPixmap SearchAnimationFrame(int frame, const QSize &size);
 
 // A strip of film with its sprocket holes, the preview of a video that cannot be decoded.
 QImage FilmSymbol(const QSize &size);
+// A picture frame struck through, beside the preview's "无法预览" and its reason.
+QPixmap NoPreviewSymbol(int side);

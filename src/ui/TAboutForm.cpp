@@ -2,7 +2,7 @@
 
 #include "ui/TAboutForm.h"
 
-#include "base/Version.h"
+#include "ui/VersionTexts.h"
 #include "ui/ContactInfo.h"
 #include "ui/ReadableColours.h"
 
@@ -93,12 +93,13 @@ TAboutForm::TAboutForm(QWidget *parent) : QDialog(parent)
     memoColours.setColor(QPalette::Text, memoColours.color(QPalette::WindowText));
     Memo1->setPalette(memoColours);
     Memo1->setAccessibleName(QStringLiteral("说明"));
-    Memo1->setPlainText(QStringList{
-        QStringLiteral("欢迎你使用本软件，本软件用于根"), QStringLiteral("据Jpeg文件的Exif信息，批量修改文"),
-        QStringLiteral("件名。"), QStringLiteral("本软件完全免费。你可以随意COPY"),
-        QStringLiteral("，传播给其他人。有什么意见或建"), QStringLiteral("议，欢迎与我联系！"),
-        QStringLiteral("Email:") + email + QStringLiteral("，"), QString::fromUtf8(MakerMessenger)}
-                            .join(QLatin1Char('\n')));
+    // Paragraphs that the box wraps itself: the line breaking of Chinese text never starts a
+    // line with "，", which hand-broken lines did once the font was not the one they were cut for.
+    Memo1->setPlainText(
+        QStringList{tr("欢迎你使用本软件，本软件根据照片和视频的拍摄日期，批量修改文件名，文件内容不变。"),
+                    tr("本软件完全免费。你可以随意复制，传播给其他人。有什么意见或建议，欢迎与我联系！"),
+                    tr("电子邮件：") + email + QStringLiteral("，"), QString::fromUtf8(MakerMessenger)}
+            .join(QLatin1Char('\n')));
 
     Bevel2 = new QFrame(this);
     Bevel2->setFrameShape(QFrame::HLine);
@@ -135,7 +136,7 @@ TAboutForm::TAboutForm(QWidget *parent) : QDialog(parent)
 
 void TAboutForm::FormCreate()
 {
-    lbVersion->setText(QString::fromStdString(VersionText()));
+    lbVersion->setText(VersionLabel());
 }
 
 void TAboutForm::lbMailToClick()

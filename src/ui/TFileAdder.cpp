@@ -22,9 +22,8 @@
 
 namespace {
 
-// A drop takes the photo extensions but ".jpe", and the video extensions when videos are
-// taken, in any letter case, judged by the last extension of the item's name; a folder is
-// judged by its name the same way.
+// A dropped file is taken for the photo extensions but ".jpe", and the video extensions when
+// videos are taken, in any letter case, judged by the last extension of its name.
 bool IsDroppable(const std::string &path, bool videos)
 {
     const std::string_view extension = ExtensionOf(path);
@@ -150,20 +149,33 @@ void TFileAdder::OpenPaths(const QStringList &paths)
 
 void TFileAdder::DropFiles(const QStringList &paths)
 {
-    // Every path is taken whole, however long.
+    // Every path is taken whole, however long. A folder is added as "添加目录" adds it, after
+    // one subfolder question for all the folders dropped; a cancelled question adds nothing.
+    const bool anyFolder =
+        std::any_of(paths.begin(), paths.end(), [](const QString &path) { return QFileInfo(path).isDir(); });
+    bool includeSubdirs = false;
+    if (anyFolder && AskIncludeSubdirs(includeSubdirs) != TSelectOptionForm::mrOk)
+        return;
     int ignored = 0;
     std::vector<std::string> dropped;
     for (const QString &path : paths) {
         std::string local = LocalPath(path);
-        if (!local.empty() && IsDroppable(local, Target.VideosTaken()))
+        if (!local.empty() && QFileInfo(path).isDir()) {
+            // The files before the folder keep their place ahead of its own.
+            Target.QueueFiles(std::exchange(dropped, {}));
+            AddFolder(TDirectoryScanner::FolderText(local), includeSubdirs);
+        } else if (!local.empty() && IsDroppable(local, Target.VideosTaken())) {
             dropped.push_back(std::move(local));
-        else
+        } else {
             ++ignored;
+        }
     }
     Target.QueueFiles(dropped);
     if (ignored > 0)
-        Window.ShowMessageBox(QString::asprintf("本软件只处理JPEG文件，你拖放的%d个非Jpeg文件已经被忽略！", ignored),
-                              QMessageBox::Information);
+        Window.ShowMessageBox(
+            QCoreApplication::translate("TFileAdder", "本软件只处理照片和视频文件，你拖放的%1个其他文件已经被忽略！")
+                .arg(ignored),
+            QMessageBox::Information);
 }
 
 void TFileAdder::ScanDirectory(const std::string &directory, const std::vector<std::string> &extensions,

@@ -52,7 +52,8 @@ public:
     // with"), in their order: a photo is queued, a folder scanned as by "添加目录" after one
     // subfolder question for all folders; anything else is named in the status bar and skipped.
     void OpenPaths(const QStringList &paths);
-    // Files dropped on the window, as local paths: photos (but ".jpe" files) are queued, the rest
+    // Files and folders dropped on the window, as local paths: photos and videos (but ".jpe"
+    // files) are queued, folders scanned as by "添加目录" after one subfolder question, the rest
     // counted and reported in one message.
     void DropFiles(const QStringList &paths);
 

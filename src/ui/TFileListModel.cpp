@@ -11,7 +11,9 @@
 #include "base/TextCompare.h"
 
 #include <QColor>
+#include <QApplication>
 #include <QGuiApplication>
+#include <QStyle>
 #include <QPalette>
 
 #include <algorithm>
@@ -83,10 +85,14 @@ QVariant TFileListModel::data(const QModelIndex &index, int role) const
             if (image >= 0 && image < Images.size())
                 return Images[image];
         }
+        if (index.column() == 2 && SuspiciousDate(row.Record))
+            return QApplication::style()->standardIcon(QStyle::SP_MessageBoxWarning);
         return {};
     case Qt::AccessibleTextRole:
         if (index.column() == 0 && row.Record)
             return OutcomeText(row);
+        if (index.column() == 2 && SuspiciousDate(row.Record))
+            return QString::fromStdString(row.NewText) + tr("（日期可疑）");
         return {};
     case Qt::ToolTipRole:
         if (!row.Record)
@@ -146,12 +152,18 @@ QColor TFileListModel::StatusColour(TFileStatus status)
     return text;
 }
 
+bool TFileListModel::SuspiciousDate(const TFileInfo *record) const
+{
+    // A done record's name is made; the mark is for a name still to be given.
+    return record && record->Status != TFileStatus::fsDone && List.DateOf(*record).Suspicious;
+}
+
 QString TFileListModel::ToolTip(const TFileInfo *record) const
 {
     // A done record's name is made: its source would be read from its new name.
     if (!record || record->Status == TFileStatus::fsDone)
         return {};
-    const QString source = QStringLiteral("日期来源：") + DateSourceText(List.DateOf(*record));
+    const QString source = QStringLiteral("日期来源：") + DateSourceText(List.DateOf(*record), record->DateOrigin);
     // A failed row says first why its file was not moved.
     if (record->Status == TFileStatus::fsFailed && record->Failure.Failed())
         return FailureText(record->Failure) + u'\n' + source;
@@ -280,7 +292,10 @@ int TFileListModel::UpdateRow(const TFileInfo *record)
     if (row < 0)
         return -1;
     TRow &target = Rows[static_cast<std::size_t>(row)];
-    target.OldText = record->FullPath();
+    // A row whose file a run moved keeps in "旧文件名称" the path it had before, the new name
+    // beside it, until an undo gives the record its earlier status back.
+    if (!target.MovedByRun || record->Status != TFileStatus::fsDone)
+        target.OldText = record->FullPath();
     target.NewText = record->NewNameInFolder();
     emit dataChanged(index(row, 1), index(row, 2), {Qt::DisplayRole});
     return row;
@@ -288,7 +303,10 @@ int TFileListModel::UpdateRow(const TFileInfo *record)
 
 int TFileListModel::UpdateRow(const TFileInfo *record, TStepOutcome outcome)
 {
-    const int row = UpdateRow(record);
+    const int row = FindRow(record);
+    if (row >= 0 && (outcome == TStepOutcome::soRenamed || outcome == TStepOutcome::soCopied))
+        Rows[static_cast<std::size_t>(row)].MovedByRun = true;
+    UpdateRow(record);
     if (row >= 0) {
         Rows[static_cast<std::size_t>(row)].Outcome = outcome;
         emit dataChanged(index(row, 0), index(row, 0));
@@ -302,6 +320,7 @@ int TFileListModel::RestoreRow(const TFileInfo *record)
     if (row < 0)
         return -1;
     Rows[static_cast<std::size_t>(row)].ImageIndex = -1;
+    Rows[static_cast<std::size_t>(row)].MovedByRun = false;
     emit dataChanged(index(row, 0), index(row, ColumnCount - 1));
     return row;
 }

@@ -21,7 +21,8 @@
 // (the list owns the record) and its status image. Lookup by record goes through an index, so
 // that a rename of every row of a long list does not scan the rows.
 //
-// Columns: 0 the status image (20 pixels, no header), 1 "旧文件名称" the current full path,
+// Columns: 0 the status image (20 pixels, no header), 1 "旧文件名称" the full path (for a
+// done record, the one it had before the run),
 // 2 "新文件名称" the new file name. The status cell also says the row's outcome in words, for
 // screen readers and in its tooltip, since the picture and the colour reach neither; the path
 // cell's tooltip is the whole path, and the new name's tooltip, for a row not done, the reason of a failure and where the date of its
@@ -104,9 +105,14 @@ private:
         mutable int ImageIndex = -1;
         // How the last run's step for the record ended; read only while the record is done.
         TStepOutcome Outcome = TStepOutcome::soLeftAlone;
+        // A run's step moved the record's file: the row keeps the path from before.
+        bool MovedByRun = false;
     };
 
     int ImageIndexOf(const TRow &row) const;
+    // The record's new name would take a date before 1990 or after tomorrow: its new name's
+    // cell carries a warning mark (and says so to screen readers) beside the tooltip's words.
+    bool SuspiciousDate(const TFileInfo *record) const;
     // "待处理", "已改名", "已复制", "未处理" or "失败：" and the reason.
     static QString OutcomeText(const TRow &row);
     // The palette's text colour for a pending record; for a done one a grey and for a failed

@@ -4,7 +4,6 @@
 
 #include "base/PhotoExtensions.h"
 #include "base/TextCompare.h"
-#include "base/Version.h"
 #include "platform/DirectoryScanner.h"
 #include "platform/FileOps.h"
 #include "ui/FailureTexts.h"
@@ -14,11 +13,14 @@
 #include "ui/PrefixProblemText.h"
 #include "ui/TAboutForm.h"
 #include "ui/TSelectOptionForm.h"
+#include "ui/VersionTexts.h"
 #include "ui/WidgetHints.h"
 
 #include <QAbstractEventDispatcher>
 #include <QAction>
 #include <QKeySequence>
+#include <QCloseEvent>
+#include <QLockFile>
 #include <QPointer>
 #include <QApplication>
 #include <QCheckBox>
@@ -43,6 +45,7 @@
 #include <QResizeEvent>
 #include <QScopeGuard>
 #include <QScreen>
+#include <QStandardPaths>
 #include <QSplitter>
 #include <QStatusBar>
 #include <QStatusTipEvent>
@@ -58,9 +61,6 @@
 #include <exception>
 
 namespace {
-
-const QString WindowCaption =
-    QStringLiteral("本软件是根据Jpeg文件中的Exif信息里面的拍照日期，根据设定的命名规则，进行照片文件名的批量转换。");
 
 constexpr int ListViewWidth = 604;
 constexpr int ExifPanelHeight = 337;
@@ -84,6 +84,7 @@ void SetShortcut(QAction *action, const QKeySequence &key)
 
 TMainForm::TMessageBoxPresenter TMainForm::MessageBoxPresenter;
 TMainForm::TTimeShiftPresenter TMainForm::TimeShiftPresenter;
+TMainForm::TStopQuestionPresenter TMainForm::StopQuestionPresenter;
 
 TMainForm::TMainForm(QWidget *parent)
     : QMainWindow(parent), WaitingForm(std::make_unique<TWaitingForm>(this)),
@@ -118,7 +119,10 @@ TMainForm::TMainForm(QWidget *parent)
     resize(ComposedWidth, ComposedHeight);
     if (const QScreen *desktop = screen()) {
         FitToScreen(desktop->availableGeometry());
-        move(desktop->availableGeometry().center() - rect().center());
+        // A second copy of the program opens a step down and to the right of the first, so
+        // that it is not taken for the same window.
+        const int place = ClaimWindowPlace();
+        move(desktop->availableGeometry().center() - rect().center() + QPoint(WindowStep, WindowStep) * place);
     }
 
     // Idle after input: the event loop is about to wait for more.
@@ -126,6 +130,22 @@ TMainForm::TMainForm(QWidget *parent)
             &TMainForm::ApplicationIdle);
 
     FormCreate();
+}
+
+int TMainForm::ClaimWindowPlace()
+{
+    // Each copy holds the lock of its place while it runs; a copy that ended (or crashed)
+    // leaves its place free again.
+    const QString folder = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
+    for (int place = 0; place < WindowPlaces && !folder.isEmpty(); ++place) {
+        auto lock = std::make_unique<QLockFile>(folder + QStringLiteral("/quillmark-window-%1.lock").arg(place));
+        lock->setStaleLockTime(0);
+        if (lock->tryLock()) {
+            PlaceLock = std::move(lock);
+            return place;
+        }
+    }
+    return 0;
 }
 
 TMainForm::~TMainForm()
@@ -140,7 +160,7 @@ QString TMainForm::ApplicationTitle()
 
 QString TMainForm::GetVersionText()
 {
-    return QString::fromStdString(VersionText());
+    return VersionLabel();
 }
 
 void TMainForm::ComposeCommands()
@@ -151,9 +171,8 @@ void TMainForm::ComposeCommands()
                             &TMainForm::acJoinFileExecute);
     acRemove = MakeAction(QStringLiteral("移除文件"), QStringLiteral("从待处理列表中移除选定的文件项"), piRedCross,
                           &TMainForm::acRemoveExecute);
-    acJoinDir =
-        MakeAction(QStringLiteral("添加目录"), QStringLiteral("添加目录，目录下面的所有JPG文件将被加入处理列表"),
-                   piAddFolder, &TMainForm::acJoinDirExecute);
+    acJoinDir = MakeAction(QStringLiteral("添加目录"), tr("添加目录，目录下面的所有照片和视频文件将被加入处理列表"),
+                           piAddFolder, &TMainForm::acJoinDirExecute);
     // The About command has no caption of its own: its button shows only a picture, and its
     // menu entry reads "关于", which is the text given here.
     acAbout = MakeAction(QStringLiteral("关于"), QStringLiteral("关于本程序"), piAbout, &TMainForm::acAboutExecute);
@@ -292,8 +311,6 @@ void TMainForm::ComposeViews()
         SetStatusText(1, text);
     });
     connect(Panel1, &TPreviewPanel::StatusText, this, &TMainForm::SetStatusText);
-    connect(Panel1, &TPreviewPanel::LoadFailed, this,
-            [this](const QString &message) { ShowMessageBox(message, QMessageBox::Critical); });
 
     // The widths and heights handed over by the resize rule go to the list and to the EXIF
     // panel alone: a splitter gives a size difference only to children with a stretch
@@ -326,7 +343,9 @@ void TMainForm::FormCreate()
     ProgressForm = std::make_unique<TProgressForm>(this);
     Focus = std::make_unique<TListFocus>(*this, *lv);
     Panel1->Picture = TPicture();
-    setWindowTitle(WindowCaption);
+    // The program's name: the long sentence of what it does filled the title bar and the task
+    // bar entry; it is one of the help tips.
+    setWindowTitle(ApplicationTitle());
     setWindowIcon(ProgramIcon());
     SetStatusText(2, GetVersionText());
     // Files dragged from a file manager are taken by the window as a whole.
@@ -422,6 +441,8 @@ void TMainForm::SetControlsEnabled(bool enabled)
         acRemove->setEnabled(enabled);
         acRun->setEnabled(enabled);
         acTimeShift->setEnabled(enabled);
+        // A modal box opened during a run would hold the run until it closed.
+        acAbout->setEnabled(enabled);
         cbExpress->setEnabled(enabled);
         edtPrefix->setEnabled(enabled);
         cbNoneExif->setEnabled(enabled);
@@ -433,6 +454,8 @@ void TMainForm::SetControlsEnabled(bool enabled)
 
 int TMainForm::ShowMessageBox(const QString &text, QMessageBox::Icon icon)
 {
+    if (CloseWhenIdle)
+        return QMessageBox::Ok;
     if (MessageBoxPresenter)
         return MessageBoxPresenter(text, icon);
     QMessageBox box(icon, ApplicationTitle(), text, QMessageBox::Ok, this);
@@ -622,6 +645,8 @@ void TMainForm::SetBusy(bool busy)
     SetControlsEnabled(true);
     if (Busy == 0)
         Focus->Restore(BusyFocus);
+    if (Busy == 0 && CloseWhenIdle)
+        QTimer::singleShot(0, this, &QWidget::close);
 }
 
 void TMainForm::acRunExecute()
@@ -718,6 +743,43 @@ void TMainForm::ApplyNamingSetting(const std::function<void()> &apply)
     Panel1->RefreshExifInfo();
 }
 
+void TMainForm::closeEvent(QCloseEvent *event)
+{
+    if (Busy == 0) {
+        QMainWindow::closeEvent(event);
+        return;
+    }
+    event->ignore();
+    const auto stop = [this] {
+        CloseWhenIdle = true;
+        Runner->Cancel();
+        Adder->CancelScan();
+    };
+    if (StopQuestionPresenter) {
+        if (StopQuestionPresenter())
+            stop();
+        return;
+    }
+    if (StopQuestion) {
+        StopQuestion->raise();
+        return;
+    }
+    // Opened without a loop of its own: the run goes on until the answer comes.
+    StopQuestion = new QMessageBox(QMessageBox::Question, ApplicationTitle(),
+                                   tr("正在处理文件，要停止并退出吗？已经处理的文件可以在下次启动后撤销。"),
+                                   QMessageBox::Yes | QMessageBox::No, this);
+    StopQuestion->setDefaultButton(QMessageBox::No);
+    StopQuestion->setAttribute(Qt::WA_DeleteOnClose);
+    connect(StopQuestion, &QMessageBox::finished, this, [this, stop](int answer) {
+        // The work may have ended while the question waited: then the window just closes.
+        if (answer == QMessageBox::Yes && Busy > 0)
+            stop();
+        else if (answer == QMessageBox::Yes)
+            close();
+    });
+    StopQuestion->open();
+}
+
 void TMainForm::acAboutExecute()
 {
     TAboutForm box(this);
@@ -746,11 +808,12 @@ void TMainForm::cbExpressChange()
     const bool noPattern = cbExpress->currentIndex() == TOptionsBar::NoPatternItem;
     // The item texts are the patterns themselves, except "<无>": no pattern at all.
     const std::string pattern = noPattern ? std::string() : cbExpress->currentText().toStdString();
-    if (noPattern) {
+    if (noPattern)
         ShowMessageBox(QStringLiteral("你选择不按照日期方式，为了有一个正常的文件名称，已经默认设置了文件“前缀”"),
                        QMessageBox::Information);
-        // Names of the prefix alone need a prefix: applied now, so the rebuild below uses it.
-        edtPrefix->setText(QStringLiteral("照片"));
+    // The filled-in prefix, or the user's own coming back: applied now, so the rebuild below
+    // uses it.
+    if (Panel2->SwapPrefixForPattern()) {
         FileList->SetPrefix(edtPrefix->text().toStdString());
         PrefixChanged = false;
     }

@@ -32,6 +32,7 @@
 #include <QImage>
 #include <QList>
 #include <QMainWindow>
+#include <QPointer>
 #include <QMessageBox>
 #include <QStringList>
 #include <QTableWidget>
@@ -49,6 +50,7 @@ class QFileDialog;
 class QFrame;
 class QLabel;
 class QLineEdit;
+class QLockFile;
 class QMenu;
 class QPlainTextEdit;
 class QSplitter;
@@ -76,7 +78,7 @@ public:
 
     // "批量文件改名": the task-bar text and the caption of every message box.
     static QString ApplicationTitle();
-    // "Ver: " plus the four parts of the version compiled in.
+    // "版本 " plus the four parts of the version compiled in (VersionLabel).
     static QString GetVersionText();
     // Where the window keeps the journal of its last run (TRunController::JournalPath).
     static std::string JournalPath() { return TRunController::JournalPath(); }
@@ -115,6 +117,11 @@ public:
     // rejects it) and returns whether it was accepted.
     using TTimeShiftPresenter = std::function<bool(TTimeShiftForm &form)>;
     static TTimeShiftPresenter TimeShiftPresenter;
+    // The question asked when the window is closed while a run, an undo or a scan goes on:
+    // the presenter returns whether to stop it and close. Without one a question box opens
+    // without a loop of its own, so that the run goes on while it waits for an answer.
+    using TStopQuestionPresenter = std::function<bool()>;
+    static TStopQuestionPresenter StopQuestionPresenter;
 
     // The folder picker (TFileAdder::BrowseForFolder), also the save folder's.
     static bool BrowseForFolder(const QString &title, QString &folder, QWidget *owner)
@@ -190,6 +197,14 @@ public:
     // too, so that no record goes while a run walks the list and no second run starts
     // from the context menu.
     int Busy = 0;
+    // The user chose to stop and close: the window closes when the work has ended, and shows
+    // no more message boxes meanwhile.
+    bool CloseWhenIdle = false;
+    // The place this copy of the program opened at (0 for the first copy), held while it runs.
+    std::unique_ptr<QLockFile> PlaceLock;
+    static constexpr int WindowStep = 32;
+    static constexpr int WindowPlaces = 8;
+    QPointer<QMessageBox> StopQuestion;
 
     // The sixteen-pixel pictures of the commands and of the rows' status marks.
     QList<QIcon> ImageList1;
@@ -277,10 +292,14 @@ protected:
     void moveEvent(QMoveEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
     void showEvent(QShowEvent *event) override;
+    // Closing while busy asks whether to stop; the window then closes once the work has stopped.
+    void closeEvent(QCloseEvent *event) override;
     void dragEnterEvent(QDragEnterEvent *event) override;
     void dropEvent(QDropEvent *event) override;
 
 private:
+    // The first free place among the copies of the program running, locked for this one.
+    int ClaimWindowPlace();
     void FormCreate();
     void FormDestroy();
     void FormCanResize(int newWidth, int newHeight);

@@ -47,18 +47,19 @@ TOptionsBar::TOptionsBar(QWidget *parent) : QWidget(parent)
     Label3 = new QLabel(QStringLiteral("无EXIF时处理："), this);
     cbNoneExif = MakeDropDownList(
         this, 94, {QStringLiteral("忽略不处理"), QStringLiteral("使用文件日期"), QStringLiteral("使用文件名中的日期")},
-        QStringLiteral("选择如果JPEG文件没有包含EXIF信息时候的处理方式"));
+        tr("选择如果照片或视频文件没有包含拍摄日期时候的处理方式"));
     Label4 = new QLabel(QStringLiteral("文件保存："), this);
     cbSave = MakeDropDownList(this, 88, {QStringLiteral("替换原文件"), QStringLiteral("另存到其他目录")},
                               QStringLiteral("设置保存的位置，如果没选择，将会保存到源文件的目录"));
 
-    // The date folders, each layout shown as the folders it would make today.
+    // The date folders, each layout named in words with the folders of an example date: a
+    // layout shown as today's folders read as one fixed folder.
     lblFolders = new QLabel(QStringLiteral("日期文件夹："), this);
     QStringList layouts{QStringLiteral("不分文件夹")};
-    for (const TFolderPattern &layout : TFolderPattern::Layouts()) {
-        const std::string today = layout.Folder(CurrentDateTime());
-        layouts << QString::fromStdString(today.substr(0, today.size() - 1));
-    }
+    TDateTime example = 0;
+    TryEncodeDateTime({2019, 7, 1, 0, 0, 0, 0}, example);
+    for (const TFolderPattern &layout : TFolderPattern::Layouts())
+        layouts << FolderLayoutText(layout.Pattern(), example);
     cbFolders = MakeDropDownList(
         this, 129, layouts, QStringLiteral("把照片放进按拍摄日期建立的文件夹，例如“2019/07”：原目录或另存目录之下"));
     for (int i = 1; i < cbFolders->count(); ++i)
@@ -90,4 +91,32 @@ TOptionsBar::TOptionsBar(QWidget *parent) : QWidget(parent)
     }
     second->addWidget(chkVideos);
     second->addStretch(1);
+}
+
+QString TOptionsBar::FolderLayoutText(const std::string &pattern, TDateTime example)
+{
+    TFolderPattern layout;
+    TFolderPattern::Parse(pattern, layout);
+    const std::string folder = layout.Folder(example);
+    QString words = QString::fromStdString(pattern);
+    words.replace(QStringLiteral("YYYY"), tr("年"))
+        .replace(QStringLiteral("MM"), tr("月"))
+        .replace(QStringLiteral("DD"), tr("日"));
+    return tr("%1（例如 %2）").arg(words, QString::fromStdString(folder.substr(0, folder.size() - 1)));
+}
+
+bool TOptionsBar::SwapPrefixForPattern()
+{
+    const QString filled = tr("照片");
+    if (cbExpress->currentIndex() == NoPatternItem) {
+        if (!PrefixBeforeNoPattern)
+            PrefixBeforeNoPattern = edtPrefix->text();
+        edtPrefix->setText(filled);
+        return true;
+    }
+    const std::optional<QString> own = std::exchange(PrefixBeforeNoPattern, std::nullopt);
+    if (!own || edtPrefix->text() != filled)
+        return false;
+    edtPrefix->setText(*own);
+    return true;
 }

@@ -2,7 +2,13 @@
 
 #pragma once
 
+#include "base/DateTime.h"
+
+#include <QString>
 #include <QWidget>
+
+#include <optional>
+#include <string>
 
 class QCheckBox;
 class QComboBox;
@@ -28,6 +34,16 @@ public:
 
     explicit TOptionsBar(QWidget *parent);
 
+    // Called when cbExpress changed, before its setting is applied. "<无>" makes names of the
+    // prefix alone, which need one: it fills in "照片" and keeps the user's own prefix; a date
+    // pattern chosen afterwards brings that prefix back, unless "照片" was edited meanwhile.
+    // True when edtPrefix was changed here.
+    bool SwapPrefixForPattern();
+
+    // How the date folders of a layout are named ("年/月"), with the folder it makes for the
+    // example date ("年/月（例如 2019/07）"): the list shows every layout so.
+    static QString FolderLayoutText(const std::string &pattern, TDateTime example);
+
     QLabel *Label1;
     QComboBox *cbExpress;
     QLabel *Label2;
@@ -41,4 +57,8 @@ public:
     QLabel *lblCompanions;
     QComboBox *cbCompanions;
     QCheckBox *chkVideos; // on at start
+
+private:
+    // The user's prefix while "<无>" shows the filled-in one.
+    std::optional<QString> PrefixBeforeNoPattern;
 };

@@ -10,10 +10,13 @@
 #include "ui/Pictures.h"
 #include "ui/TMetafile.h"
 
+#include <QCoreApplication>
 #include <QFile>
+#include <QFileInfo>
 #include <QImageReader>
 #include <QTransform>
 
+#include <algorithm>
 #include <string_view>
 
 namespace {
@@ -27,30 +30,40 @@ QImage ImageFromDecoded(TDecodedImage &decoded)
         [](void *buffer) { delete static_cast<std::vector<std::uint8_t> *>(buffer); }, pixels);
 }
 
-bool ReadWithQt(const std::string &path, const char *format, QImage &image, QString &error)
+// Why a picture cannot be shown, in the window's words: the decoders' own messages are
+// English and name their inner workings ("No 'ftyp' box"), which says nothing to the user.
+QString Reason(const char *text)
+{
+    return QCoreApplication::translate("TPicture", text);
+}
+
+bool ReadWithQt(const std::string &path, const char *format, QImage &image)
 {
     QImageReader reader(QFile::decodeName(QByteArray::fromStdString(path)), format);
     reader.setDecideFormatFromContent(false);
-    if (!reader.read(&image)) {
-        error = reader.errorString();
-        return false;
-    }
-    return true;
+    return reader.read(&image);
 }
 
 // A RAW photo shows its largest embedded JPEG that decodes (a preview strip can hold data
-// that libjpeg does not take, such as lossless JPEG); a photo without one is decoded as HEIF
-// or AVIF, whose own message then tells why it cannot be shown.
-bool DecodePhoto(const std::string &path, TDecodedImage &image, std::string &error, QSize target)
+// that libjpeg does not take, such as lossless JPEG). HEIF and AVIF go to libheif; a RAW
+// without a usable preview is not one, and libheif would only say it lacks HEIF's boxes.
+bool DecodePhoto(const std::string &path, std::string_view ext, TDecodedImage &image, QString &error, QSize target)
 {
+    std::string ignored;
+    const std::vector<std::string> &heif = ExtensionsOf(TExtensionFamily::efHeif);
+    if (std::any_of(heif.begin(), heif.end(), [ext](const std::string &known) { return SameTextBlind(ext, known); })) {
+        if (DecodeHeifFile(path, image, ignored, target.width(), target.height()))
+            return true;
+        error = Reason("HEIF 文件已损坏，或使用了无法解码的编码");
+        return false;
+    }
     TExif reader;
     const std::vector<TByteRange> previews = reader.FindPreviews(path);
-    if (previews.empty())
-        return DecodeHeifFile(path, image, error, target.width(), target.height());
     for (const TByteRange &preview : previews) {
-        if (DecodeEmbeddedJpeg(path, preview.Start, image, error, target.width(), target.height()))
+        if (DecodeEmbeddedJpeg(path, preview.Start, image, ignored, target.width(), target.height()))
             return true;
     }
+    error = previews.empty() ? Reason("RAW 文件中没有内嵌的预览图") : Reason("RAW 文件内嵌的预览图无法解码");
     return false;
 }
 
@@ -66,6 +79,10 @@ QImage FilmPicture(const TVideoFacts &facts)
 bool TPicture::LoadFromFile(const std::string &path, QString &error, QSize target)
 {
     const std::string_view ext = ExtensionOf(path);
+    if (!QFileInfo(QFile::decodeName(QByteArray::fromStdString(path))).isReadable()) {
+        error = Reason("文件不存在或无法读取");
+        return false;
+    }
     QImage image;
     int width = 0;
     int height = 0;
@@ -91,20 +108,22 @@ bool TPicture::LoadFromFile(const std::string &path, QString &error, QSize targe
         video = facts;
     } else if (jpegFile || (IsPhotoExtension(ext) && !SameTextBlind(ext, ".jpe"))) {
         TDecodedImage photo;
-        std::string message;
-        const bool decoded = jpegFile ? DecodeJpegFile(path, photo, message, target.width(), target.height())
-                                      : DecodePhoto(path, photo, message, target);
-        if (!decoded) {
-            error = QString::fromStdString(message);
+        std::string ignored;
+        if (jpegFile && !DecodeJpegFile(path, photo, ignored, target.width(), target.height())) {
+            error = Reason("JPEG 文件已损坏，无法解码");
             return false;
         }
+        if (!jpegFile && !DecodePhoto(path, ext, photo, error, target))
+            return false;
         width = photo.Width;
         height = photo.Height;
         reduced = photo.DecodedWidth != photo.Width || photo.DecodedHeight != photo.Height;
         image = ImageFromDecoded(photo);
     } else if (SameTextBlind(ext, ".bmp") || SameTextBlind(ext, ".ico")) {
-        if (!ReadWithQt(path, SameTextBlind(ext, ".bmp") ? "bmp" : "ico", image, error))
+        if (!ReadWithQt(path, SameTextBlind(ext, ".bmp") ? "bmp" : "ico", image)) {
+            error = Reason("图片文件已损坏，无法解码");
             return false;
+        }
         width = image.width();
         height = image.height();
     } else if (SameTextBlind(ext, ".wmf") || SameTextBlind(ext, ".emf")) {
@@ -113,7 +132,7 @@ bool TPicture::LoadFromFile(const std::string &path, QString &error, QSize targe
         width = image.width();
         height = image.height();
     } else {
-        error = QStringLiteral("未知的图片文件扩展名 (%1)").arg(QString::fromStdString(std::string(ext)));
+        error = Reason("未知的图片文件扩展名 (%1)").arg(QString::fromStdString(std::string(ext)));
         return false;
     }
     Pixels = std::move(image);

@@ -6,9 +6,11 @@
 
 #include "ui/DateSourceTexts.h"
 #include "ui/FailureTexts.h"
+#include "ui/Pictures.h"
 #include "base/DateTime.h"
+#include "core/ExifDateTime.h"
 
-#include <QDate>
+#include <QCoreApplication>
 #include <QEvent>
 #include <QFrame>
 #include <QHeaderView>
@@ -60,6 +62,20 @@ TPreviewPanel::TPreviewPanel(QWidget *parent) : QWidget(parent)
     Image1->setToolTip(PreviewHint);
     Image1->installEventFilter(this);
     Image1->setAccessibleName(QStringLiteral("照片预览"));
+
+    NoPreview = new QWidget(pnThumb);
+    auto *symbol = new QLabel(NoPreview);
+    symbol->setPixmap(NoPreviewSymbol(48));
+    symbol->setAlignment(Qt::AlignCenter);
+    lbNoPreview = new QLabel(NoPreview);
+    lbNoPreview->setAlignment(Qt::AlignCenter);
+    lbNoPreview->setWordWrap(true);
+    auto *noPreviewLayout = new QVBoxLayout(NoPreview);
+    noPreviewLayout->addStretch(1);
+    noPreviewLayout->addWidget(symbol);
+    noPreviewLayout->addWidget(lbNoPreview);
+    noPreviewLayout->addStretch(1);
+    NoPreview->hide();
 
     Splitter2 = new QSplitter(Qt::Vertical);
     Splitter2->setHandleWidth(3);
@@ -121,6 +137,7 @@ void TPreviewPanel::ShowPreview(const TFileInfo *record)
 {
     if (!record) {
         DropFinalDecode();
+        ShowNoPreview(QString());
         Image1->clear();
         ShownImageKey = 0;
         Shown = -1;
@@ -135,17 +152,23 @@ void TPreviewPanel::ShowPreview(const TFileInfo *record)
     // symbol is painted first.
     if (Picture.LoadThumbnail(path, target)) {
         DropFinalDecode();
+        ShowNoPreview(QString());
         Shown = 0;
         FitPreview();
         StartFinalDecode(path, target);
         return;
     }
     QString error;
+    DropFinalDecode();
     if (!Picture.LoadFromFile(path, error, target)) {
-        emit LoadFailed(error);
+        Picture = TPicture();
+        Image1->clear();
+        ShownImageKey = 0;
+        Shown = -1;
+        ShowNoPreview(error);
         return;
     }
-    DropFinalDecode();
+    ShowNoPreview(QString());
     Shown = 0;
     FitPreview();
 }
@@ -158,32 +181,42 @@ void TPreviewPanel::DropFinalDecode()
     Decoder.clear();
 }
 
+void TPreviewPanel::ShowNoPreview(const QString &reason)
+{
+    if (reason.isEmpty()) {
+        NoPreview->hide();
+        Image1->show();
+        return;
+    }
+    lbNoPreview->setText(tr("无法预览") + u'\n' + reason);
+    lbNoPreview->setAccessibleName(lbNoPreview->text());
+    NoPreview->setGeometry(pnThumb->rect());
+    Image1->hide();
+    NoPreview->show();
+}
+
 void TPreviewPanel::StartFinalDecode(const std::string &path, QSize target)
 {
     Pending = true;
     const quint64 click = Clicks;
     Decoder.start([this, path, target, click] {
         auto picture = std::make_shared<TPicture>();
-        QString error;
-        const bool loaded = picture->LoadFromFile(path, error, target);
+        QString ignored;
+        const bool loaded = picture->LoadFromFile(path, ignored, target);
         // The destructor waits for this thread, so the panel is still there to post to.
         QMetaObject::invokeMethod(
-            this, [this, click, picture, loaded, error] { FinishFinalDecode(click, picture, loaded, error); },
-            Qt::QueuedConnection);
+            this, [this, click, picture, loaded] { FinishFinalDecode(click, picture, loaded); }, Qt::QueuedConnection);
     });
 }
 
-void TPreviewPanel::FinishFinalDecode(quint64 click, const std::shared_ptr<TPicture> &picture, bool loaded,
-                                      const QString &error)
+void TPreviewPanel::FinishFinalDecode(quint64 click, const std::shared_ptr<TPicture> &picture, bool loaded)
 {
     if (click != Clicks)
         return;
     Pending = false;
-    // The thumbnail stays when the photo itself does not decode.
-    if (!loaded) {
-        emit LoadFailed(error);
+    // The thumbnail stays when the photo itself does not decode: it is the same photo.
+    if (!loaded)
         return;
-    }
     Picture = std::move(*picture);
     FitPreview();
     // A video's duration, frame size and codec come with its first frame.
@@ -247,20 +280,21 @@ void TPreviewPanel::AddExifRow(const QString &name, const QString &value)
 
 namespace {
 
-// Where a video's shooting date was read, in the panel's words.
-QString DateOriginText(TShotDateOrigin origin)
+// A time the reader gives as "1/125 seconds", in the window's words: "1/125 秒".
+QString SecondsText(const std::string &value)
 {
-    switch (origin) {
-    case TShotDateOrigin::soMovieKeys:
-        return QStringLiteral("带时区的拍摄时间（QuickTime 创建日期）");
-    case TShotDateOrigin::soMovieUserData:
-        return QStringLiteral("带时区的拍摄时间（用户数据日期）");
-    case TShotDateOrigin::soMovieHeader:
-        return QStringLiteral("文件头的 UTC 时间，换算为本机时区");
-    case TShotDateOrigin::soExif:
-        break;
-    }
-    return QStringLiteral("EXIF");
+    QString text = QString::fromStdString(value);
+    const QLatin1StringView unit(" seconds");
+    if (text.endsWith(unit))
+        text = QCoreApplication::translate("TPreviewPanel", "%1 秒").arg(text.chopped(unit.size()));
+    return text;
+}
+
+// An EXIF date text in the panel's one form of dates; a text that is no date as it stands.
+QString ExifDateText(const std::string &text)
+{
+    TDateTime value = 0;
+    return TryParseExifDateTime(text, value) ? LocalDateText(value, true) : QString::fromStdString(text);
 }
 
 // A length of time as "1:02:03" or "2:03", to the second.
@@ -279,9 +313,7 @@ QString DurationText(double seconds)
 void TPreviewPanel::ShowVideoRows(const TFileInfo &record)
 {
     const auto text = [](const std::string &value) { return QString::fromStdString(value); };
-    AddExifRow(QStringLiteral("拍摄日期"),
-               record.HasExifDate ? text(FormatDateTime("YYYY-MM-DD HH:MM:SS", record.ExifDate)) : QString());
-    AddExifRow(QStringLiteral("日期出处"), record.HasExifDate ? DateOriginText(record.DateOrigin) : QString());
+    AddExifRow(QStringLiteral("拍摄日期"), record.HasExifDate ? LocalDateText(record.ExifDate, true) : QString());
     const std::optional<TVideoFacts> &facts = Picture.Video();
     const bool known = facts && facts->Width > 0;
     AddExifRow(QStringLiteral("时长"), facts && facts->Duration > 0 ? DurationText(facts->Duration) : QString());
@@ -310,26 +342,29 @@ void TPreviewPanel::ShowExifInfo(const TFileInfo *record)
             AddExifRow(QStringLiteral("相机型号"), text(record->CameraModel));
             AddExifRow(QStringLiteral("ISO"), text(record->ISO));
             AddExifRow(QStringLiteral("光圈值"), text(record->Aperture));
-            AddExifRow(QStringLiteral("曝光时间"), text(record->ExposureTime));
-            AddExifRow(QStringLiteral("快门速度"), text(record->ShutterSpeed));
+            AddExifRow(QStringLiteral("曝光时间"), SecondsText(record->ExposureTime));
+            AddExifRow(QStringLiteral("快门速度"), SecondsText(record->ShutterSpeed));
             // Bit 0 says whether the flash fired; the other bits say how it was set (16: off,
             // 24: automatic), which is not firing.
             AddExifRow(QStringLiteral("闪光灯"),
                        (record->Flash & 1) != 0 ? QStringLiteral("闪光") : QStringLiteral("未闪光"));
-            AddExifRow(QStringLiteral("原始日期"), text(record->OriginalDate));
-            AddExifRow(QStringLiteral("拍摄日期"), text(record->DigitizedDate));
+            AddExifRow(QStringLiteral("原始日期"), ExifDateText(record->OriginalDate));
+            AddExifRow(QStringLiteral("拍摄日期"), ExifDateText(record->DigitizedDate));
             AddExifRow(QStringLiteral("软件版本"), text(record->Software));
         }
-        const TDateTimeParts date = DecodeDateTime(record->FileDate);
-        AddExifRow(QStringLiteral("文件日期"), record->HasFileDate ? QLocale::system().toString(
-                                                   QDate(date.Year, date.Month, date.Day), QLocale::ShortFormat)
-                                                                   : QString());
-        // A done record's name is made: its source would be read from its new name.
+        AddExifRow(QStringLiteral("文件日期"),
+                   record->HasFileDate ? LocalDateText(record->FileDate, false) : QString());
+        // A done record's name is made: its source would be read from its new name. A done
+        // video still says where its shooting date was read, in the same one row.
         if (FileList && record->Status != TFileStatus::fsDone)
-            AddExifRow(QStringLiteral("日期来源"), DateSourceText(FileList->DateOf(*record)));
+            AddExifRow(QStringLiteral("日期来源"), DateSourceText(FileList->DateOf(*record), record->DateOrigin));
+        else if (video && record->HasExifDate)
+            AddExifRow(QStringLiteral("日期来源"), DateOriginText(record->DateOrigin));
+        // A file that cannot be previewed has no size to tell.
         if (!video) {
-            AddExifRow(QStringLiteral("高度"), QString::number(Picture.Height()));
-            AddExifRow(QStringLiteral("宽"), QString::number(Picture.Width()));
+            const bool sized = Picture.Width() > 0 && Picture.Height() > 0;
+            AddExifRow(QStringLiteral("高度"), sized ? QString::number(Picture.Height()) : QString());
+            AddExifRow(QStringLiteral("宽"), sized ? QString::number(Picture.Width()) : QString());
         }
         if (record->Status == TFileStatus::fsFailed && record->Failure.Failed())
             AddExifRow(QStringLiteral("失败原因"), FailureText(record->Failure));
@@ -347,7 +382,8 @@ QString TPreviewPanel::lvExifInfoTip(int row) const
     const QTableWidgetItem *value = lvExif->item(row, 2);
     if (!name || !value)
         return {};
-    return name->text() + value->text();
+    // Names and values run together without a mark ("日期来源日期可疑…").
+    return name->text() + tr("：") + value->text();
 }
 
 bool TPreviewPanel::eventFilter(QObject *watched, QEvent *event)
@@ -356,8 +392,10 @@ bool TPreviewPanel::eventFilter(QObject *watched, QEvent *event)
         TogglePreviewMaximized();
         return true;
     }
-    if (watched == pnThumb && event->type() == QEvent::Resize)
+    if (watched == pnThumb && event->type() == QEvent::Resize) {
+        NoPreview->setGeometry(pnThumb->rect());
         FitPreview();
+    }
     if (watched == lvExif->viewport() && event->type() == QEvent::ToolTip) {
         auto *help = static_cast<QHelpEvent *>(event);
         const QString tip = lvExifInfoTip(lvExif->rowAt(help->pos().y()));

@@ -45,8 +45,9 @@ public:
     // A record leaving the list: when it is the one shown, the panel stops referring to it.
     void ForgetRecord(const TFileInfo *record);
     // Loads the record's file into Picture and fits it; with none, clears the preview (the
-    // picture itself stays). A failed load is reported through LoadFailed and changes nothing.
-    // A JPEG with an EXIF thumbnail shows the thumbnail at once and is decoded off the UI
+    // picture itself stays). A file that cannot be shown empties Picture and shows, in place of
+    // the picture, the "无法预览" symbol with the reason (lbNoPreview), so that the preview and
+    // the size rows never show the previous file. A JPEG with an EXIF thumbnail shows the thumbnail at once and is decoded off the UI
     // thread; its picture replaces the thumbnail when done (FinalPicturePending until then),
     // unless another record was shown meanwhile.
     void ShowPreview(const TFileInfo *record);
@@ -61,8 +62,8 @@ public:
     // picture's height and width for every photo, and for a failed record the reason its
     // last rename or copy failed; empty for none.
     void ShowExifInfo(const TFileInfo *record);
-    // The tip of an EXIF row: its name immediately followed by its value; empty when the row
-    // does not hold both.
+    // The tip of an EXIF row: its name, "：" and its value; empty when the row does not hold
+    // both.
     QString lvExifInfoTip(int row) const;
 
     // Where a picture of the given size is drawn in a panel of the given outer size: scaled
@@ -74,6 +75,9 @@ public:
     QSplitter *Splitter2 = nullptr;
     QFrame *pnThumb = nullptr;
     QLabel *Image1 = nullptr;
+    // The "无法预览" symbol and text over pnThumb, shown while the file cannot be previewed.
+    QWidget *NoPreview = nullptr;
+    QLabel *lbNoPreview = nullptr;
 
     // 0 while a picture is loaded for display, -1 after the preview was cleared.
     int ShownState() const { return Shown; }
@@ -83,8 +87,6 @@ public:
 signals:
     // Status bar panel `panel` should show `text`.
     void StatusText(int panel, const QString &text);
-    // A picture could not be loaded: the window shows the message in an error box.
-    void LoadFailed(const QString &message);
     // The picture decoded off the UI thread has replaced the thumbnail.
     void FinalPictureShown();
 
@@ -99,8 +101,10 @@ private:
     QSize DevicePixels(QSize size) const;
     // A new picture is shown: a decode for an earlier one is not wanted any more.
     void DropFinalDecode();
+    // Shows the "无法预览" symbol with the reason, or hides it (empty reason).
+    void ShowNoPreview(const QString &reason);
     void StartFinalDecode(const std::string &path, QSize target);
-    void FinishFinalDecode(quint64 click, const std::shared_ptr<TPicture> &picture, bool loaded, const QString &error);
+    void FinishFinalDecode(quint64 click, const std::shared_ptr<TPicture> &picture, bool loaded);
 
     QPointer<QWidget> FileListView;
     const TFileInfoList *FileList = nullptr;

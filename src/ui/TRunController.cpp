@@ -21,13 +21,29 @@ namespace {
 // Records planned between two looks at the clock: well under a millisecond's work.
 constexpr std::size_t PlanPart = 256;
 
-QString RunSummary(const TRunResult &result)
+QString Tr(const char *text)
 {
-    QString summary = QStringLiteral("操作已经完成，一共是%1个，其中成功%2个，忽略%3个，失败%4个。")
-                          .arg(result.Total)
-                          .arg(result.Succeeded)
-                          .arg(result.Ignored)
-                          .arg(result.Failed);
+    return QCoreApplication::translate("TRunController", text);
+}
+
+// Counts in files, as the undo counts them, with how many of them were companions; a stopped
+// run or undo says so first and names the files it did not reach, so that the counts add up.
+QString RunSummary(const TRunResult &result, const TRunController::TFileCounts &files)
+{
+    const int unreached = files.Total - files.Succeeded - files.Ignored - files.Failed;
+    QString summary = result.Cancelled ? Tr("已取消，一共是%1个，其中成功%2个，忽略%3个，失败%4个，未处理%5个。")
+                                             .arg(files.Total)
+                                             .arg(files.Succeeded)
+                                             .arg(files.Ignored)
+                                             .arg(files.Failed)
+                                             .arg(unreached)
+                                       : QStringLiteral("操作已经完成，一共是%1个，其中成功%2个，忽略%3个，失败%4个。")
+                                             .arg(files.Total)
+                                             .arg(files.Succeeded)
+                                             .arg(files.Ignored)
+                                             .arg(files.Failed);
+    if (files.Companions > 0)
+        summary += Tr("其中附属文件%1个。").arg(files.Companions);
     // Where the file system could not rename without replacing, the run guarded each new name
     // with a placeholder of its own: said, since such a folder is a card or a share.
     QStringList guarded;
@@ -36,10 +52,6 @@ QString RunSummary(const TRunResult &result)
     if (!guarded.isEmpty())
         summary += QStringLiteral("\n此文件系统不能在不覆盖的情况下改名，每个新名称都先由占位文件保护：")
                    + guarded.join(QStringLiteral("、"));
-    // A stopped run names the files it did not reach, so that the counts add up to the total.
-    if (result.Cancelled)
-        summary += QStringLiteral("已取消，未处理%1个。")
-                       .arg(result.Total - result.Succeeded - result.Ignored - result.Failed);
     return summary;
 }
 
@@ -70,7 +82,15 @@ void TRunController::LoadJournal()
 void TRunController::Run()
 {
     Cancelled = false;
-    Tell(RunSummary(PlanAndPerform()));
+    // Every file of the list, its photo's companions with it.
+    Files = {};
+    for (int i = 0; i < Batch.List().Count(); ++i) {
+        const int companions = static_cast<int>(Batch.List().Item(i)->Companions.size());
+        Files.Total += 1 + companions;
+        Files.Companions += companions;
+    }
+    const TRunResult result = PlanAndPerform();
+    Tell(RunSummary(result, Files));
 }
 
 TRunResult TRunController::PlanAndPerform()
@@ -93,7 +113,6 @@ TRunResult TRunController::PlanAndPerform()
         // Stopped before any file moved: the last run's journal stays, to be undone.
         Progress.hide();
         TRunResult result;
-        result.Total = Batch.List().Count();
         result.Cancelled = true;
         return result;
     }
@@ -104,6 +123,7 @@ TRunResult TRunController::PlanAndPerform()
     Batch.StartJournal(journal, true);
     return Batch.Perform(maker, {TEventPacer([this] { ShowPendingProgress(); }), [this] { return Cancelled; },
                                  [this](const TPlanStep &step, const TStepResult &stepResult, int position, int total) {
+                                     Count(step, stepResult.Outcome);
                                      Rows.StepDone(step.Record, stepResult.Outcome);
                                      ReportProgress(QStringLiteral("正在转换保存文件，请稍候......"),
                                                     step.Record->NewNameInFolder(), position, total);
@@ -152,10 +172,35 @@ void TRunController::Undo()
                  ReportProgress(QStringLiteral("正在撤销改名，请稍候......"), oldName, position, total);
              }});
     }
-    Tell(QStringLiteral("撤销已经完成，一共是%1个，其中成功%2个，失败%3个。")
-             .arg(result.Total)
-             .arg(result.Succeeded)
-             .arg(result.Failed));
+    QString summary = result.Cancelled ? Tr("已取消撤销，一共是%1个，其中成功%2个，失败%3个，未处理%4个。")
+                                             .arg(result.Total)
+                                             .arg(result.Succeeded)
+                                             .arg(result.Failed)
+                                             .arg(result.Total - result.Succeeded - result.Failed)
+                                       : QStringLiteral("撤销已经完成，一共是%1个，其中成功%2个，失败%3个。")
+                                             .arg(result.Total)
+                                             .arg(result.Succeeded)
+                                             .arg(result.Failed);
+    if (result.Companions > 0)
+        summary += Tr("其中附属文件%1个。").arg(result.Companions);
+    Tell(summary);
+}
+
+void TRunController::Count(const TPlanStep &step, TStepOutcome outcome)
+{
+    const int files = 1 + static_cast<int>(step.Members.size());
+    switch (outcome) {
+    case TStepOutcome::soRenamed:
+    case TStepOutcome::soCopied:
+        Files.Succeeded += files;
+        break;
+    case TStepOutcome::soLeftAlone:
+        Files.Ignored += files;
+        break;
+    case TStepOutcome::soFailed:
+        Files.Failed += files;
+        break;
+    }
 }
 
 void TRunController::ReportProgress(const QString &caption, std::string_view name, int position, int total)

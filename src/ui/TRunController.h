@@ -20,6 +20,15 @@ class TQtUiThreadCaller;
 // step through the view; the window lends its messages, its status bar and its lock.
 class TRunController {
 public:
+    // A run's outcome in files: a group's companions count with their photo.
+    struct TFileCounts {
+        int Total = 0;
+        int Succeeded = 0;
+        int Ignored = 0;
+        int Failed = 0;
+        int Companions = 0;
+    };
+
     // hold: the worker's calls to the UI thread, held while a plan is made and run.
     TRunController(TRenameBatch &batch, IWindowHost &window, IRunView &rows, TProgressForm &progress,
                    TQtUiThreadCaller &hold);
@@ -53,6 +62,8 @@ private:
     void ShowPendingProgress();
     // Says the summary in a box and in status panel 0.
     void Tell(const QString &summary);
+    // Adds a step's files to the run's counts.
+    void Count(const TPlanStep &step, TStepOutcome outcome);
 
     TRenameBatch &Batch;
     IWindowHost &Window;
@@ -60,6 +71,7 @@ private:
     TProgressForm &Progress;
     TQtUiThreadCaller &Hold;
     bool Cancelled = false;
+    TFileCounts Files;
     // The position ReportProgress has not handed to the progress dialog yet.
     QString ProgressCaption;
     std::string ProgressName;

@@ -6,6 +6,7 @@
 
 #include <QApplication>
 #include <QFrame>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
 #include <QRadioButton>
@@ -46,6 +47,21 @@ TSelectOptionForm::TSelectOptionForm(QWidget *parent)
     btnCancel->setGeometry(240, 64, 75, 25);
     btnCancel->setAutoDefault(false);
     connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
+
+    RadioButton1->installEventFilter(this);
+    RadioButton2->installEventFilter(this);
+}
+
+bool TSelectOptionForm::eventFilter(QObject *watched, QEvent *event)
+{
+    if ((watched == RadioButton1 || watched == RadioButton2) && event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent *>(event)->key();
+        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+            btnOK->click();
+            return true;
+        }
+    }
+    return QDialog::eventFilter(watched, event);
 }
 
 int TSelectOptionForm::AskIncludeSubdirs(bool &includeSubdirs)

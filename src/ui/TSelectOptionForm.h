@@ -31,4 +31,9 @@ public:
     QRadioButton *RadioButton1;
     QPushButton *btnOK;
     QPushButton *btnCancel;
+
+protected:
+    // Enter on an option button answers "确定": platform themes that let Enter press a
+    // button (GTK's) would otherwise keep it from the dialog's default button.
+    bool eventFilter(QObject *watched, QEvent *event) override;
 };

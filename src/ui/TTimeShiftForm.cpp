@@ -64,6 +64,12 @@ TTimeShiftForm::TTimeShiftForm(const TFileInfoList &list, const TFileInfo *refer
     tbCameras->verticalHeader()->hide();
     tbCameras->setSelectionMode(QAbstractItemView::SingleSelection);
     tbCameras->horizontalHeader()->setSectionResizeMode(CameraColumn, QHeaderView::Stretch);
+    // A long shift ("-29220 00:00:00", eighty years) stays on one line, its column as wide
+    // as it needs.
+    tbCameras->setWordWrap(false);
+    tbCameras->horizontalHeader()->setSectionResizeMode(CountColumn, QHeaderView::ResizeToContents);
+    tbCameras->horizontalHeader()->setSectionResizeMode(ShiftColumn, QHeaderView::ResizeToContents);
+    tbCameras->setAccessibleName(tr("各相机的时间校正"));
     int total = 0;
     for (const auto &camera : cameras)
         total += camera.Count;
@@ -83,7 +89,11 @@ TTimeShiftForm::TTimeShiftForm(const TFileInfoList &list, const TFileInfo *refer
     btnReference = new QPushButton(QStringLiteral("按参考照片…"), this);
     lbReference = new QLabel(this);
     lbReference->setWordWrap(true);
-    if (Reference)
+    // The camera's title brings its own brackets when none was recorded.
+    if (Reference && Reference->CameraName().empty())
+        lbReference->setText(
+            tr("参考照片：%1（未记录相机）").arg(QString::fromStdString(Reference->BaseName + Reference->Ext)));
+    else if (Reference)
         lbReference->setText(QStringLiteral("参考照片：%1（%2）")
                                  .arg(QString::fromStdString(Reference->BaseName + Reference->Ext),
                                       CameraTitle(Reference->CameraName())));

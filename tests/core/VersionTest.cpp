@@ -6,7 +6,7 @@
 
 #include <regex>
 
-TEST(VersionText, HasFourDecimalPartsAfterTheLabel)
+TEST(VersionNumber, HasFourDecimalParts)
 {
-    EXPECT_TRUE(std::regex_match(VersionText(), std::regex(R"(Ver: \d+\.\d+\.\d+\.\d+)"))) << VersionText();
+    EXPECT_TRUE(std::regex_match(VersionNumber(), std::regex(R"(\d+\.\d+\.\d+\.\d+)"))) << VersionNumber();
 }

@@ -54,11 +54,16 @@ bool Encode(AVCodecContext *codec, AVFormatContext *format, AVStream *stream, AV
 
 std::string EncodeVideo(int width, int height, int frames)
 {
+    return EncodeVideoAs("mpeg4", "mp4", width, height, 0, frames);
+}
+
+std::string EncodeVideoAs(const char *codecName, const char *container, int width, int height, int bFrames, int frames)
+{
     const TempFolder folder;
-    const std::string path = folder.Dir() + "clip.mp4";
-    const AVCodec *encoder = avcodec_find_encoder(AV_CODEC_ID_MPEG4);
+    const std::string path = folder.Dir() + "clip." + container;
+    const AVCodec *encoder = avcodec_find_encoder_by_name(codecName);
     AVFormatContext *allocated = nullptr;
-    if (!encoder || avformat_alloc_output_context2(&allocated, nullptr, "mp4", path.c_str()) < 0)
+    if (!encoder || avformat_alloc_output_context2(&allocated, nullptr, container, path.c_str()) < 0)
         return {};
     std::unique_ptr<AVFormatContext, TOutputFree> format(allocated);
     AVStream *stream = avformat_new_stream(format.get(), nullptr);
@@ -70,6 +75,7 @@ std::string EncodeVideo(int width, int height, int frames)
     codec->pix_fmt = AV_PIX_FMT_YUV420P;
     codec->time_base = {1, 25};
     codec->framerate = {25, 1};
+    codec->max_b_frames = bFrames;
     if (format->oformat->flags & AVFMT_GLOBALHEADER)
         codec->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
     if (avcodec_open2(codec.get(), encoder, nullptr) < 0

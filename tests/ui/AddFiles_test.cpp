@@ -417,9 +417,13 @@ private slots:
             << QStringList{"a.CR2", "b.heic", "c.Nef", "c.Nef.xmp", "d.RAF"}
             << QStringList{"a.CR2", "b.heic", "c.Nef", "d.RAF"} << 1;
         QTest::newRow("a backup of a JPEG") << QStringList{"a.jpeg.bak"} << QStringList{} << 1;
-        QTest::newRow("a folder is not entered") << QStringList{"album"} << QStringList{} << 1;
-        QTest::newRow("a folder named like a photo is taken whole")
-            << QStringList{"x.jpg"} << QStringList{"x.jpg"} << 0;
+        // Folders as "添加目录" takes them, after one question (answered without subfolders).
+        QTest::newRow("a folder is scanned") << QStringList{"album", "e.txt"} << QStringList{"album/inside.jpg"} << 1;
+        QTest::newRow("a folder named like a photo is scanned too")
+            << QStringList{"a.jpg", "x.jpg", "b.jpeg"} << QStringList{"a.jpg", "x.jpg/inside.jpg", "b.jpeg"} << 0;
+        QTest::newRow("a RAW and a video among a text and a folder")
+            << QStringList{"a.dng", "b.MOV", "c.txt", "album"} << QStringList{"a.dng", "b.MOV", "album/inside.jpg"}
+            << 1;
     }
 
     void dropQueuesJpegsAndReportsTheRestOnce()
@@ -445,13 +449,16 @@ private slots:
             wanted.push_back(temp.Dir() + name.toStdString());
         QCOMPARE(QueuedPaths(), wanted);
         QCOMPARE(Form->ParseThread->IsActive(), !wanted.empty());
+        // One subfolder question for all the folders of a drop.
+        QCOMPARE(SubdirsAsked,
+                 dropped.contains(QStringLiteral("album")) || dropped.contains(QStringLiteral("x.jpg")) ? 1 : 0);
         if (ignored == 0) {
             QVERIFY(Messages.isEmpty());
             return;
         }
         QCOMPARE(Messages.size(), 1);
         QCOMPARE(Messages[0].Text,
-                 QStringLiteral("本软件只处理JPEG文件，你拖放的%1个非Jpeg文件已经被忽略！").arg(ignored));
+                 QStringLiteral("本软件只处理照片和视频文件，你拖放的%1个其他文件已经被忽略！").arg(ignored));
         QCOMPARE(Messages[0].Icon, QMessageBox::Information);
     }
 

@@ -253,6 +253,20 @@ private slots:
         QVERIFY(!include);
     }
 
+    // Enter on the option the keyboard is on answers with it, whatever the platform theme
+    // lets Enter do to a button.
+    void enterOnAnOptionAnswersTheQuestion()
+    {
+        AnswerQuestion([&](TSelectOptionForm &form) {
+            form.RadioButton1->setFocus();
+            QTest::keyClick(form.RadioButton1, Qt::Key_Space);
+            QTest::keyClick(form.RadioButton1, Qt::Key_Enter);
+        });
+        bool include = false;
+        QCOMPARE(TSelectOptionForm::AskIncludeSubdirs(include), TSelectOptionForm::mrOk);
+        QVERIFY(include);
+    }
+
     void questionCancelledByEscOrCloseBoxReportsTheSelection_data()
     {
         QTest::addColumn<bool>("closeBox");

@@ -89,7 +89,7 @@ private slots:
         QTest::addColumn<QStringList>("queued");
         QTest::addColumn<QString>("message");
 
-        const QString ignoredTwo = QStringLiteral("本软件只处理JPEG文件，你拖放的2个非Jpeg文件已经被忽略！");
+        const QString ignoredTwo = QStringLiteral("本软件只处理照片和视频文件，你拖放的2个其他文件已经被忽略！");
         QTest::newRow("photos and a RAW in any case") << QStringList{"/p/a.JPG", "/p/b.nef", "/p/c.Heic"} << false
                                                       << QStringList{"/p/a.JPG", "/p/b.nef", "/p/c.Heic"} << QString();
         QTest::newRow("a .jpe and a text are ignored")

@@ -4,6 +4,7 @@
 // screens, the message boxes and the shutdown while the worker analyses.
 #include "JpegBuilder.h"
 #include "ListChangeSpy.h"
+#include "TempFolder.h"
 #include "WindowTestKit.h"
 
 #include <QAbstractEventDispatcher>
@@ -30,6 +31,7 @@
 #include <QTreeWidget>
 #include <QtTest>
 
+#include <filesystem>
 #include <memory>
 #include <stdexcept>
 
@@ -81,11 +83,27 @@ private slots:
     void init() { Open(); }
     void cleanup() { Close(); }
 
+    // A second copy opens a step down and to the right of the first; once the first has
+    // closed, its place is free for the next.
+    void secondCopyOpensOffsetFromTheFirst()
+    {
+        const TempFolder runtime;
+        std::filesystem::permissions(runtime.Path(), std::filesystem::perms::owner_all);
+        const QByteArray before = qgetenv("XDG_RUNTIME_DIR");
+        qputenv("XDG_RUNTIME_DIR", QByteArray::fromStdString(runtime.Path().string()));
+        const auto restore = qScopeGuard([&before] { qputenv("XDG_RUNTIME_DIR", before); });
+        auto first = std::make_unique<TMainForm>();
+        TMainForm second;
+        QCOMPARE(second.pos() - first->pos(), QPoint(32, 32));
+        const QPoint firstPlace = first->pos();
+        first.reset();
+        TMainForm third;
+        QCOMPARE(third.pos(), firstPlace);
+    }
+
     void freshStartShowsTheComposedDefaults()
     {
-        QCOMPARE(Form->windowTitle(),
-                 QStringLiteral(
-                     "本软件是根据Jpeg文件中的Exif信息里面的拍照日期，根据设定的命名规则，进行照片文件名的批量转换。"));
+        QCOMPARE(Form->windowTitle(), QStringLiteral("批量文件改名"));
         QCOMPARE(Form->size(), QSize(855, 600));
         QCOMPARE(Form->FileList->Count(), 0);
 
@@ -111,7 +129,7 @@ private slots:
 
         QCOMPARE(Form->StatusText(2), TMainForm::GetVersionText());
         QVERIFY(
-            QRegularExpression(QStringLiteral(R"(^Ver: \d+\.\d+\.\d+\.\d+$)")).match(Form->StatusText(2)).hasMatch());
+            QRegularExpression(QStringLiteral(R"(^版本 \d+\.\d+\.\d+\.\d+$)")).match(Form->StatusText(2)).hasMatch());
         QVERIFY(Form->ProgressForm->isHidden());
         QVERIFY(Form->WaitingForm->isHidden());
 
@@ -241,6 +259,9 @@ private slots:
         QCOMPARE(Form->acRun->text(), QStringLiteral("开始"));
         QCOMPARE(Form->acRun->statusTip(), QStringLiteral("准备好了，开始改名处理（Ctrl+Return）"));
         QCOMPARE(Form->acRemoveAll->statusTip(), QString());
+        // A folder gives its photos and videos, not its JPEG files alone.
+        QVERIFY(Form->acJoinDir->statusTip().startsWith(
+            QStringLiteral("添加目录，目录下面的所有照片和视频文件将被加入处理列表")));
         QCOMPARE(Form->ImageList1.size(), 12);
         // Index 0 (the red cross) is shared by both remove commands and the failed rows.
         QCOMPARE(Form->acRemove->icon().cacheKey(), Form->ImageList1[0].cacheKey());
@@ -324,13 +345,14 @@ private slots:
     void lockDisablesNineControlsAndUnlockEnablesThemWhateverTheList()
     {
         Form->SetControlsEnabled(false);
-        for (QAction *action : {Form->acJoinFile, Form->acRefresh, Form->acJoinDir, Form->acRemove, Form->acRun})
+        // About too: its modal box would hold a run until it closed.
+        for (QAction *action :
+             {Form->acJoinFile, Form->acRefresh, Form->acJoinDir, Form->acRemove, Form->acRun, Form->acAbout})
             QVERIFY(!action->isEnabled());
         for (QWidget *option :
              std::initializer_list<QWidget *>{Form->cbExpress, Form->edtPrefix, Form->cbNoneExif, Form->cbSave})
             QVERIFY(!option->isEnabled());
-        for (QAction *untouched : {Form->acAbout, Form->acExit})
-            QVERIFY(untouched->isEnabled());
+        QVERIFY(Form->acExit->isEnabled());
 
         // acRemoveAll is not part of the lock: the rules alone decide it.
         ListRecords(1);
@@ -495,7 +517,7 @@ private slots:
     {
         QStatusTipEvent hint(Form->cbNoneExif->statusTip());
         QCoreApplication::sendEvent(Form->cbNoneExif, &hint);
-        QCOMPARE(Form->StatusText(0), QStringLiteral("选择如果JPEG文件没有包含EXIF信息时候的处理方式"));
+        QCOMPARE(Form->StatusText(0), QStringLiteral("选择如果照片或视频文件没有包含拍摄日期时候的处理方式"));
         QStatusTipEvent leave{QString()};
         QCoreApplication::sendEvent(Form->lv->viewport(), &leave);
         QCOMPARE(Form->StatusText(0), QString());

@@ -5,6 +5,7 @@
 #include "JpegBuilder.h"
 #include "ListChangeSpy.h"
 #include "WindowTestKit.h"
+#include "base/Version.h"
 #include "ui/TAboutForm.h"
 
 #include <QLabel>
@@ -70,11 +71,11 @@ private slots:
         QCOMPARE(Form->Panel1->Picture.Width(), 40);
         const QList<QTableWidgetItem *> names = Form->lvExif->findItems(QStringLiteral("原始日期"), Qt::MatchExactly);
         QCOMPARE(names.size(), 1);
-        QCOMPARE(Form->lvExif->item(names[0]->row(), 2)->text(), QStringLiteral("2008:09:11 14:05:10"));
+        QCOMPARE(Form->lvExif->item(names[0]->row(), 2)->text(), QStringLiteral("2008/9/11 14:05:10"));
         QVERIFY(Messages.isEmpty());
     }
 
-    void previewThatCannotLoadShowsAnErrorBoxAndKeepsThePicture()
+    void previewThatCannotLoadSaysWhyInThePanelWithoutABox()
     {
         const std::string good = Photo("good.jpg");
         // Listed by the worker (the list takes ".jpe"), but the preview has no decoder for it.
@@ -85,12 +86,11 @@ private slots:
 
         // Any button shows the details.
         PressOnRow(1, Qt::RightButton);
-        QCOMPARE(Messages.size(), 1);
-        QCOMPARE(Messages[0].Icon, QMessageBox::Critical);
-        QVERIFY2(Messages[0].Text.contains(QStringLiteral(".jpe")), qPrintable(Messages[0].Text));
+        QVERIFY(Messages.isEmpty());
+        QVERIFY(Form->Panel1->lbNoPreview->text().contains(QStringLiteral(".jpe")));
         QCOMPARE(Form->StatusText(0), QString::fromStdString(odd));
-        QCOMPARE(Form->Panel1->Picture.Width(), 64);
-        QCOMPARE(Form->Panel1->ShownState(), 0);
+        QCOMPARE(Form->Panel1->Picture.Width(), 0);
+        QCOMPARE(Form->Panel1->ShownState(), -1);
     }
 
     void removeCommandsRemoveRowsAndRecordsThroughTheWindow()
@@ -125,7 +125,7 @@ private slots:
     void tipStripStartsWithTipZeroAndTheTimerNeverDrawsTheLast()
     {
         QCOMPARE(Form->mmHelp->toPlainText(), Form->HelpTips->Tip(0));
-        QVERIFY(Form->mmHelp->toPlainText().endsWith(TMainForm::GetVersionText() + QStringLiteral("。")));
+        QVERIFY(Form->mmHelp->toPlainText().endsWith(QString::fromStdString(VersionNumber()) + QStringLiteral("。")));
         QCOMPARE(Form->tmInfo->interval(), 10000);
         QVERIFY(Form->tmInfo->isActive());
 

@@ -9,6 +9,7 @@
 
 #include <QAction>
 #include <QComboBox>
+#include <QIcon>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -244,6 +245,46 @@ private slots:
         QVERIFY(Form->edtPrefix->isEnabled());
     }
 
+    // "<无>" fills in "照片"; the next date pattern brings back the prefix the user had, unless
+    // the filled-in one was edited meanwhile.
+    void noPatternGivesBackTheUsersPrefix_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("editedDuring");
+        QTest::addColumn<QString>("prefixAfter");
+        QTest::addColumn<QStringList>("names");
+        QTest::newRow("empty prefix") << QString() << QString() << QString()
+                                      << QStringList{"2008", "2008(0002)", "scan01"};
+        QTest::newRow("typed prefix") << QStringLiteral("ABC") << QString() << QStringLiteral("ABC")
+                                      << QStringList{"ABC2008", "ABC2008(0002)", "scan01"};
+        QTest::newRow("edited while <无>") << QStringLiteral("ABC") << QStringLiteral("Trip") << QStringLiteral("Trip")
+                                           << QStringList{"Trip2008", "Trip2008(0002)", "scan01"};
+    }
+
+    void noPatternGivesBackTheUsersPrefix()
+    {
+        QFETCH(QString, typed);
+        QFETCH(QString, editedDuring);
+        QFETCH(QString, prefixAfter);
+        QFETCH(QStringList, names);
+        ShowActive();
+        if (!typed.isEmpty())
+            TypePrefix(typed);
+        Pick(Form->cbExpress, 7);
+        QCOMPARE(Form->edtPrefix->text(), QStringLiteral("照片"));
+        if (!editedDuring.isEmpty()) {
+            Form->edtPrefix->setFocus();
+            QTest::keyClick(Form->edtPrefix, Qt::Key_A, Qt::ControlModifier);
+            QTest::keyClicks(Form->edtPrefix, editedDuring);
+        }
+
+        Pick(Form->cbExpress, 6);
+
+        QCOMPARE(Form->edtPrefix->text(), prefixAfter);
+        QCOMPARE(QString::fromStdString(Form->FileList->GetPrefix()), prefixAfter);
+        QCOMPARE(NewNames(), names);
+    }
+
     void prefixTypedThenRunPressedIsAppliedBeforeTheRun()
     {
         ShowActive();
@@ -322,9 +363,9 @@ private slots:
         // The messenger copy takes the day in its name, the scan (no date in its name) its file date.
         QCOMPARE(NewNames(),
                  (QStringList{"20080911.140509", "20080911.140509(0002)", "20100102.030406", "20190102.000000"}));
-        QCOMPARE(ToolTip(3), QStringLiteral("日期来源：文件名 2019-01-02（只有日期，时间按 00:00:00）"));
-        QCOMPARE(ToolTip(2), QStringLiteral("日期来源：文件日期 2010-01-02 03:04:06"));
-        QCOMPARE(ToolTip(0), QStringLiteral("日期来源：EXIF 拍摄时间 2008-09-11 14:05:09"));
+        QCOMPARE(ToolTip(3), QStringLiteral("日期来源：文件名 2019/1/2（只有日期，时间按 00:00:00）"));
+        QCOMPARE(ToolTip(2), QStringLiteral("日期来源：文件日期 2010/1/2 03:04:06"));
+        QCOMPARE(ToolTip(0), QStringLiteral("日期来源：EXIF 拍摄时间 2008/9/11 14:05:09"));
     }
 
     // Two cameras: the one that wrote no make or model, and a Nikon. Each row takes its shift,
@@ -334,7 +375,7 @@ private slots:
         Form->FileList->Item(1)->Make = "NIKON";
         Form->FileList->Item(1)->CameraModel = "D750";
         PressOnRow(1);
-        QCOMPARE(ExifRow(QStringLiteral("日期来源")), QStringLiteral("EXIF 拍摄时间 2008-09-11 14:05:09"));
+        QCOMPARE(ExifRow(QStringLiteral("日期来源")), QStringLiteral("EXIF 拍摄时间 2008/9/11 14:05:09"));
         QStringList rows;
         bool referenceEnabled = true;
         TMainForm::TimeShiftPresenter = [&](TTimeShiftForm &form) {
@@ -352,7 +393,7 @@ private slots:
         QCOMPARE(rows, (QStringList{"所有相机/2/+00:00:00", "（未记录相机）/1/", "NIKON D750/1/"}));
         QVERIFY(referenceEnabled); // the pressed row is the Nikon's photo
         QCOMPARE(NewNames(), (QStringList{"20080911.140510", "20080910.140509", "scan01"}));
-        const QString shifted = QStringLiteral("EXIF 拍摄时间，校正 -1 00:00:00 后 2008-09-10 14:05:09");
+        const QString shifted = QStringLiteral("EXIF 拍摄时间，校正 -1 00:00:00 后 2008/9/10 14:05:09");
         QCOMPARE(ExifRow(QStringLiteral("日期来源")), shifted);
         QCOMPARE(ToolTip(1), QStringLiteral("日期来源：") + shifted);
         QCOMPARE(ToolTip(2), QStringLiteral("日期来源：无（保留原文件名）"));
@@ -407,6 +448,45 @@ private slots:
         };
         Form->acTimeShift->trigger();
         QVERIFY(!referenceEnabled);
+    }
+
+    // A photo without a recorded camera as the reference, and a shift of eighty years: the
+    // texts stay whole and single, and the row whose date has become suspicious is marked.
+    void timeShiftDialogKeepsItsTextsWholeAndMarksSuspiciousDates()
+    {
+        TTimeShiftTable shifts;
+        shifts.SetForAll(-29220LL * 24 * 3600);
+        Form->FileList->SetTimeShifts(shifts);
+        Form->lv->selectRow(0);
+        QString reference;
+        QString accessible;
+        int width = 0;
+        bool wraps = true;
+        TMainForm::TimeShiftPresenter = [&](TTimeShiftForm &form) {
+            form.show();
+            if (!QTest::qWaitForWindowExposed(&form))
+                return false;
+            reference = form.lbReference->text();
+            accessible = form.tbCameras->accessibleName();
+            wraps = form.tbCameras->wordWrap();
+            width = form.tbCameras->columnWidth(TTimeShiftForm::ShiftColumn)
+                    - form.tbCameras->fontMetrics().horizontalAdvance(
+                        form.tbCameras->item(0, TTimeShiftForm::ShiftColumn)->text());
+            form.accept();
+            return form.result() == QDialog::Accepted;
+        };
+
+        Form->acTimeShift->trigger();
+
+        QCOMPARE(reference, QStringLiteral("参考照片：IMG_1.jpg（未记录相机）"));
+        QVERIFY(!accessible.isEmpty());
+        QVERIFY(!wraps);
+        QVERIFY2(width > 0, qPrintable(QString::number(width)));
+        const QModelIndex name = Form->lv->model()->index(0, 2);
+        QVERIFY(!name.data(Qt::DecorationRole).value<QIcon>().isNull());
+        QVERIFY(name.data(Qt::AccessibleTextRole).toString().endsWith(QStringLiteral("（日期可疑）")));
+        // A date of its own file name is no shooting date: no mark.
+        QVERIFY(Form->lv->model()->index(2, 2).data(Qt::DecorationRole).isNull());
     }
 
     void timeShiftThatIsNoShiftKeepsTheDialogOpen()
@@ -512,12 +592,12 @@ private slots:
     // before the run, and the run puts the dated photos there and leaves the scan in place.
     void dateFolderChoiceShowsAndMakesTheFolders()
     {
-        const QDate today = QDate::currentDate();
-        const QString year = today.toString(QStringLiteral("yyyy"));
+        // Each layout in words with an example: today's folders read as one fixed folder.
         QCOMPARE(Form->cbFolders->count(), 6);
         QCOMPARE(Form->cbFolders->itemText(0), QStringLiteral("不分文件夹"));
-        QCOMPARE(Form->cbFolders->itemText(3), year + u'/' + today.toString(QStringLiteral("yyyy-MM-dd")));
-        QCOMPARE(Form->cbFolders->itemText(5), year + u'/' + today.toString(QStringLiteral("MM-dd")));
+        QCOMPARE(Form->cbFolders->itemText(1), QStringLiteral("年/月（例如 2019/07）"));
+        QCOMPARE(Form->cbFolders->itemText(3), QStringLiteral("年/年-月-日（例如 2019/2019-07-01）"));
+        QCOMPARE(Form->cbFolders->itemText(5), QStringLiteral("年/月-日（例如 2019/07-01）"));
         const auto shown = [this](int row) { return Form->lv->model()->index(row, 2).data().toString(); };
 
         Pick(Form->cbFolders, 1);
@@ -545,17 +625,25 @@ private slots:
     {
         QTest::addColumn<int>("item");
         QTest::addColumn<QStringList>("files");
+        // The run and its undo count files alike, and say how many were companions.
+        QTest::addColumn<QStringList>("summaries");
         QTest::newRow("一起改名") << 0
                                   << QStringList{"20080911.140509(0002).jpg", "20080911.140509.CR2",
-                                                 "20080911.140509.jpg", "20080911.140509.xmp", "scan01.jpg"};
+                                                 "20080911.140509.jpg", "20080911.140509.xmp", "scan01.jpg"}
+                                  << QStringList{
+                                         "操作已经完成，一共是5个，其中成功4个，忽略1个，失败0个。其中附属文件2个。",
+                                         "撤销已经完成，一共是4个，其中成功4个，失败0个。其中附属文件2个。"};
         QTest::newRow("不处理") << 1
                                 << QStringList{"20080911.140509(0002).jpg", "20080911.140509(0003).CR2",
-                                               "20080911.140509.jpg", "IMG_1.xmp", "scan01.jpg"};
+                                               "20080911.140509.jpg", "IMG_1.xmp", "scan01.jpg"}
+                                << QStringList{"操作已经完成，一共是4个，其中成功3个，忽略1个，失败0个。",
+                                               "撤销已经完成，一共是3个，其中成功3个，失败0个。"};
     }
     void companionsChoice()
     {
         QFETCH(int, item);
         QFETCH(QStringList, files);
+        QFETCH(QStringList, summaries);
         Folder->Write("IMG_1.CR2", "raw");
         Folder->Write("IMG_1.xmp", "sidecar");
         std::unique_ptr<TFileInfo> raw = Record(Folder->Dir(), "IMG_1", true);
@@ -563,7 +651,7 @@ private slots:
         QVERIFY(Form->Batch->Add(std::move(raw)));
         QCOMPARE(Form->lv->model()->rowCount(), 3);
         QCOMPARE(ToolTip(0),
-                 QStringLiteral("日期来源：EXIF 拍摄时间 2008-09-11 14:05:09\n附属文件：IMG_1.CR2、IMG_1.xmp"));
+                 QStringLiteral("日期来源：EXIF 拍摄时间 2008/9/11 14:05:09\n附属文件：IMG_1.CR2、IMG_1.xmp"));
         PressOnRow(0);
         QCOMPARE(ExifRow(QStringLiteral("附属文件")), QStringLiteral("IMG_1.CR2、IMG_1.xmp"));
         QCOMPARE(Form->cbCompanions->currentIndex(), 0);
@@ -571,7 +659,9 @@ private slots:
 
         Pick(Form->cbCompanions, item);
         QCOMPARE(Form->lv->model()->rowCount(), item == 0 ? 3 : 4);
+        Messages.clear();
         Form->acRun->trigger();
+        QCOMPARE(Messages.value(0).Text, summaries[0]);
         if (item == 0)
             QCOMPARE(ExifRow(QStringLiteral("附属文件")), QStringLiteral("20080911.140509.CR2、20080911.140509.xmp"));
 
@@ -579,6 +669,10 @@ private slots:
         for (const std::string &name : FolderEntries(Folder->Dir()))
             entries << QString::fromStdString(name);
         QCOMPARE(entries, files);
+
+        Form->ActionList1Update();
+        Form->acUndo->trigger();
+        QCOMPARE(Messages.value(1).Text, summaries[1]);
     }
 
     // A JPEG arriving after its RAW takes the RAW's row: the list shows each row's record

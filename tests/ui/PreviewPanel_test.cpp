@@ -14,6 +14,7 @@
 #include "TempFolder.h"
 #include "VideoFixture.h"
 
+#include <QApplication>
 #include <QDate>
 #include <QFrame>
 #include <QImage>
@@ -64,14 +65,17 @@ class TPreviewPanelTest : public QObject {
     Q_OBJECT
 
 private slots:
+    void initTestCase();
     void FitRectMatchesTheWorkedExamples_data();
     void FitRectMatchesTheWorkedExamples();
     void PreviewIsFittedAndReducedDecodeKeepsFullSize();
-    void UnknownOrBrokenFilesKeepThePictureAndReportTheError_data();
-    void UnknownOrBrokenFilesKeepThePictureAndReportTheError();
+    void UnknownOrBrokenFilesShowWhyThereIsNoPreview_data();
+    void UnknownOrBrokenFilesShowWhyThereIsNoPreview();
     void BitmapsAndIconsLoadThroughQtWithAnyCaseOfExtension();
     void RawAndHeifPhotosShowTheirPictureAtThePanelsSize_data();
     void RawAndHeifPhotosShowTheirPictureAtThePanelsSize();
+    void OlderPhoneVideosShowTheirFrame_data();
+    void OlderPhoneVideosShowTheirFrame();
     void GrowingThePanelDecodesAFinerCopy();
     void ThumbnailPaintsFirstThenTheSamePictureAsWithout();
     void OnlyTheLatestClicksDecodeReplacesTheThumbnail();
@@ -82,8 +86,16 @@ private slots:
     void ExposureRowsSayWhatTheCameraDid_data();
     void ExposureRowsSayWhatTheCameraDid();
     void InfoTipIsNameThenValue();
+    void DatesFollowTheInterfaceLanguage_data();
+    void DatesFollowTheInterfaceLanguage();
     void DateSourceRowFollowsTheListsSettings();
 };
+
+// The window's dates in the interface's language, as the program sets it at start.
+void TPreviewPanelTest::initTestCase()
+{
+    QLocale::setDefault(QLocale(QLocale::Chinese, QLocale::China));
+}
 
 void TPreviewPanelTest::FitRectMatchesTheWorkedExamples_data()
 {
@@ -127,49 +139,61 @@ void TPreviewPanelTest::PreviewIsFittedAndReducedDecodeKeepsFullSize()
     QCOMPARE(Column(panel.lvExif, 2).mid(1), (QStringList{"1200", "1600"}));
 }
 
-void TPreviewPanelTest::UnknownOrBrokenFilesKeepThePictureAndReportTheError_data()
+void TPreviewPanelTest::UnknownOrBrokenFilesShowWhyThereIsNoPreview_data()
 {
     QTest::addColumn<QString>("name");
-    QTest::addColumn<QByteArray>("bytes");
-    QTest::addColumn<QString>("named"); // a text the error message must hold
+    QTest::addColumn<QByteArray>("bytes"); // null: the file is not written
+    QTest::addColumn<QString>("reason");
     const QByteArray jpeg = QByteArray::fromStdString(EncodeGradientJpeg(16, 16));
-    QTest::newRow(".jpe is not decoded") << "listed.jpe" << jpeg << ".jpe";
-    QTest::newRow(".tee is not decoded") << "chart.TEE" << jpeg << ".TEE";
-    QTest::newRow("no extension") << "noext" << jpeg << "()";
-    QTest::newRow("damaged jpeg") << "broken.jpg" << QByteArray("GIF89a not a jpeg at all") << "JPEG";
-    QTest::newRow("RAW without a preview")
-        << "raw.dng" << QByteArray::fromStdString(PhotoContainers::TiffAtStart(JpegBuilder().Model("x"))) << "ftyp";
+    const QByteArray tiff = QByteArray::fromStdString(PhotoContainers::TiffAtStart(JpegBuilder().Model("x")));
+    QTest::newRow(".jpe is not decoded") << "listed.jpe" << jpeg << "未知的图片文件扩展名 (.jpe)";
+    QTest::newRow("no extension") << "noext" << jpeg << "未知的图片文件扩展名 ()";
+    QTest::newRow("damaged jpeg") << "broken.jpg" << QByteArray("GIF89a not a jpeg at all")
+                                  << "JPEG 文件已损坏，无法解码";
+    // Not handed to libheif, whose message would be "No 'ftyp' box".
+    QTest::newRow("DNG without a preview") << "raw.dng" << tiff << "RAW 文件中没有内嵌的预览图";
+    QTest::newRow("CR2 without a preview") << "raw.CR2" << tiff << "RAW 文件中没有内嵌的预览图";
+    QTest::newRow("TIFF without a preview") << "scan.tif" << tiff << "RAW 文件中没有内嵌的预览图";
     QTest::newRow("damaged HEIF") << "photo.heic"
                                   << QByteArray::fromStdString(PhotoContainers::Heif(JpegBuilder().Tiff()))
-                                  << "Invalid input";
+                                  << "HEIF 文件已损坏，或使用了无法解码的编码";
+    QTest::newRow("file gone") << "gone.jpg" << QByteArray() << "文件不存在或无法读取";
 }
 
-void TPreviewPanelTest::UnknownOrBrokenFilesKeepThePictureAndReportTheError()
+void TPreviewPanelTest::UnknownOrBrokenFilesShowWhyThereIsNoPreview()
 {
     QFETCH(QString, name);
     QFETCH(QByteArray, bytes);
-    QFETCH(QString, named);
+    QFETCH(QString, reason);
     TempFolder folder;
     const TFileInfo good = MakeRecord(folder.Write("good.jpg", EncodeGradientJpeg(100, 50)));
-    const TFileInfo bad = MakeRecord(folder.Write(name.toStdString(), bytes.toStdString()));
+    const TFileInfo bad = MakeRecord(bytes.isNull() ? folder.Dir() + name.toStdString()
+                                                    : folder.Write(name.toStdString(), bytes.toStdString()));
     TPreviewPanel panel;
     panel.pnThumb->resize(240, 141);
     panel.ShowItemDetails(&good);
-    const qint64 shown = panel.Image1->pixmap().cacheKey();
-    QSignalSpy failed(&panel, &TPreviewPanel::LoadFailed);
     QSignalSpy status(&panel, &TPreviewPanel::StatusText);
 
     panel.ShowItemDetails(&bad);
 
-    QCOMPARE(failed.count(), 1);
-    QVERIFY2(failed.at(0).at(0).toString().contains(named), qPrintable(failed.at(0).at(0).toString()));
-    QCOMPARE(panel.Picture.Width(), 100);
-    QCOMPARE(panel.Image1->pixmap().cacheKey(), shown);
-    QCOMPARE(panel.Image1->geometry(), QRect(0, 10, 240, 120));
-    // The status bar and the EXIF panel belong to the new record; the size rows still show
-    // the picture that is held.
+    // No box: the symbol and the reason take the picture's place, and nothing of the photo
+    // shown before is left in the preview or in the size rows.
+    QCOMPARE(QApplication::topLevelWidgets().size(), 1);
+    QVERIFY(!panel.NoPreview->isHidden());
+    QCOMPARE(panel.NoPreview->geometry(), panel.pnThumb->rect());
+    QVERIFY(panel.Image1->isHidden());
+    QCOMPARE(panel.lbNoPreview->text(), QStringLiteral("无法预览\n") + reason);
+    QCOMPARE(panel.Picture.Width(), 0);
     QCOMPARE(status.at(0).at(1).toString(), QString::fromStdString(bad.FullPath()));
-    QCOMPARE(Column(panel.lvExif, 2).mid(1), (QStringList{"50", "100"}));
+    QCOMPARE(ExifValue(panel.lvExif, QStringLiteral("高度")), QString());
+    QCOMPARE(ExifValue(panel.lvExif, QStringLiteral("宽")), QString());
+
+    // The next photo that decodes takes the place again.
+    panel.ShowItemDetails(&good);
+    QVERIFY(panel.NoPreview->isHidden());
+    QVERIFY(!panel.Image1->isHidden());
+    QCOMPARE(panel.Image1->geometry(), QRect(0, 10, 240, 120));
+    QCOMPARE(ExifValue(panel.lvExif, QStringLiteral("宽")), QStringLiteral("100"));
 }
 
 void TPreviewPanelTest::RawAndHeifPhotosShowTheirPictureAtThePanelsSize_data()
@@ -212,11 +236,10 @@ void TPreviewPanelTest::RawAndHeifPhotosShowTheirPictureAtThePanelsSize()
     const TFileInfo record = MakeRecord(folder.Write(name.toStdString(), bytes.toStdString()));
     TPreviewPanel panel;
     panel.pnThumb->resize(240, 141);
-    QSignalSpy failed(&panel, &TPreviewPanel::LoadFailed);
 
     panel.ShowItemDetails(&record);
 
-    QCOMPARE(failed.count(), 0);
+    QVERIFY(panel.NoPreview->isHidden());
     QCOMPARE(panel.ShownState(), 0);
     QCOMPARE(panel.Picture.Image().size(), decoded);
     QCOMPARE(panel.Picture.Width(), decoded.width() == 400 ? 1600 : 800);
@@ -255,7 +278,6 @@ void TPreviewPanelTest::VideoShowsItsPosterOrAFilmSymbolAndItsOwnRows()
     record.CameraModel = "iPhone 12";
     TPreviewPanel panel;
     panel.pnThumb->resize(240, 141);
-    QSignalSpy failed(&panel, &TPreviewPanel::LoadFailed);
     QSignalSpy final(&panel, &TPreviewPanel::FinalPictureShown);
 
     // The film symbol at once; the poster and the stream's rows once decoded off this thread.
@@ -264,28 +286,80 @@ void TPreviewPanelTest::VideoShowsItsPosterOrAFilmSymbolAndItsOwnRows()
     QCOMPARE(panel.Picture.Image().size(), QSize(320, 180));
     QCOMPARE(ExifValue(panel.lvExif, QStringLiteral("编码")), QString());
     QVERIFY(final.wait(10000));
-    QCOMPARE(failed.count(), 0);
+    QVERIFY(panel.NoPreview->isHidden());
     QCOMPARE(panel.ShownState(), 0);
     // The smallest copy that covers the panel, of the gradient: dark on the left.
     QCOMPARE(panel.Picture.Image().size(), QSize(240, 180));
     QCOMPARE(QSize(panel.Picture.Width(), panel.Picture.Height()), QSize(320, 240));
     QVERIFY(qGray(panel.Picture.Image().pixel(10, 90)) + 100 < qGray(panel.Picture.Image().pixel(230, 90)));
-    QCOMPARE(Column(panel.lvExif, 1), (QStringList{"拍摄日期", "日期出处", "时长", "画面尺寸", "帧率", "编码", "制造商",
-                                                   "相机型号", "文件日期"}));
-    QCOMPARE(Column(panel.lvExif, 2), (QStringList{"2019-07-01 21:05:09", "文件头的 UTC 时间，换算为本机时区", "0:00",
-                                                   "320 × 240", "25.00 帧/秒", "mpeg4", "Apple", "iPhone 12", ""}));
+    // One row says where the date was read.
+    QCOMPARE(Column(panel.lvExif, 1), (QStringList{"拍摄日期", "时长", "画面尺寸", "帧率", "编码", "制造商", "相机型号",
+                                                   "文件日期", "日期来源"}));
+    QCOMPARE(Column(panel.lvExif, 2), (QStringList{"2019/7/1 21:05:09", "0:00", "320 × 240", "25.00 帧/秒", "mpeg4",
+                                                   "Apple", "iPhone 12", "", "文件头的 UTC 时间，换算为本机时区"}));
+    // In the work list, the same one row says it with the date the name takes.
+    TFileInfoList list;
+    panel.SetFileList(&list);
+    record.Status = TFileStatus::fsPending;
+    panel.ShowExifInfo(&record);
+    QCOMPARE(Column(panel.lvExif, 1).count(QStringLiteral("日期来源")), 1);
+    QCOMPARE(ExifValue(panel.lvExif, QStringLiteral("日期来源")),
+             QStringLiteral("文件头的 UTC 时间，换算为本机时区 2019/7/1 21:05:09"));
+    panel.SetFileList(nullptr);
 
     // A file that cannot be decoded shows the film symbol, without an error box.
     TFileInfo broken = MakeRecord(folder.Write("broken.mov", "not a movie at all"));
     broken.Kind = TMediaKind::mkVideo;
     panel.ShowItemDetails(&broken);
     QVERIFY(final.wait(10000));
-    QCOMPARE(failed.count(), 0);
+    QVERIFY(panel.NoPreview->isHidden());
     QCOMPARE(panel.ShownState(), 0);
     QVERIFY(!panel.Picture.Image().isNull());
     QCOMPARE(panel.Picture.Image().size(), QSize(320, 180));
     QCOMPARE(ExifValue(panel.lvExif, QStringLiteral("编码")), QString());
     QCOMPARE(ExifValue(panel.lvExif, QStringLiteral("拍摄日期")), QString());
+}
+
+void TPreviewPanelTest::OlderPhoneVideosShowTheirFrame_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QByteArray>("bytes");
+    const std::string h263 = EncodeVideoAs("h263", "3gp", 176, 144);
+    if (!h263.empty())
+        QTest::newRow("H.263 in .3gp") << "clip.3gp" << QByteArray::fromStdString(h263);
+    const std::string part2 = EncodeVideoAs("mpeg4", "mp4", 320, 240, 2, 12);
+    if (!part2.empty())
+        QTest::newRow("MPEG-4 Part 2 with B-frames") << "clip.mp4" << QByteArray::fromStdString(part2);
+    const std::string mpeg4In3gp = EncodeVideoAs("mpeg4", "3gp", 176, 144, 1, 12);
+    if (!mpeg4In3gp.empty())
+        QTest::newRow("MPEG-4 Part 2 in .3gp") << "clip.3GP" << QByteArray::fromStdString(mpeg4In3gp);
+    if (h263.empty() && part2.empty())
+        QSKIP("FFmpeg has none of these encoders here");
+}
+
+// The poster is the gradient the clip holds, dark on the left, as the panel shows it.
+void TPreviewPanelTest::OlderPhoneVideosShowTheirFrame()
+{
+    QFETCH(QString, name);
+    QFETCH(QByteArray, bytes);
+    TempFolder folder;
+    TFileInfo record = MakeRecord(folder.Write(name.toStdString(), bytes.toStdString()));
+    record.Kind = TMediaKind::mkVideo;
+    TPreviewPanel panel;
+    panel.pnThumb->resize(240, 141);
+    QSignalSpy final(&panel, &TPreviewPanel::FinalPictureShown);
+
+    panel.ShowItemDetails(&record);
+    QVERIFY(final.wait(10000));
+
+    QVERIFY(panel.NoPreview->isHidden());
+    const QImage shown = panel.Image1->pixmap().toImage();
+    QVERIFY(!shown.isNull());
+    const int y = shown.height() / 2;
+    QVERIFY2(qGray(shown.pixel(4, y)) + 100 < qGray(shown.pixel(shown.width() - 5, y)),
+             qPrintable(
+                 QStringLiteral("%1 %2").arg(qGray(shown.pixel(4, y))).arg(qGray(shown.pixel(shown.width() - 5, y)))));
+    QVERIFY(!ExifValue(panel.lvExif, QStringLiteral("编码")).isEmpty());
 }
 
 void TPreviewPanelTest::GrowingThePanelDecodesAFinerCopy()
@@ -317,7 +391,6 @@ void TPreviewPanelTest::ThumbnailPaintsFirstThenTheSamePictureAsWithout()
     TPreviewPanel panel;
     panel.pnThumb->resize(240, 141);
     QSignalSpy final(&panel, &TPreviewPanel::FinalPictureShown);
-    QSignalSpy failed(&panel, &TPreviewPanel::LoadFailed);
 
     panel.ShowItemDetails(&record);
 
@@ -329,7 +402,7 @@ void TPreviewPanelTest::ThumbnailPaintsFirstThenTheSamePictureAsWithout()
 
     QVERIFY(final.wait(10000));
     QVERIFY(!panel.FinalPicturePending());
-    QCOMPARE(failed.count(), 0);
+    QVERIFY(panel.NoPreview->isHidden());
     TPreviewPanel without;
     without.pnThumb->resize(240, 141);
     without.ShowItemDetails(&plain);
@@ -421,7 +494,7 @@ void TPreviewPanelTest::ExifRowsDependOnTheShootingDate()
     record.HasFileDate = TryEncodeDateTime({2008, 9, 11, 13, 45, 30, 0}, record.FileDate);
     TPreviewPanel panel;
     panel.pnThumb->resize(240, 141);
-    const QString fileDate = QLocale::system().toString(QDate(2008, 9, 11), QLocale::ShortFormat);
+    const QString fileDate = QStringLiteral("2008/9/11");
 
     panel.ShowItemDetails(&record);
     QCOMPARE(Column(panel.lvExif, 1), (QStringList{"文件日期", "高度", "宽"}));
@@ -442,8 +515,12 @@ void TPreviewPanelTest::ExifRowsDependOnTheShootingDate()
     QCOMPARE(Column(panel.lvExif, 1), (QStringList{"相机型号", "ISO", "光圈值", "曝光时间", "快门速度", "闪光灯",
                                                    "原始日期", "拍摄日期", "软件版本", "文件日期", "高度", "宽"}));
     QCOMPARE(Column(panel.lvExif, 2),
-             (QStringList{"Canon EOS 5D", "100", "F5.6", "1/125", "1/125", "闪光", "2008:09:11 13:45:30",
-                          "2008:09:11 13:45:31", "Ver.1.00", fileDate, "50", "100"}));
+             (QStringList{"Canon EOS 5D", "100", "F5.6", "1/125", "1/125", "闪光", "2008/9/11 13:45:30",
+                          "2008/9/11 13:45:31", "Ver.1.00", fileDate, "50", "100"}));
+    // A date text that is no date is shown as it stands.
+    record.OriginalDate = "2008:13:45";
+    panel.ShowExifInfo(&record);
+    QCOMPARE(ExifValue(panel.lvExif, QStringLiteral("原始日期")), QStringLiteral("2008:13:45"));
     record.Flash = 0;
     panel.ShowExifInfo(&record);
     QCOMPARE(panel.lvExif->item(5, 2)->text(), QStringLiteral("未闪光"));
@@ -473,31 +550,31 @@ void TPreviewPanelTest::ExposureRowsSayWhatTheCameraDid_data()
                           .ShutterSpeedValue(7, 1)
                           .Flash(16))
         << "F7.1"
-        << "1/166 seconds"
+        << "1/166 秒"
         << "未闪光";
     // 2^(5.63 / 2) = 7.04; 2^7.375 = 166.0, not 2^7.
     QTest::newRow("APEX values alone, flash 0")
         << DatedPhoto(JpegBuilder().ApertureValue(563, 100).ShutterSpeedValue(7375, 1000).Flash(0)) << "F7.0"
-        << "1/166 seconds"
+        << "1/166 秒"
         << "未闪光";
     QTest::newRow("seconds from ExposureTime, flash 1 fired")
         << DatedPhoto(JpegBuilder().Exif(ExifTag::FNumber, TiffValue::Rational(28, 10)).ExposureTime(2, 1).Flash(1))
         << "F2.8"
-        << "2 seconds"
+        << "2 秒"
         << "闪光";
     QTest::newRow("half a second, flash 24 automatic and off")
         << DatedPhoto(JpegBuilder().Exif(ExifTag::FNumber, TiffValue::Rational(4, 1)).ExposureTime(1, 2).Flash(24))
         << "F4.0"
-        << "0.5 seconds"
+        << "0.5 秒"
         << "未闪光";
     QTest::newRow("microseconds round to the nearest fraction, flash 25 automatic and fired")
         << DatedPhoto(JpegBuilder().ApertureValue(6, 1).ExposureTime(16667, 1000000).Flash(25)) << "F8.0"
-        << "1/60 seconds"
+        << "1/60 秒"
         << "闪光";
     // 2^1.5 = 2.83 seconds; no aperture in the file.
     QTest::newRow("negative APEX shutter speed, no aperture")
         << DatedPhoto(JpegBuilder().ShutterSpeedValue(-3, 2)) << ""
-        << "2.8 seconds"
+        << "2.8 秒"
         << "未闪光";
     QTest::newRow("zero FNumber and ExposureTime give way to the APEX values")
         << DatedPhoto(JpegBuilder()
@@ -506,7 +583,7 @@ void TPreviewPanelTest::ExposureRowsSayWhatTheCameraDid_data()
                           .ExposureTime(0, 1)
                           .ShutterSpeedValue(8, 1))
         << "F4.0"
-        << "1/256 seconds"
+        << "1/256 秒"
         << "未闪光";
 }
 
@@ -532,6 +609,44 @@ void TPreviewPanelTest::ExposureRowsSayWhatTheCameraDid()
     QCOMPARE(ExifValue(panel.lvExif, QStringLiteral("闪光灯")), flash);
 }
 
+void TPreviewPanelTest::DatesFollowTheInterfaceLanguage_data()
+{
+    QTest::addColumn<QLocale>("language");
+    QTest::addColumn<QString>("fileDate");
+    QTest::addColumn<QString>("shot");
+    QTest::newRow("Chinese") << QLocale(QLocale::Chinese, QLocale::China) << "2026/12/17"
+                             << "2026/12/17 09:05:03";
+    QTest::newRow("English") << QLocale(QLocale::English, QLocale::UnitedStates) << "12/17/26"
+                             << "12/17/26 9:05:03 AM";
+}
+
+// The file date, the shooting dates and the date source in one form, the interface's, whatever
+// the system's language.
+void TPreviewPanelTest::DatesFollowTheInterfaceLanguage()
+{
+    QFETCH(QLocale, language);
+    QFETCH(QString, fileDate);
+    QFETCH(QString, shot);
+    TFileInfoList list;
+    auto made = std::make_unique<TFileInfo>();
+    made->IsValid = true;
+    made->Status = TFileStatus::fsPending;
+    made->HasExifDate = true;
+    made->OriginalDate = "2026:12:17 09:05:03";
+    TryEncodeDateTime({2026, 12, 17, 9, 5, 3, 0}, made->ExifDate);
+    made->HasFileDate = TryEncodeDateTime({2026, 12, 17, 10, 0, 0, 0}, made->FileDate);
+    const TFileInfo *record = list.AddRecord(std::move(made));
+    TPreviewPanel panel;
+    panel.SetFileList(&list);
+    QLocale::setDefault(language);
+    panel.ShowExifInfo(record);
+    QLocale::setDefault(QLocale(QLocale::Chinese, QLocale::China));
+
+    QCOMPARE(ExifValue(panel.lvExif, QStringLiteral("文件日期")), fileDate);
+    QCOMPARE(ExifValue(panel.lvExif, QStringLiteral("原始日期")), shot);
+    QCOMPARE(ExifValue(panel.lvExif, QStringLiteral("日期来源")), QStringLiteral("EXIF 拍摄时间 ") + shot);
+}
+
 void TPreviewPanelTest::InfoTipIsNameThenValue()
 {
     TFileInfo record;
@@ -540,7 +655,7 @@ void TPreviewPanelTest::InfoTipIsNameThenValue()
     record.ISO = "100";
     TPreviewPanel panel;
     panel.ShowExifInfo(&record);
-    QCOMPARE(panel.lvExifInfoTip(1), QStringLiteral("ISO100"));
+    QCOMPARE(panel.lvExifInfoTip(1), QStringLiteral("ISO：100"));
     QCOMPARE(panel.lvExifInfoTip(-1), QString());
     QCOMPARE(panel.lvExifInfoTip(panel.lvExif->rowCount()), QString());
 }
@@ -561,14 +676,15 @@ void TPreviewPanelTest::DateSourceRowFollowsTheListsSettings()
 
     panel.ShowItemDetails(record);
     QCOMPARE(Column(panel.lvExif, 1).mid(9), (QStringList{"文件日期", "日期来源", "高度", "宽"}));
-    QCOMPARE(panel.lvExif->item(10, 2)->text(), QStringLiteral("日期可疑：EXIF 拍摄时间 1985-06-01 12:00:00"));
+    QCOMPARE(panel.lvExif->item(10, 2)->text(), QStringLiteral("日期可疑：EXIF 拍摄时间 1985/6/1 12:00:00"));
+    QCOMPARE(panel.lvExifInfoTip(10), QStringLiteral("日期来源：日期可疑：EXIF 拍摄时间 1985/6/1 12:00:00"));
 
     TTimeShiftTable shifts;
     shifts.SetForAll(-(24 * 3600 + 30));
     list.SetTimeShifts(shifts);
     panel.RefreshExifInfo();
     QCOMPARE(panel.lvExif->item(10, 2)->text(),
-             QStringLiteral("日期可疑：EXIF 拍摄时间，校正 -1 00:00:30 后 1985-05-31 11:59:30"));
+             QStringLiteral("日期可疑：EXIF 拍摄时间，校正 -1 00:00:30 后 1985/5/31 11:59:30"));
 
     record->Status = TFileStatus::fsDone;
     panel.RefreshExifInfo();

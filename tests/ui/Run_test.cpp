@@ -72,9 +72,10 @@ private slots:
         QVERIFY(std::filesystem::exists(second));
         QCOMPARE(ReadWholeFile(blocker), std::string("someone else's file"));
 
-        // The done row shows where the file is now, grey with the tick; the failed one red
-        // with the cross.
-        QCOMPARE(RowData(0, 1, Qt::DisplayRole).toString(), QString::fromStdString(renamed));
+        // The done row keeps its old name beside the new one, grey with the tick; the failed
+        // one red with the cross.
+        QCOMPARE(RowData(0, 1, Qt::DisplayRole).toString(), QString::fromStdString(first));
+        QCOMPARE(RowData(0, 2, Qt::DisplayRole).toString(), QStringLiteral("20080911.140509.jpg"));
         const QColor done = RowData(0, 0, Qt::ForegroundRole).value<QColor>();
         QVERIFY(done != QApplication::palette().color(QPalette::Text));
         QCOMPARE(done.hsvSaturation(), 0);
@@ -143,9 +144,11 @@ private slots:
 
         addFolder();
         // Every row already shows its file's name as the new one.
-        for (int row = 0; row < 4; ++row)
-            QCOMPARE(QFileInfo(RowData(row, 1, Qt::DisplayRole).toString()).fileName(),
+        for (int row = 0; row < 4; ++row) {
+            const TFileInfo *record = Form->lv->Rows()->Record(row);
+            QCOMPARE(QString::fromStdString(record->BaseName + record->Ext),
                      RowData(row, 2, Qt::DisplayRole).toString());
+        }
         Messages.clear();
         Form->acRun->trigger();
         QCOMPARE(Messages.value(0).Text, QStringLiteral("操作已经完成，一共是4个，其中成功0个，忽略4个，失败0个。"));
@@ -168,8 +171,7 @@ private slots:
 
         QCOMPARE(Messages.size(), 1);
         // The files the run never reached are counted, so that the counts add up to the total.
-        QCOMPARE(Messages[0].Text,
-                 QStringLiteral("操作已经完成，一共是10个，其中成功3个，忽略0个，失败0个。已取消，未处理7个。"));
+        QCOMPARE(Messages[0].Text, QStringLiteral("已取消，一共是10个，其中成功3个，忽略0个，失败0个，未处理7个。"));
         QVERIFY(Form->ProgressForm->isHidden());
         for (int i = 3; i < 10; ++i) {
             QCOMPARE(Form->FileList->Item(i)->Status, TFileStatus::fsPending);
@@ -229,8 +231,7 @@ private slots:
         Form->acRun->trigger();
 
         QCOMPARE(Messages.size(), 1);
-        QCOMPARE(Messages[0].Text,
-                 QStringLiteral("操作已经完成，一共是300个，其中成功0个，忽略0个，失败0个。已取消，未处理300个。"));
+        QCOMPARE(Messages[0].Text, QStringLiteral("已取消，一共是300个，其中成功0个，忽略0个，失败0个，未处理300个。"));
         for (const std::string &path : paths)
             QVERIFY(std::filesystem::exists(path));
         QCOMPARE(Form->FileList->Item(299)->Status, TFileStatus::fsPending);
@@ -283,12 +284,15 @@ private slots:
         QList<bool> enabledDuringRun;
         int busyDuringRun = 0;
         bool timeShiftShownEnabled = true;
+        bool aboutShownEnabled = true;
         OnRowRefreshed([&] {
             if (Form->FileList->Item(4)->Status != TFileStatus::fsDone || !enabledDuringRun.isEmpty())
                 return;
             busyDuringRun = Form->Busy;
             // The tool bar shows the commands as the lock left them, before any rule runs again.
             timeShiftShownEnabled = Form->acTimeShift->isEnabled();
+            // The About box is modal: opened now it would hold the run until it closed.
+            aboutShownEnabled = Form->acAbout->isEnabled();
             // What opening the context menu does: the rules run, then the user picks a command.
             Form->lv->selectAll();
             emit Form->PopupMenu1->aboutToShow();
@@ -301,6 +305,7 @@ private slots:
 
         QCOMPARE(busyDuringRun, 1);
         QVERIFY(!timeShiftShownEnabled);
+        QVERIFY(!aboutShownEnabled);
         QCOMPARE(enabledDuringRun, (QList<bool>{false, false, false}));
         QCOMPARE(Form->FileList->Count(), 10);
         QCOMPARE(Messages.size(), 1);
@@ -310,6 +315,52 @@ private slots:
         QVERIFY(Form->acRemove->isEnabled());
         QVERIFY(Form->acRemoveAll->isEnabled());
         QVERIFY(Form->acRun->isEnabled());
+        QVERIFY(Form->acAbout->isEnabled());
+    }
+
+    // Closing during a run asks whether to stop: "no" lets the run finish with the window
+    // open; "yes" stops it at the next file and closes the window, its journal kept for undo.
+    void closingDuringARunAsksWhetherToStop_data()
+    {
+        QTest::addColumn<bool>("stop");
+        QTest::newRow("go on") << false;
+        QTest::newRow("stop and close") << true;
+    }
+
+    void closingDuringARunAsksWhetherToStop()
+    {
+        QFETCH(bool, stop);
+        AddTenPhotos();
+        Form->show();
+        QVERIFY(QTest::qWaitForWindowExposed(Form.get()));
+        int asked = 0;
+        TMainForm::StopQuestionPresenter = [&] {
+            ++asked;
+            return stop;
+        };
+        const auto restore = qScopeGuard([] { TMainForm::StopQuestionPresenter = nullptr; });
+        bool closeRefused = false;
+        OnRowRefreshed([&] {
+            if (asked == 0 && Form->FileList->Item(2)->Status == TFileStatus::fsDone) {
+                closeRefused = !Form->close();
+            }
+        });
+
+        Form->acRun->trigger();
+
+        QCOMPARE(asked, 1);
+        QVERIFY(closeRefused);
+        if (!stop) {
+            QCOMPARE(Messages.value(0).Text,
+                     QStringLiteral("操作已经完成，一共是10个，其中成功10个，忽略0个，失败0个。"));
+            QVERIFY(Form->isVisible());
+            return;
+        }
+        // No summary box keeps the closing window open.
+        QVERIFY(Messages.isEmpty());
+        QCOMPARE(Form->FileList->Item(9)->Status, TFileStatus::fsPending);
+        QTRY_VERIFY(!Form->isVisible());
+        QVERIFY(Form->Batch->CanUndo());
     }
 };
 

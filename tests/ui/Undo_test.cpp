@@ -239,7 +239,7 @@ private slots:
         // comes from; the status cell says the outcome with the reason.
         const QModelIndex row = Form->lv->model()->index(0, 2);
         QCOMPARE(row.data(Qt::ToolTipRole).toString(),
-                 reason + QStringLiteral("\n日期来源：EXIF 拍摄时间 2008-09-11 14:05:01"));
+                 reason + QStringLiteral("\n日期来源：EXIF 拍摄时间 2008/9/11 14:05:01"));
         QCOMPARE(row.siblingAtColumn(0).data(Qt::ToolTipRole).toString(), QStringLiteral("失败：") + reason);
 
         Form->show();

@@ -2,6 +2,7 @@
 // The file list view and its rows, the help tips, the About box, and the colours and focus
 // frame that keep them readable in light and dark themes.
 #include "model/TFileInfoList.h"
+#include "base/PhotoExtensions.h"
 #include "base/Version.h"
 #include "ui/ContactInfo.h"
 #include "ui/ReadableColours.h"
@@ -30,9 +31,14 @@
 #include <QStyleFactory>
 #include <QStyleOption>
 #include <QTableWidget>
+#include <QFile>
+#include <QMimeDatabase>
 #include <QTest>
+#include <QTextBlock>
+#include <QTextLayout>
 #include <QUrl>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <memory>
@@ -181,6 +187,8 @@ private slots:
     void TipsCarryVersionAndContact();
     void TipDrawNeverGivesTheLastTip();
     void AboutBoxShowsVersionPhotoAndOpensMailLink();
+    void DesktopEntryOffersEveryKindOfFileTaken();
+    void TipsAndAboutSayPhotosAndVideosInChinese();
     void AboutBoxTextsStayReadable_data();
     void AboutBoxTextsStayReadable();
 };
@@ -805,8 +813,8 @@ void TViewsTest::TipsCarryVersionAndContact()
     THelpTips tips;
     tips.LoadHelpTips();
     QCOMPARE(tips.Count(), 11);
-    QVERIFY(
-        tips.Tip(0).endsWith(QStringLiteral("版本号") + QString::fromStdString(VersionText()) + QStringLiteral("。")));
+    QVERIFY(tips.Tip(0).endsWith(QStringLiteral("版本号") + QString::fromStdString(VersionNumber())
+                                 + QStringLiteral("。")));
     QVERIFY(tips.Tip(1).contains(QString::fromUtf8(MakerEmail)));
     QVERIFY(tips.Tip(1).contains(QString::fromUtf8(MakerMessenger)));
 }
@@ -852,18 +860,79 @@ void TViewsTest::AboutBoxShowsVersionPhotoAndOpensMailLink()
     TAboutForm about;
     THelpTips tips;
     tips.LoadHelpTips();
-    QCOMPARE(about.lbVersion->text(), QString::fromStdString(VersionText()));
-    QVERIFY(tips.Tip(0).contains(about.lbVersion->text() + QStringLiteral("。")));
+    QCOMPARE(about.lbVersion->text(), QStringLiteral("版本 ") + QString::fromStdString(VersionNumber()));
     QCOMPARE(about.size(), QSize(360, 257));
     QCOMPARE(about.Image1->pixmap().size(), QSize(160, 214));
     QCOMPARE(about.lbMailTo->text(), QString::fromUtf8(MakerEmail));
-    QVERIFY(about.Memo1->toPlainText().contains(QStringLiteral("Email:") + about.lbMailTo->text()));
+    QVERIFY(about.Memo1->toPlainText().contains(QStringLiteral("电子邮件：") + about.lbMailTo->text()));
 
     TMailCatcher catcher;
     QDesktopServices::setUrlHandler(QStringLiteral("mailto"), &catcher, "Open");
     QTest::mouseClick(about.lbMailTo, Qt::LeftButton);
     QDesktopServices::unsetUrlHandler(QStringLiteral("mailto"));
     QCOMPARE(catcher.Opened, QList<QUrl>{QUrl(QStringLiteral("mailto:") + QString::fromUtf8(MakerEmail))});
+}
+
+// The file manager offers the program for every photo and video it takes, by the MIME types
+// of the desktop entry, and the entry's comment speaks of both.
+void TViewsTest::DesktopEntryOffersEveryKindOfFileTaken()
+{
+    QFile file(QStringLiteral(QUILLMARK_DESKTOP_ENTRY));
+    QVERIFY(file.open(QIODevice::ReadOnly | QIODevice::Text));
+    QStringList offered;
+    QString comment;
+    for (const QString &line : QString::fromUtf8(file.readAll()).split(u'\n')) {
+        if (line.startsWith(QStringLiteral("MimeType=")))
+            offered = line.mid(9).split(u';', Qt::SkipEmptyParts);
+        if (line.startsWith(QStringLiteral("Comment=")))
+            comment = line.mid(8);
+    }
+    QVERIFY(comment.contains(QStringLiteral("照片和视频")));
+    QVERIFY(!comment.contains(QStringLiteral("Jpeg")));
+    const QMimeDatabase types;
+    int known = 0;
+    for (const std::string &ext : MediaExtensions(true)) {
+        const QMimeType type =
+            types.mimeTypeForFile(QStringLiteral("a") + QString::fromStdString(ext), QMimeDatabase::MatchExtension);
+        if (type.isDefault())
+            continue; // this machine's database does not know the extension
+        ++known;
+        QStringList names = type.aliases();
+        names << type.name();
+        QVERIFY2(
+            std::any_of(names.begin(), names.end(), [&offered](const QString &name) { return offered.contains(name); }),
+            qPrintable(QString::fromStdString(ext) + u' ' + type.name()));
+    }
+    QVERIFY(known > 10);
+}
+
+// The tips and the About box speak of photos and videos, in Chinese, and promise the names the
+// program writes.
+void TViewsTest::TipsAndAboutSayPhotosAndVideosInChinese()
+{
+    THelpTips tips;
+    tips.LoadHelpTips();
+    TAboutForm about;
+    QStringList texts{about.Memo1->toPlainText()};
+    for (int i = 0; i < tips.Count(); ++i)
+        texts << tips.Tip(i);
+    for (const QString &text : texts)
+        for (const char *word : {"JPEG", "Jpeg", "JPG", "COPY", "Email", "修改文件的Exif", "_0002"})
+            QVERIFY2(!text.contains(QLatin1String(word)), qPrintable(text));
+    QVERIFY(tips.Tip(3).contains(QStringLiteral("照片和视频")));
+    QVERIFY(tips.Tip(4).contains(QStringLiteral("照片、视频或文件夹")));
+    QVERIFY(tips.Tip(8).contains(QStringLiteral("xxxxxx(0002).jpg")));
+    QVERIFY(about.Memo1->toPlainText().contains(QStringLiteral("照片和视频")));
+
+    // No line of the box, as it wraps its text, starts with a comma.
+    about.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&about));
+    for (QTextBlock block = about.Memo1->document()->begin(); block.isValid(); block = block.next()) {
+        const QTextLayout *layout = block.layout();
+        QVERIFY(layout && layout->lineCount() > 0);
+        for (int i = 0; i < layout->lineCount(); ++i)
+            QVERIFY2(block.text().at(layout->lineAt(i).textStart()) != u'，', qPrintable(block.text()));
+    }
 }
 
 void TViewsTest::AboutBoxTextsStayReadable_data()

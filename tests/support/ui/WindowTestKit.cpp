@@ -4,6 +4,7 @@
 
 #include "JpegBuilder.h"
 
+#include <QLocale>
 #include <QtTest>
 
 #include <cstdio>
@@ -12,6 +13,8 @@ void WindowTestKit::Open()
 {
     Messages.clear();
     OnMessage = nullptr;
+    // The window's dates in the interface's language, as the program sets it at start.
+    QLocale::setDefault(QLocale(QLocale::Chinese, QLocale::China));
     TMainForm::MessageBoxPresenter = [this](const QString &text, QMessageBox::Icon icon) {
         if (OnMessage)
             OnMessage();
