@@ -61,3 +61,20 @@ bool TryMovieTimeToLocal(std::uint64_t seconds, TDateTime &value)
     return TryEncodeDateTime(
         {local.tm_year + 1900, local.tm_mon + 1, local.tm_mday, local.tm_hour, local.tm_min, local.tm_sec, 0}, value);
 }
+
+int SubSecondMilliseconds(std::string_view text)
+{
+    // Some cameras pad the tag with spaces in front.
+    while (!text.empty() && text.front() == ' ')
+        text.remove_prefix(1);
+    int value = 0;
+    for (std::size_t i = 0; i < 3; ++i) {
+        const bool digit = i < text.size() && text[i] >= '0' && text[i] <= '9';
+        if (!digit && i == 0)
+            return 0;
+        value = value * 10 + (digit ? text[i] - '0' : 0);
+        if (!digit)
+            text = {};
+    }
+    return value;
+}

@@ -14,6 +14,7 @@
 #include "ui/TPaintPacer.h"
 #include "ui/TPreviewPanel.h"
 #include "ui/TProgressForm.h"
+#include "ui/TTemplateChoice.h"
 #include "ui/TTimeShiftForm.h"
 #include "ui/TWaitingForm.h"
 #include "worker/IParseObserver.h"
@@ -172,6 +173,8 @@ public:
     std::unique_ptr<TQtUiThreadCaller> UiThreadCaller;
     std::unique_ptr<TParseFileThread> ParseThread;
     bool PrefixChanged = false;
+    // The name templates of the pattern list: the saved ones and the editor.
+    TTemplateChoice *TemplateChoice = nullptr;
     std::unique_ptr<THelpTips> HelpTips;
     std::unique_ptr<TProgressForm> ProgressForm;
     std::unique_ptr<TWaitingForm> WaitingForm;

@@ -548,8 +548,9 @@ private slots:
         QTest::newRow("一起改名") << 0
                                   << QStringList{"20080911.140509(0002).jpg", "20080911.140509.CR2",
                                                  "20080911.140509.jpg", "20080911.140509.xmp", "scan01.jpg"};
+        // Shot in the same second, numbered by name: the RAW IMG_1 before IMG_2.
         QTest::newRow("不处理") << 1
-                                << QStringList{"20080911.140509(0002).jpg", "20080911.140509(0003).CR2",
+                                << QStringList{"20080911.140509(0002).CR2", "20080911.140509(0003).jpg",
                                                "20080911.140509.jpg", "IMG_1.xmp", "scan01.jpg"};
     }
     void companionsChoice()
