@@ -118,9 +118,11 @@ TFileInfo *TFileInfoList::AddRecord(std::unique_ptr<TFileInfo> owned)
     Records.push_back(std::move(owned));
     std::vector<std::string> retaken;
     // Its place by shooting time is known at the next rebuild; until then, its list position.
+    // Its counter, too, follows the list until then: numbering a whole composed name again at
+    // every append that comes out of shooting order would cost the list's length each time.
     record->BatchPlace = Count();
     if (IsOpen(*record))
-        NameRecord(record, retaken, true);
+        NameRecord(record, retaken);
     else
         Compose(*record, record->NewFolder, record->NewBaseName);
     Notify(record, TListChange::lcAdded);
@@ -385,7 +387,7 @@ std::string TFileInfoList::NextName(const TFileInfo &record, std::string counted
     return n == 1 ? std::move(counted) : Numbered(counted, n);
 }
 
-void TFileInfoList::NameRecord(TFileInfo *record, std::vector<std::string> &retaken, bool appended)
+void TFileInfoList::NameRecord(TFileInfo *record, std::vector<std::string> &retaken)
 {
     std::string composed;
     Compose(*record, record->NewFolder, composed);
@@ -397,13 +399,8 @@ void TFileInfoList::NameRecord(TFileInfo *record, std::vector<std::string> &reta
         record->NewBaseName = record->BaseName;
         for (std::string &giver : GiversOf(own))
             retaken.push_back(std::move(giver));
-    } else if (!appended) {
-        Count(record, std::move(counted), folder.size());
     } else {
-        std::string composedName = counted;
         Count(record, std::move(counted), folder.size());
-        if (ShotBeforeItsPredecessor(*record, composedName, folder))
-            retaken.push_back(std::move(composedName));
     }
 }
 
@@ -423,22 +420,6 @@ bool TFileInfoList::ShotBefore(const TShotKey &a, const TFileInfo &first, const 
     if (a.MilliSecond != b.MilliSecond)
         return a.MilliSecond < b.MilliSecond;
     return CompareTextBlind(first.BaseName, second.BaseName) < 0;
-}
-
-bool TFileInfoList::ShotBeforeItsPredecessor(const TFileInfo &record, const std::string &composed,
-                                             const std::string &folder)
-{
-    const int n = CounterOf(folder + record.NewBaseName, composed);
-    if (n < 2)
-        return false;
-    IndexCountedNames();
-    // The number before may be a name a record keeps as its own: the one before that counts.
-    for (int m = n - 1; m >= 1; --m) {
-        const auto it = CountedNames.find(UpperCaseAscii(Numbered(composed, m)));
-        if (it != CountedNames.end() && it->second != &record && IsOpen(*it->second))
-            return ShotBefore(KeyOf(record), record, KeyOf(*it->second), *it->second);
-    }
-    return false;
 }
 
 std::vector<std::string> TFileInfoList::GiversOf(const std::string &name) const

@@ -54,7 +54,9 @@ public:
     void EndAdding();
 
     // Takes ownership, appends and tells lcAdded; returns the record, now the list's. A pending or failed record gets the name a
-    // rebuild of the whole list would give it, so the list shows the names the run will use;
+    // rebuild of the whole list would give it, so the list shows the names the run will use
+    // (as long as records come in shooting order: the counters of one appended out of that
+    // order, and its {counter}, follow the list until the next rebuild);
     // should it keep a name the counter had given to an earlier record, the records of that
     // composed name are numbered again and those whose name changed told lcRenamed. A done
     // record gets its composed name, without counter.
@@ -158,9 +160,7 @@ private:
     // name when that is one of its own and no record before it keeps it, otherwise it gets
     // the next by counter. When it keeps a name the counter had given out already, the
     // composed names that gave it are added to retaken.
-    // An appended record (appended) that the counter numbered after a record shot later also
-    // adds its composed name to retaken: the names are then given again in shooting order.
-    void NameRecord(TFileInfo *record, std::vector<std::string> &retaken, bool appended = false);
+    void NameRecord(TFileInfo *record, std::vector<std::string> &retaken);
     // Where a record stands in the order the counters follow.
     struct TShotKey {
         bool Undated = true;
@@ -169,9 +169,7 @@ private:
     };
     TShotKey KeyOf(const TFileInfo &record) const;
     static bool ShotBefore(const TShotKey &a, const TFileInfo &first, const TShotKey &b, const TFileInfo &second);
-    // Whether the record, just numbered after composed, was shot before the record the
-    // counter numbered just before it.
-    bool ShotBeforeItsPredecessor(const TFileInfo &record, const std::string &composed, const std::string &folder);
+
     std::vector<std::string> GiversOf(const std::string &name) const;
     // The names the counter keeps are the composed names with the record's CounterFolder in
     // front: one run of numbers per target folder.
