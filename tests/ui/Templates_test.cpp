@@ -71,6 +71,8 @@ private slots:
         Open();
         Form->FileList->AddRecord(Record(Folder->Dir(), "IMG_2", 9));
         Form->FileList->AddRecord(Record(Folder->Dir(), "IMG_1", 9));
+        // Appended against their order by name: a rebuild numbers them as every later one will.
+        Form->FileList->RebuildNames();
         Form->ActionList1Update();
     }
 
