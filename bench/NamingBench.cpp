@@ -3,7 +3,9 @@
 // second with another, against composing the same names without the counter. The per-record
 // time must stay flat from 10,000 to 100,000: the counter is a hash map, not a scan. The same
 // with time shifts (one for all cameras, another of its own for one of the two cameras) must
-// cost no more than 1.2x the rebuild without.
+// cost no more than 1.2x the rebuild without. A template of eight fields must cost at most
+// 1.3x the preset pattern it stands beside (BM_RebuildNames): it is parsed once, then applied
+// per record into one reused buffer.
 #include "model/TFileInfoList.h"
 
 #include <benchmark/benchmark.h>
@@ -58,6 +60,18 @@ void BM_RebuildNamesShifted(benchmark::State &state)
     state.SetItemsProcessed(state.iterations() * state.range(0));
 }
 
+void BM_RebuildNamesTemplate(benchmark::State &state)
+{
+    TFileInfoList list;
+    Fill(list, static_cast<int>(state.range(0)));
+    TNameTemplate eight;
+    TNameTemplate::Parse("{YYYY}{MM}{DD}_{hh}{mm}{ss}.{ms}_{make|lower}", eight);
+    list.SetTemplate(eight);
+    for (auto _ : state)
+        list.RebuildNames();
+    state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+
 void BM_ComposeNamesBaseline(benchmark::State &state)
 {
     TFileInfoList list;
@@ -74,5 +88,6 @@ void BM_ComposeNamesBaseline(benchmark::State &state)
 
 BENCHMARK(BM_ComposeNamesBaseline)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RebuildNames)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RebuildNamesTemplate)->Arg(100000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RebuildNamesShifted)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 BENCHMARK_MAIN();

@@ -39,6 +39,33 @@ std::string PrefixError(const TPrefixProblem &problem)
     return {};
 }
 
+// Why a --template is refused, naming the field or text at fault and where it starts.
+std::string TemplateError(const TTemplateProblem &problem)
+{
+    const std::string at = " at character " + std::to_string(problem.Position);
+    switch (problem.Error) {
+    case TTemplateError::teEmpty:
+        return "--template needs a text";
+    case TTemplateError::teUnknownField:
+        return "--template: unknown field {" + problem.Field + "}" + at + " (see --help)";
+    case TTemplateError::teUnclosedBrace:
+        return "--template: the brace" + at + " is not closed (write {{ for a brace)";
+    case TTemplateError::teStrayBrace:
+        return "--template: the '}'" + at + " closes no field (write }} for a brace)";
+    case TTemplateError::teUnknownModifier:
+        return "--template: unknown modifier '" + problem.Field + "'" + at + " (|lower or |upper)";
+    case TTemplateError::teBadWidth:
+        return "--template: {" + problem.Field + "}" + at + " takes no such width (only {counter:N}, N 1 to 9)";
+    case TTemplateError::teUnsafeText:
+        return "--template: '" + problem.Field + "'" + at + " cannot stand in a file or folder name";
+    case TTemplateError::teEmptyFolder:
+        return "--template: the '/'" + at + " leaves a folder or the name empty";
+    case TTemplateError::teNone:
+        break;
+    }
+    return {};
+}
+
 // The photo and video extensions, wrapped to lines of at most 80 characters under an indent
 // of two.
 std::string ExtensionLines()
@@ -70,6 +97,16 @@ std::string TCliOptions::HelpText()
              "                           YYYYMMDD_HH, YYYYMMDD.HH, YYYYMMDD, YYYYMM, YYYY, or none\n"
              "                           (every file is named after the prefix alone: none\n"
              "                           needs a --prefix)\n"
+             "      --template TEXT      name the files after TEXT instead of a date pattern;\n"
+             "                           fields in braces: {YYYY} {YY} {MM} {DD} {hh} {mm} {ss}\n"
+             "                           {ms} (the date), {name} {folder} (the file's own),\n"
+             "                           {make} {model} {lens} {iso} (EXIF), {counter} or\n"
+             "                           {counter:N} (place by shooting time, N digits);\n"
+             "                           {make|lower} {model|upper} change the case,\n"
+             "                           {lens,none} gives 'none' for an empty value, {{ and }}\n"
+             "                           are braces, and '/' makes folders, e.g.\n"
+             "                           '{YYYY}/{MM}/{YYYY}{MM}{DD}_{hh}{mm}{ss}{ms}' or\n"
+             "                           '{model,camera}_{counter:4}'\n"
              "      --prefix TEXT        put TEXT before every date-based name; TEXT must not\n"
              "                           hold '/', control characters or \\ : * ? \" < > |, nor\n"
              "                           end with a dot or a space\n"
@@ -180,6 +217,7 @@ bool TCliOptions::Parse(const std::vector<std::string> &arguments)
         } else if (name == "-p" || name == "--pattern") {
             std::string pattern;
             ok = value(pattern);
+            PatternGiven = true;
             if (ok) {
                 const auto &known = DatePatterns();
                 const auto found = std::find_if(known.begin(), known.end(), [&](const std::string &candidate) {
@@ -193,6 +231,16 @@ bool TCliOptions::Parse(const std::vector<std::string> &arguments)
                     Error = "unknown date pattern '" + pattern + "' (see --help)";
                     ok = false;
                 }
+            }
+        } else if (name == "--template") {
+            std::string text;
+            ok = value(text);
+            if (ok) {
+                if (const TTemplateProblem problem = TNameTemplate::Parse(text, Template); !problem.Ok()) {
+                    Error = TemplateError(problem);
+                    ok = false;
+                }
+                HasTemplate = ok;
             }
         } else if (name == "--prefix") {
             ok = value(Prefix);
@@ -284,7 +332,11 @@ bool TCliOptions::Parse(const std::vector<std::string> &arguments)
         Error = PrefixError(problem);
         return false;
     }
-    if (DatePattern.empty() && Prefix.empty()) {
+    if (HasTemplate && PatternGiven) {
+        Error = "--template and -p name the files each their own way: give one of them";
+        return false;
+    }
+    if (!HasTemplate && DatePattern.empty() && Prefix.empty()) {
         Error = "-p none names every file after the prefix alone: give a --prefix";
         return false;
     }

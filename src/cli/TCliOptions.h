@@ -4,6 +4,7 @@
 
 #include "base/TFolderPattern.h"
 #include "model/TNameDate.h"
+#include "model/TNameTemplate.h"
 #include "model/TTimeShiftTable.h"
 
 #include <string>
@@ -27,6 +28,9 @@ public:
 
     TAction Action = TAction::Rename;
     std::string DatePattern = "YYYYMMDD.HHMMSS"; // empty: no pattern
+    TNameTemplate Template;                      // --template
+    bool HasTemplate = false;                    // the template names, not the date pattern
+    bool PatternGiven = false;                   // -p was given
     std::string Prefix;
     TNoExifChoice WithoutDate = TNoExifChoice::ncKeepName;
     TTimeShiftTable Shifts;

@@ -303,6 +303,8 @@ int TCliProgram::Rename(const TCliOptions &options)
     }
     TFileInfoList &list = batch.List();
     list.SetDatePattern(options.DatePattern);
+    if (options.HasTemplate)
+        list.SetTemplate(options.Template);
     list.SetPrefix(options.Prefix);
     list.SetNoExifChoice(options.WithoutDate);
     list.SetTimeShifts(options.Shifts);

@@ -56,3 +56,20 @@ bool TryMovieTimeToLocal(std::uint64_t seconds, TDateTime &value)
         return false;
     return TryLocalDateTime(std::int64_t(seconds - kUnixEpoch) * 1000, value);
 }
+
+int SubSecondMilliseconds(std::string_view text)
+{
+    // Some cameras pad the tag with spaces in front.
+    while (!text.empty() && text.front() == ' ')
+        text.remove_prefix(1);
+    int value = 0;
+    for (std::size_t i = 0; i < 3; ++i) {
+        const bool digit = i < text.size() && text[i] >= '0' && text[i] <= '9';
+        if (!digit && i == 0)
+            return 0;
+        value = value * 10 + (digit ? text[i] - '0' : 0);
+        if (!digit)
+            text = {};
+    }
+    return value;
+}

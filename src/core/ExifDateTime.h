@@ -29,3 +29,7 @@ bool TryParseZonedDate(std::string_view text, TDateTime &value);
 // (1970, written by tools that leave the field unset) are no date, nor is anything before
 // 1970, which no video is as old as: false.
 bool TryMovieTimeToLocal(std::uint64_t seconds, TDateTime &value);
+
+// The milliseconds of a sub-second tag ("5" is 500, "123456" is 123): its first three digits,
+// padded on the right. 0 for a text that does not start with a digit.
+int SubSecondMilliseconds(std::string_view text);

@@ -146,6 +146,15 @@ void TRecordBuilder::TakeExifData(TFileInfo &info) const
         return;
     info.ExifDate = shot;
     info.OriginalDate = exif.DateTimeOriginal;
+    // A sub-second tag belongs to its own date: those of the other two dates count only
+    // where that date is the shooting date.
+    if (!exif.SubSecTimeOriginal.empty())
+        info.SubSecond = static_cast<std::uint16_t>(SubSecondMilliseconds(exif.SubSecTimeOriginal));
+    else if (!exif.SubSecTime.empty() && exif.DateTime == exif.DateTimeOriginal)
+        info.SubSecond = static_cast<std::uint16_t>(SubSecondMilliseconds(exif.SubSecTime));
+    else if (!exif.SubSecTimeDigitized.empty() && exif.DateTimeDigitized == exif.DateTimeOriginal)
+        info.SubSecond = static_cast<std::uint16_t>(SubSecondMilliseconds(exif.SubSecTimeDigitized));
+    info.Lens = exif.LensModel;
     info.ISO = std::to_string(exif.ISOSpeedRatings);
     info.Aperture = ApertureText(exif);
     info.Make = exif.Make;

@@ -168,6 +168,10 @@ void TExif::Clear()
     DateTime.clear();
     DateTimeOriginal.clear();
     DateTimeDigitized.clear();
+    SubSecTime.clear();
+    SubSecTimeOriginal.clear();
+    SubSecTimeDigitized.clear();
+    LensModel.clear();
     UserComment.clear();
     ExposureTimeText.clear();
     FNumberText.clear();
@@ -692,6 +696,14 @@ bool TExif::HandleExifEntry(const TIfdEntry &entry)
         return true;
     case 0x9286:
         return ReadTextTag(entry, UserComment);
+    case 0x9290:
+        return ReadTextTag(entry, SubSecTime);
+    case 0x9291:
+        return ReadTextTag(entry, SubSecTimeOriginal);
+    case 0x9292:
+        return ReadTextTag(entry, SubSecTimeDigitized);
+    case 0xA434:
+        return ReadTextTag(entry, LensModel);
     case 0xA002:
         PixelXDimension = entry.ValueOffset;
         return true;

@@ -44,6 +44,10 @@ public:
     std::string DateTime;              // 0x0132
     std::string DateTimeOriginal;      // 0x9003, the shooting date as stored ("YYYY:MM:DD HH:MM:SS")
     std::string DateTimeDigitized;     // 0x9004
+    std::string SubSecTime;            // 0x9290, the fraction of a second of DateTime, "05"
+    std::string SubSecTimeOriginal;    // 0x9291, of DateTimeOriginal
+    std::string SubSecTimeDigitized;   // 0x9292, of DateTimeDigitized
+    std::string LensModel;             // 0xA434
     std::string UserComment;           // 0x9286, read as text (an "ASCII" prefix yields "ASCII")
     std::string ExposureTimeText;      // 0x829A, "1/60 seconds"
     std::string FNumberText;           // 0x829D, "2.8"

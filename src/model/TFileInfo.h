@@ -57,12 +57,16 @@ struct TFileInfo {
     bool HasExifDate = false; // ExifDate holds the shooting date
     TFileStatus Status = TFileStatus::fsDone;
     TDateTime ExifDate = 0; // DateTimeOriginal (a video: its shooting date) as a local date-time
+    // The milliseconds of ExifDate, from the sub-second tag of that date: a burst within one
+    // second is told apart, and its photos are counted in the order they were shot.
+    std::uint16_t SubSecond = 0;
     TMediaKind Kind = TMediaKind::mkPhoto;
     TShotDateOrigin DateOrigin = TShotDateOrigin::soExif; // meaningful with HasExifDate
     std::string ISO;
     std::string Aperture; // the f-number, "F7.1"
     std::string Make;     // the camera's maker, as EXIF stores it
     std::string CameraModel;
+    std::string Lens; // the lens model, as EXIF stores it
     std::string Software;
     std::string ExposureTime;  // ExposureTime as stored, "1/166 seconds"
     std::string ShutterSpeed;  // how long the shutter was open, "1/166 seconds", "2 seconds"
@@ -76,6 +80,9 @@ struct TFileInfo {
     // The date folder the run puts the file in, "2019/07/", under the folder it is in or the
     // save folder; empty without date folders, or for a record without a date.
     std::string NewFolder;
+    // The record's place in the batch ordered by shooting time, then name, from 1: the
+    // {counter} of name templates. Set by the list's rebuild; its list position before.
+    int BatchPlace = 0;
     TFailure Failure;       // why the last rename or copy failed (fsFailed only)
     TFileIdentity Identity; // the file the analysis read; a run moves only that file
     // The group's other members, photos first in the order JPEG, HEIF, RAW (the record itself

@@ -117,12 +117,14 @@ TFileInfo *TFileInfoList::AddRecord(std::unique_ptr<TFileInfo> owned)
     TFileInfo *record = owned.get();
     Records.push_back(std::move(owned));
     std::vector<std::string> retaken;
-    if (IsOpen(*record)) {
+    // Its place by shooting time is known at the next rebuild; until then, its list position.
+    // Its counter, too, follows the list until then: numbering a whole composed name again at
+    // every append that comes out of shooting order would cost the list's length each time.
+    record->BatchPlace = Count();
+    if (IsOpen(*record))
         NameRecord(record, retaken);
-    } else {
-        record->NewFolder = DateFolder(*record);
-        record->NewBaseName = ComposeName(*record);
-    }
+    else
+        Compose(*record, record->NewFolder, record->NewBaseName);
     Notify(record, TListChange::lcAdded);
     for (const std::string &composed : retaken)
         Recount(composed);
@@ -252,6 +254,7 @@ TNameDate TFileInfoList::DateOf(const TFileInfo &record) const
         date.Source = TDateSource::dsExif;
         date.Shift = TimeShifts.For(*dated);
         date.Date = date.Shift == 0 ? dated->ExifDate : ShiftDateTime(dated->ExifDate, date.Shift);
+        date.MilliSecond = dated->SubSecond;
         date.Suspicious = date.Date < EarliestPlausible || date.Date > LatestPlausible;
         return date;
     }
@@ -268,28 +271,91 @@ TNameDate TFileInfoList::DateOf(const TFileInfo &record) const
     return date;
 }
 
+void TFileInfoList::SetDatePattern(const std::string &pattern)
+{
+    DatePattern = pattern;
+    Template = TNameTemplate::FromDatePattern(pattern);
+}
+
+void TFileInfoList::SetTemplate(const TNameTemplate &nameTemplate)
+{
+    DatePattern.clear();
+    Template = nameTemplate;
+}
+
+void TFileInfoList::SetFolderPattern(const TFolderPattern &pattern)
+{
+    FolderPattern = pattern;
+    FolderTemplate = TNameTemplate::FromDatePattern(pattern.Pattern());
+}
+
+TTemplateValues TFileInfoList::ValuesOf(const TFileInfo &record, const TNameDate &date, TDateTimeParts &parts) const
+{
+    TTemplateValues values;
+    if (date.Source != TDateSource::dsNone) {
+        parts = DecodeDateTime(date.Date);
+        parts.MilliSecond = date.MilliSecond;
+        values.Date = &parts;
+    }
+    values.Name = record.BaseName;
+    // The folder's own name: what lies between the last two "/" of Dir.
+    const std::string_view dir(record.Dir);
+    const std::size_t end = dir.empty() ? 0 : dir.size() - 1;
+    const std::size_t start = end == 0 ? 0 : dir.rfind('/', end - 1) + 1;
+    values.Folder = dir.substr(start, end - start);
+    values.Make = record.Make;
+    values.Model = record.CameraModel;
+    values.Lens = record.Lens;
+    // A photo without the ISO tag reads 0.
+    values.Iso = record.ISO == "0" ? std::string_view() : std::string_view(record.ISO);
+    values.Counter = record.BatchPlace;
+    return values;
+}
+
+void TFileInfoList::Compose(const TFileInfo &record, std::string &folder, std::string &name) const
+{
+    folder.clear();
+    const bool needsDate = Template.HasDateFields() || !FolderTemplate.IsEmpty();
+    const TNameDate date = needsDate ? DateOf(record) : TNameDate{};
+    if (date.Source == TDateSource::dsNone && Template.HasDateFields()) {
+        // Without a date, a name of dates keeps the file's own.
+        name = record.BaseName;
+        return;
+    }
+    TDateTimeParts parts;
+    const TTemplateValues values = ValuesOf(record, date, parts);
+    if (values.Date && !FolderTemplate.IsEmpty()) {
+        FolderTemplate.Apply(values, Scratch);
+        folder.append(Scratch).append(1, '/');
+    }
+    const std::size_t stem = Template.Apply(values, Scratch);
+    folder.append(Scratch, 0, stem);
+    name.assign(Prefix).append(Scratch, stem);
+    // A template whose values were all empty would leave a name of the extension alone.
+    if (name.empty() && !Template.IsEmpty())
+        name = record.BaseName;
+}
+
 std::string TFileInfoList::ComposeName(const TFileInfo &record) const
 {
-    if (DatePattern.empty())
-        return Prefix;
-    const TNameDate date = DateOf(record);
-    if (date.Source == TDateSource::dsNone)
-        return record.BaseName;
-    return Prefix + FormatDateTime(DatePattern, date.Date);
+    std::string folder, name;
+    Compose(record, folder, name);
+    return name;
 }
 
 bool TFileInfoList::LacksFileDateForName(const TFileInfo &record) const
 {
-    return !DatePattern.empty() && !record.HasFileDate && NoExifChoice != TNoExifChoice::ncKeepName
+    return Template.HasDateFields() && !record.HasFileDate && NoExifChoice != TNoExifChoice::ncKeepName
            && DateOf(record).Source == TDateSource::dsNone;
 }
 
 std::string TFileInfoList::DateFolder(const TFileInfo &record) const
 {
-    if (FolderPattern.IsNone())
+    if (!MakesFolders())
         return {};
-    const TNameDate date = DateOf(record);
-    return date.Source == TDateSource::dsNone ? std::string() : FolderPattern.Folder(date.Date);
+    std::string folder, name;
+    Compose(record, folder, name);
+    return folder;
 }
 
 std::string TFileInfoList::TargetFolder(const TFileInfo &record) const
@@ -306,7 +372,7 @@ std::string TFileInfoList::TargetFolder(const TFileInfo &record) const
 
 std::string TFileInfoList::CounterFolder(const TFileInfo &record) const
 {
-    return FolderPattern.IsNone() ? std::string() : TargetFolder(record);
+    return MakesFolders() ? TargetFolder(record) : std::string();
 }
 
 bool TFileInfoList::TakenOnDisk(const TFileInfo &record, const std::string &folder, const std::string &name) const
@@ -380,9 +446,10 @@ std::string TFileInfoList::NextName(const TFileInfo &record, std::string counted
 
 void TFileInfoList::NameRecord(TFileInfo *record, std::vector<std::string> &retaken)
 {
-    record->NewFolder = DateFolder(*record);
+    std::string composed;
+    Compose(*record, record->NewFolder, composed);
     const std::string folder = CounterFolder(*record);
-    std::string counted = folder + ComposeName(*record);
+    std::string counted = folder.empty() ? std::move(composed) : folder + composed;
     const std::string own = folder + record->BaseName;
     if (CounterOf(own, counted) > 0 && !TakenOnDisk(*record, folder, record->BaseName)
         && KeptNames.insert(UpperCaseAscii(own)).second) {
@@ -392,6 +459,24 @@ void TFileInfoList::NameRecord(TFileInfo *record, std::vector<std::string> &reta
     } else if (!KeepCopyName(record, folder, counted.substr(folder.size()))) {
         Count(record, std::move(counted), folder.size());
     }
+}
+
+TFileInfoList::TShotKey TFileInfoList::KeyOf(const TFileInfo &record) const
+{
+    const TNameDate date = DateOf(record);
+    return {date.Source == TDateSource::dsNone, date.Date, date.MilliSecond};
+}
+
+bool TFileInfoList::ShotBefore(const TShotKey &a, const TFileInfo &first, const TShotKey &b, const TFileInfo &second)
+{
+    // Photos without a date come after those with one, by name.
+    if (a.Undated != b.Undated)
+        return b.Undated;
+    if (!a.Undated && a.Date != b.Date)
+        return a.Date < b.Date;
+    if (a.MilliSecond != b.MilliSecond)
+        return a.MilliSecond < b.MilliSecond;
+    return CompareTextBlind(first.BaseName, second.BaseName) < 0;
 }
 
 std::vector<std::string> TFileInfoList::GiversOf(const std::string &name) const
@@ -462,8 +547,20 @@ void TFileInfoList::Recount(const std::string &composed)
         counted.emplace_back(it->second, std::move(own));
         CountedNames.erase(it);
     }
+    // Numbered again in the order the counters follow.
+    std::vector<TShotKey> keys;
+    keys.reserve(counted.size());
+    for (const auto &[record, own] : counted)
+        keys.push_back(KeyOf(*record));
+    std::vector<std::size_t> order(counted.size());
+    for (std::size_t i = 0; i < order.size(); ++i)
+        order[i] = i;
+    std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
+        return ShotBefore(keys[a], *counted[a].first, keys[b], *counted[b].first);
+    });
     NameCounter[key] = 0;
-    for (auto &[record, own] : counted) {
+    for (const std::size_t i : order) {
+        auto &[record, own] = counted[i];
         const std::string before = record->NewBaseName;
         const std::size_t folderLength = CounterFolder(*record).size();
         Count(record, std::move(own), folderLength);
@@ -504,6 +601,24 @@ void TFileInfoList::StartRebuild(TRebuild &rebuild)
     CountedNamesCurrent = false;
     // One bucket per record up front: no rehashing while the names go in.
     NameCounter.reserve(Records.size());
+    OrderByShootingTime(rebuild.Order);
+}
+
+void TFileInfoList::OrderByShootingTime(std::vector<std::size_t> &order)
+{
+    std::vector<TShotKey> keys(Records.size());
+    order.resize(Records.size());
+    for (std::size_t i = 0; i < Records.size(); ++i) {
+        order[i] = i;
+        keys[i] = KeyOf(*Records[i]);
+    }
+    std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
+        return ShotBefore(keys[a], *Records[a], keys[b], *Records[b]);
+    });
+    int place = 0;
+    for (const std::size_t i : order)
+        if (IsOpen(*Records[i]))
+            Records[i]->BatchPlace = ++place;
 }
 
 bool TFileInfoList::ContinueRebuild(TRebuild &rebuild, std::size_t count)
@@ -512,7 +627,11 @@ bool TFileInfoList::ContinueRebuild(TRebuild &rebuild, std::size_t count)
         rebuild.Retired.erase(rebuild.Retired.begin());
     const std::size_t end = std::min(Records.size(), rebuild.Next + count);
     for (; rebuild.Next < end; ++rebuild.Next) {
-        TFileInfo *record = Records[rebuild.Next].get();
+        // A list that grew since the start names its newcomers last, in list order.
+        const std::size_t at = rebuild.Next < rebuild.Order.size() ? rebuild.Order[rebuild.Next] : rebuild.Next;
+        if (at >= Records.size())
+            continue;
+        TFileInfo *record = Records[at].get();
         if (!IsOpen(*record))
             continue;
         NameRecord(record, rebuild.Retaken);

@@ -7,6 +7,7 @@
 #include "model/IFolderContents.h"
 #include "model/TFileInfo.h"
 #include "model/TNameDate.h"
+#include "model/TNameTemplate.h"
 #include "model/TTimeShiftTable.h"
 
 #include <memory>
@@ -56,7 +57,9 @@ public:
     void EndAdding();
 
     // Takes ownership, appends and tells lcAdded; returns the record, now the list's. A pending or failed record gets the name a
-    // rebuild of the whole list would give it, so the list shows the names the run will use;
+    // rebuild of the whole list would give it, so the list shows the names the run will use
+    // (as long as records come in shooting order: the counters of one appended out of that
+    // order, and its {counter}, follow the list until the next rebuild);
     // should it keep a name the counter had given to an earlier record, the records of that
     // composed name are numbered again and those whose name changed told lcRenamed. A done
     // record gets its composed name, without counter.
@@ -84,17 +87,21 @@ public:
     // Removes every record from the last to the first, as RemoveRecord does.
     void ClearAll();
 
-    // The setters only store: the callers rebuild the names themselves.
-    void SetDatePattern(const std::string &pattern) { DatePattern = pattern; }
+    // The setters only store: the callers rebuild the names themselves. A date pattern is the
+    // preset template of its name (TNameTemplate::FromDatePattern); a template the user wrote
+    // replaces it, and the pattern reads empty then.
+    void SetDatePattern(const std::string &pattern);
+    void SetTemplate(const TNameTemplate &nameTemplate);
     void SetPrefix(const std::string &prefix) { Prefix = prefix; }
     void SetSaveDir(const std::string &dir) { SaveDir = dir; }
     void SetNoExifChoice(TNoExifChoice choice) { NoExifChoice = choice; }
     void SetTimeShifts(const TTimeShiftTable &shifts) { TimeShifts = shifts; }
-    void SetFolderPattern(const TFolderPattern &pattern) { FolderPattern = pattern; }
+    void SetFolderPattern(const TFolderPattern &pattern);
     // Where the counter learns what the target folders hold already; none: it looks at no disk.
     void SetFolderContents(IFolderContents *contents) { Contents = contents; }
 
     const std::string &GetDatePattern() const { return DatePattern; }
+    const TNameTemplate &GetTemplate() const { return Template; }
     const std::string &GetPrefix() const { return Prefix; }
     const std::string &GetSaveDir() const { return SaveDir; }
     TNoExifChoice GetNoExifChoice() const { return NoExifChoice; }
@@ -115,12 +122,18 @@ public:
     // ends show it as it is.
     TNameDate DateOf(const TFileInfo &record) const;
     std::string ComposeName(const TFileInfo &record) const;
+    // The record's date folder and name at once: folder gets the folders below the target
+    // (each ending in "/"), name the stem. Both strings keep their memory from call to call.
+    void Compose(const TFileInfo &record, std::string &folder, std::string &name) const;
+    // The values a template names the record with, its date being date; parts holds the
+    // date's fields, which the values point at.
+    TTemplateValues ValuesOf(const TFileInfo &record, const TNameDate &date, TDateTimeParts &parts) const;
     // True when the naming rule takes the record's file date (a pattern is set, the record has
     // no shooting date and the file date is chosen for such records) and the record has none.
     // Its name is then its current one, and the run fails it instead of keeping it.
     bool LacksFileDateForName(const TFileInfo &record) const;
-    // The date folder of the record's date under the folder pattern, "2019/07/"; empty
-    // without a pattern or a date.
+    // The folders of the record under the folder pattern and the template, "2019/07/"; empty
+    // without either, or without a date where they need one.
     std::string DateFolder(const TFileInfo &record) const;
     // The folder the run puts the record's file in, ending in "/": the save folder or, in
     // place, the folder the file is in, each with the record's NewFolder below it. A file that
@@ -137,7 +150,10 @@ public:
     // parts of a long list: StartRebuild, then ContinueRebuild until it returns true. The names
     // are those RebuildNames gives, as long as the list does not change in between.
     struct TRebuild {
-        std::size_t Next = 0;             // the next record to name
+        std::size_t Next = 0; // the next record to name, in Order
+        // The records' positions by shooting time to the millisecond, then current name, then
+        // list position: the order the counters follow, so that a burst is numbered as shot.
+        std::vector<std::size_t> Order;
         std::vector<std::string> Retaken; // composed names to number again at the end
         // The counters of the rebuild before, released a part at a time: freeing 100,000 names
         // at once took longer than a part should.
@@ -149,15 +165,29 @@ public:
 
 private:
     void Notify(TFileInfo *record, TListChange change);
+    // Fills order with every position of the list, in the order the counters follow, and
+    // gives each open record its BatchPlace.
+    void OrderByShootingTime(std::vector<std::size_t> &order);
     // Names an open record as the rebuild does at its place in the list: it keeps its current
     // name when that is one of its own and no record before it keeps it, otherwise it gets
     // the next by counter. When it keeps a name the counter had given out already, the
     // composed names that gave it are added to retaken.
     void NameRecord(TFileInfo *record, std::vector<std::string> &retaken);
+    // Where a record stands in the order the counters follow.
+    struct TShotKey {
+        bool Undated = true;
+        TDateTime Date = 0;
+        int MilliSecond = 0;
+    };
+    TShotKey KeyOf(const TFileInfo &record) const;
+    static bool ShotBefore(const TShotKey &a, const TFileInfo &first, const TShotKey &b, const TFileInfo &second);
+
     std::vector<std::string> GiversOf(const std::string &name) const;
     // The names the counter keeps are the composed names with the record's CounterFolder in
     // front: one run of numbers per target folder.
     std::string CounterFolder(const TFileInfo &record) const;
+    // Whether names may lie in folders below the file's own.
+    bool MakesFolders() const { return !FolderPattern.IsNone() || Template.HasFolders(); }
     // Whether another file than the record's own already bears name + its extension in folder.
     bool TakenOnDisk(const TFileInfo &record, const std::string &folder, const std::string &name) const;
     // Whether folder holds a copy of the record's file and of each member's under name.
@@ -202,4 +232,7 @@ private:
     std::string Prefix;
     std::string SaveDir;
     std::string DatePattern;
+    TNameTemplate Template;       // the stem, and folders where it holds "/"
+    TNameTemplate FolderTemplate; // the folder pattern's
+    mutable std::string Scratch;  // where the templates are applied, reused from record to record
 };

@@ -26,6 +26,7 @@ enum class TNoExifChoice : std::uint8_t {
 struct TNameDate {
     TDateSource Source = TDateSource::dsNone;
     TDateTime Date = 0;      // with the shift added; meaningless for dsNone
+    int MilliSecond = 0;     // dsExif: from the sub-second tag of the shooting date
     std::int64_t Shift = 0;  // seconds added to the EXIF date (dsExif only)
     bool DateOnly = false;   // dsFileName: the name holds a day without a time, taken at 00:00:00
     bool Suspicious = false; // dsExif: before 1990 or more than a day after now, still used

@@ -365,6 +365,12 @@ void TMainForm::FormCreate()
     lv->SetRows(lvModel.get());
     Panel1->SetFileList(FileList);
     FileList->SetDatePattern(cbExpress->currentText().toStdString());
+    TemplateChoice = new TTemplateChoice(
+        cbExpress, *FileList, [this](const std::function<void()> &apply) { ApplyNamingSetting(apply); },
+        [this]() -> const TFileInfo * {
+            return Panel1->ShownItem() ? Panel1->ShownItem() : FileList->Count() > 0 ? FileList->Item(0) : nullptr;
+        },
+        this);
     UiThreadCaller = std::make_unique<TQtUiThreadCaller>();
     ParseThread = std::make_unique<TParseFileThread>(*FileQueue, *Batch, *UiThreadCaller);
     ParseThread->AddObserver(this);
@@ -805,6 +811,8 @@ void TMainForm::acRefreshExecute()
 
 void TMainForm::cbExpressChange()
 {
+    if (TemplateChoice->Choose(cbExpress->currentIndex()))
+        return;
     const bool noPattern = cbExpress->currentIndex() == TOptionsBar::NoPatternItem;
     // The item texts are the patterns themselves, except "<无>": no pattern at all.
     const std::string pattern = noPattern ? std::string() : cbExpress->currentText().toStdString();

@@ -21,6 +21,7 @@
 #include "ui/TPreviewPanel.h"
 #include "ui/TProgressForm.h"
 #include "ui/TRunController.h"
+#include "ui/TTemplateChoice.h"
 #include "ui/TTimeShiftForm.h"
 #include "ui/TWaitingForm.h"
 #include "worker/IParseObserver.h"
@@ -182,6 +183,8 @@ public:
     std::unique_ptr<TQtUiThreadCaller> UiThreadCaller;
     std::unique_ptr<TParseFileThread> ParseThread;
     bool PrefixChanged = false;
+    // The name templates of the pattern list: the saved ones and the editor.
+    TTemplateChoice *TemplateChoice = nullptr;
     std::unique_ptr<THelpTips> HelpTips;
     std::unique_ptr<TProgressForm> ProgressForm;
     // The status window of the scan and the analysis, and the adding that writes into it.

@@ -40,6 +40,8 @@ public:
     // Shows the record's path, preview and EXIF rows; with no record, or one that is not
     // valid, clears status panels 0 and 1, the preview and the EXIF rows.
     void ShowItemDetails(const TFileInfo *record);
+    // The record shown, if any.
+    const TFileInfo *ShownItem() const { return ShownRecord; }
     // Fills the EXIF rows again for the record shown, after a setting changed its date.
     void RefreshExifInfo();
     // A record leaving the list: when it is the one shown, the panel stops referring to it.

@@ -323,6 +323,48 @@ TEST_F(CliProgram, SortsIntoDateFoldersThatASecondRunLeavesAndAnUndoTakesBack)
     EXPECT_NE(undone.Out.find("4 operations: 4 undone, 0 failed."), std::string::npos) << undone.Out;
 }
 
+TEST_F(CliProgram, NamesAfterATemplateIntoItsFoldersThatASecondRunLeavesAndAnUndoTakesBack)
+{
+    // A burst within one second, listed against the order it was shot in.
+    Temp.Write("burst/IMG_0001.jpg", JpegBuilder()
+                                         .DateTimeOriginal("2020:05:01 10:00:00")
+                                         .Exif(0x9291, TiffValue::Ascii("5"))
+                                         .Ifd0(0x010F, TiffValue::Ascii("Canon"))
+                                         .Iso(400)
+                                         .Bytes());
+    Temp.Write("burst/IMG_0002.jpg",
+               JpegBuilder().DateTimeOriginal("2020:05:01 10:00:00").Exif(0x9291, TiffValue::Ascii("25")).Bytes());
+    const std::string burst = Temp.Dir() + "burst";
+    const auto before = TreeOf(burst);
+    const std::string journal = Temp.Dir() + "burst.journal";
+    const char *pattern = "{make|lower,other}/{YYYY}{MM}{DD}_{hh}{mm}{ss}.{ms}_{iso,0}_{counter:2}";
+
+    const TCliOutcome named = RunCli({"--template", pattern, "--journal", journal, burst});
+
+    EXPECT_EQ(named.Code, 0) << named.Err;
+    const auto after = TreeOf(burst);
+    EXPECT_EQ(after.count("canon/20200501_100000.500_400_02.jpg"), 1u) << named.Out;
+    EXPECT_EQ(after.count("other/20200501_100000.250_0_01.jpg"), 1u) << named.Out;
+
+    const TCliOutcome again = RunCli({"--template", pattern, burst});
+    EXPECT_EQ(again.Code, 0) << again.Err;
+    EXPECT_EQ(TreeOf(burst), after);
+
+    const TCliOutcome undone = RunCli({"--undo", journal});
+    EXPECT_EQ(undone.Code, 0) << undone.Err;
+    EXPECT_EQ(TreeOf(burst), before);
+    EXPECT_EQ(FolderEntries(burst), (std::vector<std::string>{"IMG_0001.jpg", "IMG_0002.jpg"}));
+}
+
+TEST_F(CliProgram, RefusesATemplateBeforeReadingAnything)
+{
+    const TCliOutcome refused = RunCli({"--template", "{YYYY}_{modle}", Temp.Dir() + "no such folder"});
+    EXPECT_EQ(refused.Code, 2);
+    EXPECT_EQ(refused.Err.rfind("quillmark-cli: --template: unknown field {modle} at character 8", 0), 0u)
+        << refused.Err;
+    EXPECT_EQ(RunCli({"--template", "{name}", "-p", "YYYY", Card}).Code, 2);
+}
+
 TEST_F(CliProgram, ListsAPhotoNamedTwiceOnce)
 {
     const TCliOutcome outcome = RunCli({"-n", Card + "/IMG_0001.jpg", Card + "//./IMG_0001.jpg", Card + "/"});

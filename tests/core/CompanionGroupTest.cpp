@@ -473,7 +473,7 @@ TEST_F(CompanionGroup, ASingleRunPlansAsAListNamedAtEveryAdd)
     single.List().SetDatePattern("YYYYMMDD.HHMMSS");
     AddFile("IMG_0001.xmp");
     // The RAW alone has the date; its JPEG arrives later and takes the group's row, after
-    // IMG_0002's.
+    // IMG_0002's, yet the group is numbered first: shot in the same second, its name comes first.
     const std::vector<std::pair<std::string, std::optional<TDateTimeParts>>> photos = {
         {"IMG_0001.CR2", Sept2008},    {"IMG_0002.jpg", Sept2008},       {"img_0001.jpg", std::nullopt},
         {"IMG_0004.jpg", Jan2009},     {"20090101.000703.jpg", Jan2009}, // keeps its name: IMG_0004 counts on
@@ -498,8 +498,8 @@ TEST_F(CompanionGroup, ASingleRunPlansAsAListNamedAtEveryAdd)
     EXPECT_EQ(result.Succeeded, 3);
     EXPECT_EQ(result.Ignored, 2);
     EXPECT_EQ(FolderEntries(Temp.Dir()),
-              (Names{"20080911.140509(0002).CR2", "20080911.140509(0002).jpg", "20080911.140509(0002).xmp",
-                     "20080911.140509.jpg", "20090101.000703(0002).jpg", "20090101.000703.jpg", "IMG_0005.jpg"}));
+              (Names{"20080911.140509(0002).jpg", "20080911.140509.CR2", "20080911.140509.jpg", "20080911.140509.xmp",
+                     "20090101.000703(0002).jpg", "20090101.000703.jpg", "IMG_0005.jpg"}));
 }
 
 } // namespace

@@ -105,10 +105,11 @@ TEST_F(FileInfoList, WithoutPatternNamesEveryRecordAfterThePrefixAlone)
     List.AddRecord(Record("A", true));
     List.AddRecord(Record("B", false, ".JPG"));
     List.AddRecord(Record("C", true));
-    // Appended records are numbered as they come.
+    // Appended records are numbered as they come; a rebuild numbers them by shooting time,
+    // the photo without a date last.
     EXPECT_EQ(List.Item(1)->NewBaseName, "照片(0002)");
     List.RebuildNames();
-    EXPECT_EQ(NewNames(), (std::vector<std::string>{"照片.jpg", "照片(0002).JPG", "照片(0003).jpg"}));
+    EXPECT_EQ(NewNames(), (std::vector<std::string>{"照片.jpg", "照片(0003).JPG", "照片(0002).jpg"}));
 }
 
 TEST_F(FileInfoList, UndatedRecordsKeepTheirNameOrTakeTheFileDate)
@@ -433,7 +434,8 @@ const NamingCase kNamingCases[] = {
      {"20080911.140509", "20080911.140509(0002)"}},
     {"OnlyTheCountersOwnSpellingIsKept",
      "",
-     {{"20080911.140509(2)"}, {"20080911.140509(0001)"}, {"20080911.140509 (0002)"}, {"20080911.140509(0002)x"}},
+     // Listed by name, the order the counter follows within a second.
+     {{"20080911.140509 (0002)"}, {"20080911.140509(0001)"}, {"20080911.140509(0002)x"}, {"20080911.140509(2)"}},
      {"20080911.140509", "20080911.140509(0002)", "20080911.140509(0003)", "20080911.140509(0004)"}},
     {"ANameOfAnotherSecondIsNotKept", "", {{"20080911.140510"}}, {"20080911.140509"}},
     {"ANameWithoutTheNewPrefixIsNotKept",

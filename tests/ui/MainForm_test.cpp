@@ -116,8 +116,9 @@ private slots:
             QVERIFY(!option->isEnabled());
 
         QCOMPARE(Form->cbExpress->currentText(), QStringLiteral("YYYYMMDD.HHMMSS"));
-        QCOMPARE(Form->cbExpress->count(), 8);
+        QCOMPARE(Form->cbExpress->count(), 9);
         QCOMPARE(Form->cbExpress->itemText(7), QStringLiteral("<无>"));
+        QCOMPARE(Form->cbExpress->itemText(8), QStringLiteral("自定义…"));
         QCOMPARE(Form->edtPrefix->text(), QString());
         QCOMPARE(Form->cbNoneExif->currentText(), QStringLiteral("忽略不处理"));
         QCOMPARE(Form->cbSave->currentText(), QStringLiteral("替换原文件"));

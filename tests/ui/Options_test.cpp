@@ -633,8 +633,9 @@ private slots:
                                   << QStringList{
                                          "操作已经完成，一共是5个，其中成功4个，忽略1个，失败0个。其中附属文件2个。",
                                          "撤销已经完成，一共是4个，其中成功4个，失败0个。其中附属文件2个。"};
+        // Shot in the same second, numbered by name: the RAW IMG_1 before IMG_2.
         QTest::newRow("不处理") << 1
-                                << QStringList{"20080911.140509(0002).jpg", "20080911.140509(0003).CR2",
+                                << QStringList{"20080911.140509(0002).CR2", "20080911.140509(0003).jpg",
                                                "20080911.140509.jpg", "IMG_1.xmp", "scan01.jpg"}
                                 << QStringList{"操作已经完成，一共是4个，其中成功3个，忽略1个，失败0个。",
                                                "撤销已经完成，一共是3个，其中成功3个，失败0个。"};

@@ -397,8 +397,8 @@ void TViewsTest::RenamesReachTheirRowsThroughTheIndex()
         f.Add(name);
     f.Rows.ColumnClick(1);
     f.List.RebuildNames();
-    // Rows are in sorted order c, b, a; the list's order c, a, b gave the counters.
-    QCOMPARE(f.Column(2), (QStringList{"trip.jpg", "trip(0003).jpg", "trip(0002).jpg"}));
+    // Rows are in sorted order c, b, a; the names a, b, c (none has a date) gave the counters.
+    QCOMPARE(f.Column(2), (QStringList{"trip(0003).jpg", "trip(0002).jpg", "trip.jpg"}));
 }
 
 // A hand-over of many photos shows its rows in one insertion at its end; a record leaving the
