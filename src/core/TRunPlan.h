@@ -14,6 +14,7 @@ enum class TPlanOperation : std::uint8_t {
     poCopy = 1,       // copy into the save folder; the source stays
     poLeaveAlone = 2, // the file already bears its new name (letters a-z compared case-blind)
     poRefuse = 3,     // the record cannot be named (Refusal says why): it fails, nothing moves
+    poSkipLink = 4,   // a symbolic link to a photo: left alone, never renamed through
 };
 
 // One companion of a group: it moves with the record's file, into the same folder, under the

@@ -833,10 +833,14 @@ void TMainForm::acUndoExecute()
                  ReportProgress(QStringLiteral("正在撤销改名，请稍候......"), oldName, position, total);
              }});
     }
-    const QString summary = QStringLiteral("撤销已经完成，一共是%1个，其中成功%2个，失败%3个。")
-                                .arg(result.Total)
-                                .arg(result.Succeeded)
-                                .arg(result.Failed);
+    QString summary = QStringLiteral("撤销已经完成，一共是%1个，其中成功%2个，失败%3个。")
+                          .arg(result.Total)
+                          .arg(result.Succeeded)
+                          .arg(result.Failed);
+    // The card was ejected and put back since the run: said, as its files were known again
+    // by their size, time and content rather than by their numbers.
+    if (result.Reattached > 0)
+        summary += tr("其中%n个文件所在的存储设备已重新接入，按大小、时间和内容认出。", nullptr, result.Reattached);
     ShowMessageBox(summary, QMessageBox::Information);
     SetStatusText(0, summary);
 }
