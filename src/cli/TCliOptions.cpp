@@ -10,7 +10,9 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <map>
 #include <optional>
+#include <set>
 
 namespace {
 
@@ -133,7 +135,9 @@ std::string TCliOptions::HelpText()
              "                           .xmp, .thm and .aae sidecars and a live photo's\n"
              "                           .mov or .mp4 take one new name together, or none\n"
              "      --no-companions      rename each photo alone and leave the sidecars\n"
-             "  -r, --recursive          include the subfolders of folder PATHs\n"
+             "  -r, --recursive          include the subfolders of folder PATHs (links to\n"
+             "                           folders are not followed, hidden folders are left)\n"
+             "      --hidden             with -r, include the hidden subfolders too\n"
              "      --no-videos          take photos only: leave the videos (.mov .mp4 .m4v\n"
              "                           .3gp .3g2) alone\n"
              "  -n, --dry-run            show the new names, change nothing\n"
@@ -148,6 +152,8 @@ std::string TCliOptions::HelpText()
              "  -V, --version            show the version and exit\n"
              "\n"
              "Existing files are never replaced. Names that repeat get a counter, e.g. (0002).\n"
+             "'--' ends the options: every argument after it is a PATH, even one that\n"
+             "begins with '-'.\n"
              "Exit status: 0 every file done or left alone, 1 some failed, 2 bad usage or an\n"
              "unreadable argument.\n";
 }
@@ -165,6 +171,8 @@ std::string TCliOptions::VersionText()
 bool TCliOptions::Parse(const std::vector<std::string> &arguments)
 {
     bool optionsEnded = false;
+    // The options that take one value: given twice, which one was meant is not known.
+    std::set<std::string> given;
     for (std::size_t i = 0; i < arguments.size(); ++i) {
         const std::string &argument = arguments[i];
         if (optionsEnded || argument.empty() || argument[0] != '-' || argument == "-") {
@@ -206,6 +214,15 @@ bool TCliOptions::Parse(const std::vector<std::string> &arguments)
             into = true;
             return true;
         };
+
+        static const std::map<std::string, std::string> single = {
+            {"-p", "--pattern"},        {"--pattern", "--pattern"}, {"--prefix", "--prefix"},
+            {"-c", "--copy-to"},        {"--copy-to", "--copy-to"}, {"--folders", "--folders"},
+            {"--journal", "--journal"}, {"--undo", "--undo"},       {"--without-date", "--without-date"}};
+        if (const auto once = single.find(name); once != single.end() && !given.insert(once->second).second) {
+            Error = "option '" + once->second + "' given twice";
+            return false;
+        }
 
         bool ok = true;
         if (name == "-h" || name == "--help") {
@@ -300,6 +317,8 @@ bool TCliOptions::Parse(const std::vector<std::string> &arguments)
             Companions = name == "--companions";
         } else if (name == "-r" || name == "--recursive") {
             ok = flag(Recursive);
+        } else if (name == "--hidden") {
+            ok = flag(Hidden);
         } else if (name == "--no-videos") {
             bool photosOnly = false;
             ok = flag(photosOnly);

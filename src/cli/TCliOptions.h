@@ -37,6 +37,7 @@ public:
     std::string CopyTo; // empty: rename in place
     TFolderPattern Folders;
     bool Recursive = false;
+    bool Hidden = false;    // --hidden: -r enters hidden folders too
     bool Companions = true; // --no-companions: each photo travels alone
     bool Videos = true;     // --no-videos: take photos only
     bool DryRun = false;

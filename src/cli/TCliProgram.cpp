@@ -226,6 +226,8 @@ void TCliProgram::Report(const std::string &oldPath, const std::string &newPath,
         Out << " (unchanged)";
     else if (std::strcmp(outcome, "already-there") == 0)
         Out << " (already there: the same file, left as it is)";
+    else if (std::strcmp(outcome, "link-skipped") == 0)
+        Out << " (a symbolic link: left alone)";
     else if (std::strcmp(outcome, "removed") == 0)
         Out << " (copy removed)";
     else if (failure.Failed())
@@ -253,10 +255,13 @@ bool TCliProgram::Gather(const TCliOptions &options, std::vector<std::string> &p
 {
     // A folder or file the scan cannot read is said and counted, never passed over.
     TDirectoryScanner scanner(MediaExtensions(options.Videos), options.Recursive,
-                              {nullptr, nullptr, nullptr, [&](const std::string &path, int error) {
+                              {nullptr, nullptr, nullptr,
+                               [&](const std::string &path, int error) {
                                    ++unreadable;
                                    Report(path, "", "error", TFailure::FromErrno(error), options.Json);
-                               }});
+                               },
+                               [&](const std::string &path) { Report(path, "", "link-skipped", {}, options.Json); }});
+    scanner.SetIncludeHidden(options.Hidden);
     for (const std::string &argument : options.Paths) {
         struct stat st {};
         if (::stat(argument.c_str(), &st) != 0) {
@@ -344,8 +349,10 @@ int TCliProgram::Rename(const TCliOptions &options)
             const TPlanStep &step = plan[i];
             const bool refuse = step.Operation == TPlanOperation::poRefuse;
             refused += refuse ? 1 : 0;
-            Report(step.Source, step.Target,
+            const bool link = step.Operation == TPlanOperation::poSkipLink;
+            Report(step.Source, link ? std::string() : step.Target,
                    refuse                                             ? "failed"
+                   : link                                             ? "link-skipped"
                    : step.Operation == TPlanOperation::poLeaveAlone   ? "ignored"
                    : step.Operation == TPlanOperation::poAlreadyThere ? "already-there"
                                                                       : "planned",
@@ -358,9 +365,12 @@ int TCliProgram::Rename(const TCliOptions &options)
     FileOps.SetReadBackRenamed(!options.JournalPath.empty());
     const TRunResult result = batch.Perform(
         plan, {nullptr, nullptr, [&](const TPlanStep &step, const TStepResult &stepResult, int position, int total) {
-                   static const char *const words[] = {"renamed", "copied", "ignored", "failed", "already-there"};
-                   Report(step.Source, step.Target, words[static_cast<int>(stepResult.Outcome)], stepResult.Failure,
-                          options.Json, &dates[static_cast<std::size_t>(position - 1)], stepResult.Placeholder, &step);
+                   static const char *const words[] = {"renamed", "copied",        "ignored",
+                                                       "failed",  "already-there", "link-skipped"};
+                   const bool link = stepResult.Outcome == TStepOutcome::soLinkSkipped;
+                   Report(step.Source, link ? std::string() : step.Target, words[static_cast<int>(stepResult.Outcome)],
+                          stepResult.Failure, options.Json, &dates[static_cast<std::size_t>(position - 1)],
+                          stepResult.Placeholder, &step);
                    ShowProgress(saveDir.empty() ? "renaming" : "copying", position, total);
                }});
     // Where the file system could not rename without replacing, each new name was guarded by a
@@ -383,9 +393,10 @@ int TCliProgram::Undo(const TCliOptions &options)
     int damagedLine = 0;
     const TFailure failure = batch.LoadJournal(options.UndoPath, damagedLine);
     if (failure.Failed()) {
-        const std::string why = failure.Error != 0 ? FailureText(failure)
-                                : damagedLine > 0  ? "line " + std::to_string(damagedLine) + " is not a journal line"
-                                                   : std::string("not a journal");
+        const std::string why = failure.Error != 0                            ? FailureText(failure)
+                                : damagedLine == TJournalFile::NotRegularFile ? std::string("not a regular file")
+                                : damagedLine > 0 ? "line " + std::to_string(damagedLine) + " is not a journal line"
+                                                  : std::string("not a journal");
         return UsageError("cannot undo: " + options.UndoPath + ": " + why);
     }
 
@@ -404,5 +415,9 @@ int TCliProgram::Undo(const TCliOptions &options)
             << "\n";
     (options.Json ? Err : Out) << result.Total << " operations: " << result.Succeeded << " undone, " << result.Failed
                                << " failed.\n";
+    if (result.Reattached > 0)
+        (options.Json ? Err : Out) << result.Reattached
+                                   << " of them on media re-attached since the run, known again by size, time and "
+                                      "content.\n";
     return result.Failed > 0 ? ecSomeFailed : ecSuccess;
 }

@@ -2,10 +2,11 @@
 
 #include "core/TJournalFile.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <charconv>
-#include <fstream>
 #include <sstream>
+#include <unordered_map>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -145,14 +146,21 @@ TFailure TJournalFile::OpenForUndo(const std::string &path)
     if (Fd < 0)
         return TFailure::FromErrno(errno);
     FilePath = path;
-    // A line cut off by a crash would swallow the first mark: drop it, it holds nothing.
+    // A line cut off by a crash would swallow the first mark: drop it, it holds nothing. It
+    // is never longer than a line, and a file whose tail is longer is left as it is.
     struct stat st {};
     if (::fstat(Fd, &st) != 0)
         return TFailure::FromErrno(errno);
-    off_t end = st.st_size;
-    char last = '\n';
-    while (end > 0 && ::pread(Fd, &last, 1, end - 1) == 1 && last != '\n')
-        --end;
+    if (!S_ISREG(st.st_mode))
+        return TFailure::FromErrno(EINVAL);
+    const off_t tailLength = std::min<off_t>(st.st_size, static_cast<off_t>(MaxLine) + 1);
+    std::string tail(static_cast<std::size_t>(tailLength), '\0');
+    if (::pread(Fd, tail.data(), tail.size(), st.st_size - tailLength) != tailLength)
+        return TFailure::FromErrno(errno != 0 ? errno : EIO);
+    const std::size_t newline = tail.rfind('\n');
+    if (newline == std::string::npos)
+        return TFailure::FromErrno(EINVAL);
+    const off_t end = st.st_size - tailLength + static_cast<off_t>(newline) + 1;
     if (end != st.st_size && ::ftruncate(Fd, end) != 0)
         return TFailure::FromErrno(errno);
     return {};
@@ -203,6 +211,10 @@ TFailure TJournalFile::Announce(const TRunJournalEntry &intent)
     AppendNumber(Pending, static_cast<int>(intent.PreviousStatus));
     AppendIdentity(Pending, intent.Source);
     AppendPaths(Pending, intent);
+    if (intent.Head != 0) {
+        Pending += ' ';
+        AppendNumber(Pending, intent.Head);
+    }
     Pending += '\n';
     return {};
 }
@@ -219,6 +231,15 @@ TFailure TJournalFile::Failed(const TRunJournalEntry &entry)
 {
     std::string line = "F";
     AppendPaths(line, entry);
+    return WriteLine(line);
+}
+
+TFailure TJournalFile::FolderIntent(const TRunJournalEntry &entry)
+{
+    // Written, not made durable: it serves a run killed before the folder's own line, and
+    // a folder made is itself durable no sooner than that line is.
+    std::string line = "N ";
+    AppendEscaped(line, entry.NewPath);
     return WriteLine(line);
 }
 
@@ -243,20 +264,71 @@ TFailure TJournalFile::MarkUndone(const TRunJournalEntry &entry)
     return WriteLine(line);
 }
 
+namespace {
+
+// The whole of a regular file, read through one descriptor: a folder fails with EISDIR, any
+// other kind of file (a device that never ends, a pipe) with notRegular set.
+TFailure ReadRegularFile(const std::string &path, std::string &content, bool &notRegular)
+{
+    notRegular = false;
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0)
+        return TFailure::FromErrno(errno);
+    struct stat st {};
+    TFailure failure;
+    if (::fstat(fd, &st) != 0) {
+        failure = TFailure::FromErrno(errno);
+    } else if (S_ISDIR(st.st_mode)) {
+        failure = TFailure::FromErrno(EISDIR);
+    } else if (!S_ISREG(st.st_mode)) {
+        notRegular = true;
+        failure = NotAJournal();
+    } else {
+        content.reserve(static_cast<std::size_t>(st.st_size));
+        char buffer[1 << 16];
+        for (;;) {
+            const ssize_t got = ::read(fd, buffer, sizeof buffer);
+            if (got < 0 && errno == EINTR)
+                continue;
+            if (got < 0)
+                failure = TFailure::FromErrno(errno);
+            if (got <= 0)
+                break;
+            content.append(buffer, static_cast<std::size_t>(got));
+        }
+    }
+    ::close(fd);
+    return failure;
+}
+
+} // namespace
+
 TFailure TJournalFile::Read(const std::string &path, std::vector<TRunJournalEntry> &entries, int &damagedLine)
 {
     damagedLine = 0;
-    std::ifstream file(path, std::ios::binary);
-    if (!file)
-        return TFailure::FromErrno(errno);
-    const std::string content((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    std::string content;
+    bool notRegular = false;
+    if (const TFailure failure = ReadRegularFile(path, content, notRegular); failure.Failed()) {
+        if (notRegular)
+            damagedLine = NotRegularFile;
+        return failure;
+    }
     entries.clear();
     // Per entry: whether an undo took it back, or its failure took it out.
     std::vector<bool> gone;
+    // The entries not gone, by their paths, in order: a line finds its entry without a walk
+    // back over the journal, so that 100,000 undo marks read in linear time.
+    std::unordered_map<std::string, std::vector<std::size_t>> open;
+    const auto key = [](const TRunJournalEntry &entry) { return entry.OldPath + '\n' + entry.NewPath; };
     std::size_t start = 0;
     int lineNumber = 0;
     while (start < content.size()) {
         const std::size_t end = content.find('\n', start);
+        const std::size_t length = (end == std::string::npos ? content.size() : end) - start;
+        if (length > MaxLine) {
+            damagedLine = lineNumber + 1;
+            return NotAJournal();
+        }
         if (end == std::string::npos)
             break; // cut off by a crash while it was written
         const std::string line = content.substr(start, end - start);
@@ -276,6 +348,21 @@ TFailure TJournalFile::Read(const std::string &path, std::vector<TRunJournalEntr
         std::string kind;
         fields >> kind;
         TRunJournalEntry entry;
+        const auto add = [&] {
+            open[key(entry)].push_back(entries.size());
+            entries.push_back(entry);
+            gone.push_back(false);
+        };
+        if (kind == "N") {
+            std::string folderText, extra;
+            if (!(fields >> folderText) || (fields >> extra) || !Unescape(folderText, entry.NewPath))
+                return damaged();
+            entry.Operation = TRunOperation::roMakeFolder;
+            entry.OldPath = entry.NewPath;
+            entry.Uncertain = true;
+            add();
+            continue;
+        }
         if (kind == "M") {
             std::string folderText, extra;
             if (!(fields >> entry.Result.Device >> entry.Result.Inode >> folderText) || (fields >> extra)
@@ -283,8 +370,14 @@ TFailure TJournalFile::Read(const std::string &path, std::vector<TRunJournalEntr
                 return damaged();
             entry.Operation = TRunOperation::roMakeFolder;
             entry.OldPath = entry.NewPath;
-            entries.push_back(entry);
-            gone.push_back(false);
+            // The folder announced: now known.
+            std::vector<std::size_t> &same = open[key(entry)];
+            if (!same.empty() && entries[same.back()].IsFolder() && entries[same.back()].Uncertain) {
+                entries[same.back()].Result = entry.Result;
+                entries[same.back()].Uncertain = false;
+                continue;
+            }
+            add();
             continue;
         }
         if (kind == "I") {
@@ -303,31 +396,39 @@ TFailure TJournalFile::Read(const std::string &path, std::vector<TRunJournalEntr
             return damaged();
         }
         std::string oldText, newText, extra;
-        if (!(fields >> oldText >> newText) || (fields >> extra) || !Unescape(oldText, entry.OldPath)
-            || !Unescape(newText, entry.NewPath))
+        if (!(fields >> oldText >> newText) || !Unescape(oldText, entry.OldPath) || !Unescape(newText, entry.NewPath))
+            return damaged();
+        if (kind == "I" && (fields >> extra)) {
+            const auto [stop, error] = std::from_chars(extra.data(), extra.data() + extra.size(), entry.Head);
+            if (error != std::errc() || stop != extra.data() + extra.size())
+                return damaged();
+        }
+        if (fields >> extra)
             return damaged();
 
         if (kind == "I") {
-            entries.push_back(entry);
-            gone.push_back(false);
+            add();
             continue;
         }
         // The latest entry with these paths still open to this line: an outcome closes an
         // announced operation, an undo mark takes back a done or uncertain one.
         const bool outcome = kind == "D" || kind == "F";
-        std::size_t i = entries.size();
-        while (i > 0
-               && (gone[i - 1] || (outcome && !entries[i - 1].Uncertain) || entries[i - 1].OldPath != entry.OldPath
-                   || entries[i - 1].NewPath != entry.NewPath))
-            --i;
-        if (i == 0)
+        const auto found = open.find(key(entry));
+        if (found == open.end())
             return damaged();
-        TRunJournalEntry &found = entries[i - 1];
+        std::vector<std::size_t> &same = found->second;
+        std::size_t at = same.size();
+        while (at > 0 && outcome && (!entries[same[at - 1]].Uncertain || entries[same[at - 1]].IsFolder()))
+            --at;
+        if (at == 0)
+            return damaged();
+        TRunJournalEntry &target = entries[same[at - 1]];
         if (kind == "D") {
-            found.Result = entry.Result;
-            found.Uncertain = false;
+            target.Result = entry.Result;
+            target.Uncertain = false;
         } else {
-            gone[i - 1] = true;
+            gone[same[at - 1]] = true;
+            same.erase(same.begin() + static_cast<std::ptrdiff_t>(at - 1));
         }
     }
     if (lineNumber == 0)

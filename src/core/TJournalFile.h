@@ -21,16 +21,20 @@
 // Lines, fields separated by one space, paths absolute (folders resolved by the file system)
 // and percent-escaped (every byte up to the space, DEL and "%" as %XX) so that any name fits:
 //   quillmark-journal 2
-//   I R|C <status before> <dev> <ino> <size> <mtime ns> <old> <new>   about to rename or copy
-//                                             the file with this identity at <old>
+//   I R|C <status before> <dev> <ino> <size> <mtime ns> <old> <new> [<head>]
+//                                             about to rename or copy the file with this
+//                                             identity at <old>; head: the hash of its first
+//                                             64 KiB (added later: older journals lack it)
 //   D <dev> <ino> <size> <mtime ns> <old> <new>   done; the identity of the file at <new>
 //   F <old> <new>                                 failed; nothing moved
+//   N <folder>                                    about to make this date folder (added later)
 //   M <dev> <ino> <folder>                        made this date folder (written once it
 //                                                 exists, before any photo goes into it)
 //   U <old> <new>                                 undone (a folder: U <folder> <folder>), by
 //                                                 an undo or by the run taking back a group
 //                                                 whose members could not all follow
 // A last line without its newline is the trace of a crash during the write and is ignored.
+// No line is longer than MaxLine: a file with a longer one is no journal.
 class TJournalFile {
 public:
     TJournalFile() = default;
@@ -48,15 +52,23 @@ public:
     TFailure Announce(const TRunJournalEntry &intent);
     TFailure Done(const TRunJournalEntry &entry);
     TFailure Failed(const TRunJournalEntry &entry);
+    TFailure FolderIntent(const TRunJournalEntry &entry);
     TFailure FolderMade(const TRunJournalEntry &entry);
     TFailure MarkUndone(const TRunJournalEntry &entry);
     // Makes every line written so far durable (fdatasync).
     TFailure Sync();
 
+    // Far longer than any line a run writes (two paths, each byte escaped, and the numbers;
+    // a scan reaches paths beyond PATH_MAX), short enough that a stray file is refused at once.
+    static constexpr std::size_t MaxLine = 1024 * 1024;
+    // damagedLine of a file that is no regular file (a device, a pipe).
+    static constexpr int NotRegularFile = -1;
+
     // The operations of a journal that are not undone yet, in the order they happened; an
-    // operation announced without an outcome comes back Uncertain. A file that is not a
-    // journal of this format fails with frSystemError and no errno; damagedLine then says
-    // which line (0: the file is empty).
+    // operation announced without an outcome comes back Uncertain. Only a regular file is
+    // read (a folder: EISDIR). A file that is not a journal of this format fails with
+    // frSystemError and no errno; damagedLine then says which line (0: the file is empty;
+    // NotRegularFile).
     static TFailure Read(const std::string &path, std::vector<TRunJournalEntry> &entries, int &damagedLine);
 
     static std::string Escape(const std::string &text);

@@ -98,6 +98,14 @@ TPlanStep TPlanMaker::StepOf(TFileInfo *record) const
         step.Operation = TPlanOperation::poRefuse;
         step.Refusal = TFailure::Of(TFailReason::frNoFileDate);
     }
+    // A link names another file: renaming it would move the link and leave it dangling, and
+    // renaming through it would reach out of the folders given. It stays, its group with it.
+    if (record->IsLink) {
+        step.Operation = TPlanOperation::poSkipLink;
+        step.Target = step.Source;
+        step.NewFolders.clear();
+        return step;
+    }
     for (TCompanion &member : record->Companions)
         step.Members.push_back({&member, record->Dir + member.Name, folder + record->NewBaseName + member.Suffix});
     return step;

@@ -11,6 +11,7 @@
 #include "core/ExifDateTime.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <charconv>
 #include <cmath>
 #include <initializer_list>
@@ -114,8 +115,12 @@ int TRecordBuilder::Build(const std::string &path, std::unique_ptr<TFileInfo> &r
     std::time_t modified = 0;
     const int handle =
         kind == TExtensionClass::OtherPicture ? -1 : FileOps->OpenIdentified(path, info->Identity, modified);
+    // The open follows no link: ELOOP says the path is one.
+    info->IsLink = handle < 0 && errno == ELOOP;
     if (handle < 0 && FileOps->Identify(path, info->Identity, &modified) != 0)
         return -1;
+    if (handle >= 0)
+        info->HeadHash = TFileOps::HeadHash(handle);
     info->HasFileDate = TryDosFileDate(modified, info->FileDate);
     info->HasExifDate = false;
 

@@ -272,7 +272,12 @@ TRunResult TRenameBatch::Run(std::size_t total, const TRenameRun::TStepsOf &step
                       if (callbacks.StepDone)
                           callbacks.StepDone(step, stepResult, position, total);
                   },
-                  [&] { return !journal || written(journal->Sync()); }});
+                  [&] { return !journal || written(journal->Sync()); },
+                  [&](const TRunJournalEntry &folder) { return !journal || written(journal->FolderIntent(folder)); },
+                  [&](const TRunJournalEntry &folder) {
+                      if (journal)
+                          written(journal->MarkUndone(folder));
+                  }});
     // A single run's plain renames go on two threads (a window's run handles its events and
     // its cancel between the steps, one at a time).
     const std::unique_ptr<TFileOps> second = SingleRun ? FileOps.ForAnotherThread() : nullptr;

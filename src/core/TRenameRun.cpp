@@ -29,9 +29,18 @@ TFailure TRenameRun::MakeFolders(const TPlanStep &step, TRunResult &result, bool
     const std::string targetFolder = FolderOf(step.Target);
     const std::string base = targetFolder.substr(0, targetFolder.size() - wanted.size());
     for (std::size_t slash = wanted.find('/'); slash != std::string::npos; slash = wanted.find('/', slash + 1)) {
-        const std::string folder = base + wanted.substr(0, slash);
+        // Resolved, as the operations' paths are: the folders are opened following no link.
+        const std::string folder = Resolver.Resolve(base + wanted.substr(0, slash));
         if (ReadyFolders.count(folder) != 0)
             continue;
+        TRunJournalEntry entry;
+        entry.Operation = TRunOperation::roMakeFolder;
+        entry.OldPath = entry.NewPath = folder;
+        TFileIdentity there;
+        if (FileOps.Identify(folder, there) == ENOENT && Callbacks.FolderIntent && !Callbacks.FolderIntent(entry)) {
+            stop = true;
+            return {};
+        }
         bool made = false;
         TFileIdentity identity;
         if (const int error = FileOps.MakeFolder(folder, made, identity))
@@ -39,9 +48,6 @@ TFailure TRenameRun::MakeFolders(const TPlanStep &step, TRunResult &result, bool
         ReadyFolders.insert(folder);
         if (!made)
             continue;
-        TRunJournalEntry entry;
-        entry.Operation = TRunOperation::roMakeFolder;
-        entry.OldPath = entry.NewPath = Resolver.Resolve(folder);
         entry.Result = identity;
         result.Journal.push_back(entry);
         if (Callbacks.FolderMade && !Callbacks.FolderMade(entry)) {
@@ -87,8 +93,12 @@ bool TRenameRun::AnnounceBatch(const TPlanStep *steps, std::size_t count, TRunRe
         // The record's operation first, then its companions', in the order MoveGroup performs them.
         ready.Entries.reserve(step.Members.size() + 1);
         ready.Entries.push_back(Intent(step.Source, step.Target, record.Identity, record, copy));
-        for (const TPlanMember &member : step.Members)
+        ready.Entries.back().Head = record.HeadHash;
+        for (const TPlanMember &member : step.Members) {
             ready.Entries.push_back(Intent(member.Source, member.Target, member.Member->Identity, record, copy));
+            if (member.Member->Record)
+                ready.Entries.back().Head = member.Member->Record->HeadHash;
+        }
         for (const TRunJournalEntry &entry : ready.Entries)
             if (Callbacks.Announce && !Callbacks.Announce(entry))
                 return false;
@@ -124,8 +134,34 @@ void TRenameRun::Withdraw(std::vector<TPreparedStep>::iterator from, std::vector
         Withdraw(*from);
 }
 
+void TRenameRun::RemoveEmptyFolders(TRunResult &result)
+{
+    std::vector<bool> removed(result.Journal.size(), false);
+    bool any = false;
+    for (std::size_t i = result.Journal.size(); i-- > 0;) {
+        const TRunJournalEntry &entry = result.Journal[i];
+        if (!entry.IsFolder() || FileOps.RemoveFolderIfSame(entry.NewPath, entry.Result) != 0)
+            continue;
+        if (Callbacks.FolderRemoved)
+            Callbacks.FolderRemoved(entry);
+        removed[i] = any = true;
+    }
+    if (!any)
+        return;
+    std::size_t kept = 0;
+    for (std::size_t i = 0; i < result.Journal.size(); ++i)
+        if (!removed[i])
+            result.Journal[kept++] = std::move(result.Journal[i]);
+    result.Journal.resize(kept);
+}
+
 TRunResult TRenameRun::Execute(std::size_t total, const TStepsOf &stepsOf)
 {
+    // Every folder of the run is opened once and the operations act relative to it.
+    const TFileOps::TKeepFolders keep(FileOps);
+    std::optional<TFileOps::TKeepFolders> keepSecond;
+    if (SecondOps)
+        keepSecond.emplace(*SecondOps);
     TRunResult result;
     result.Total = static_cast<int>(total);
     // One operation per step in the usual case: no growing copies of the journal on the way.
@@ -180,6 +216,7 @@ TRunResult TRenameRun::Execute(std::size_t total, const TStepsOf &stepsOf)
         if (second.joinable())
             second.join();
     }
+    RemoveEmptyFolders(result);
     // The outcomes of each batch became durable with the next batch's intents; the last ones
     // now. A failure here stopped nothing: the journal's failure is reported by its writer.
     if (Callbacks.Flush)
@@ -296,10 +333,13 @@ bool TRenameRun::PerformStep(const TPlanStep &step, TPreparedStep &ready, int po
     TFailure &failure = stepResult.Failure;
     bool stop = false;
 
-    if (step.Operation == TPlanOperation::poLeaveAlone || step.Operation == TPlanOperation::poAlreadyThere) {
+    if (step.Operation == TPlanOperation::poLeaveAlone || step.Operation == TPlanOperation::poAlreadyThere
+        || step.Operation == TPlanOperation::poSkipLink) {
         record.Status = TFileStatus::fsDone;
         if (step.Operation == TPlanOperation::poAlreadyThere)
             stepResult.Outcome = TStepOutcome::soAlreadyThere;
+        else if (step.Operation == TPlanOperation::poSkipLink)
+            stepResult.Outcome = TStepOutcome::soLinkSkipped;
         ++result.Ignored;
     } else if (step.Operation == TPlanOperation::poRefuse) {
         record.Status = TFileStatus::fsFailed;
@@ -332,6 +372,10 @@ TFailure TRenameRun::MoveFile(TRunJournalEntry &entry, const TFileIdentity &expe
                               TRunResult &result, TStepResult &stepResult, bool &stop)
 {
     const bool copy = entry.Operation == TRunOperation::roCopy;
+    // A copy killed before it could name its file may have left its temporary file behind
+    // (where the file system has no unnamed ones): the first copy into a folder clears them.
+    if (copy && SweptFolders.insert(FolderOf(entry.NewPath)).second)
+        FileOps.RemoveLeftoverCopies(FolderOf(entry.NewPath));
     const TFileIdentity *check = expected.Known() ? &expected : nullptr;
     const TFileOpResult done = ahead  ? *ahead
                                : copy ? FileOps.CopyNoReplace(entry.OldPath, entry.NewPath, check)

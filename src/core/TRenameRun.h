@@ -26,6 +26,7 @@ enum class TStepOutcome : std::uint8_t {
     soLeftAlone = 2, // the file already bore its name
     soFailed = 3,
     soAlreadyThere = 4, // its copy was in the save folder already, under its new name
+    soLinkSkipped = 5,  // a symbolic link to a photo, left alone
 };
 
 // One step's result: how it ended, why it failed, and whether the file system made the run
@@ -87,6 +88,13 @@ public:
         // After a batch's announcements, and at the end: what was told so far must be durable
         // before the run goes on. False before a batch stops the run.
         std::function<bool()> Flush;
+        // Right before the run makes a date folder that is missing, with its entry (Result
+        // unknown yet), so that a run killed before FolderMade still names it. False stops the
+        // run before the folder is made.
+        std::function<bool(const TRunJournalEntry &intent)> FolderIntent;
+        // At the end, for a folder the run made and left empty (all its photos failed or
+        // went back), once it is removed again.
+        std::function<void(const TRunJournalEntry &entry)> FolderRemoved;
     };
 
     TRenameRun(TFileOps &fileOps, TCallbacks callbacks);
@@ -173,6 +181,9 @@ private:
     // other, the rest withdrawn.
     void FinishAhead(TAhead &ahead, const TPlanStep *steps, std::size_t from, std::vector<TPreparedStep> &prepared,
                      int &position, TRunResult &result);
+    // Removes the folders this run made and left empty, latest first, and takes them out of
+    // the result's journal.
+    void RemoveEmptyFolders(TRunResult &result);
     // Takes one operation of a group back; true when the file is where it was.
     bool TakeBack(const TRunJournalEntry &entry, TRunResult &result, bool &stop);
 
@@ -180,8 +191,10 @@ private:
     TFileOps *SecondOps = nullptr;
     TCallbacks Callbacks;
     TFolderResolver Resolver;
-    // Folders made or found to be real folders during this run: the next photos into them
-    // need no system call.
+    // Folders (resolved) made or found to be real folders during this run: the next photos
+    // into them need no system call.
     std::unordered_set<std::string> ReadyFolders;
+    // Folders copied into during this run, cleared of the temporaries killed copies left.
+    std::unordered_set<std::string> SweptFolders;
     std::map<std::string, std::optional<std::pair<std::uint64_t, std::uint64_t>>> FolderFiles;
 };

@@ -23,6 +23,9 @@ enum class TRunOperation : std::uint8_t {
 // and inode; size and time change as files go in), so that the undo, walking back, removes it
 // after the photos that went into it, and only that folder, and only once it is empty.
 //
+// A folder the run was about to make when it was killed, before its entry was recorded, comes
+// back from the journal Uncertain, its identity unknown.
+//
 // An entry read back from a journal whose run was killed between announcing an operation and
 // recording its outcome is Uncertain: the operation may or may not have happened, and its
 // Result is not known; the undo looks at the files to see which side the photo is on.
@@ -34,6 +37,10 @@ struct TRunJournalEntry {
     TFileIdentity Source; // the file at OldPath when the operation began
     TFileStatus PreviousStatus = TFileStatus::fsPending;
     TFailure PreviousFailure; // why it had failed before, when it had (kept in memory only)
+    // A hash of the first 64 KiB of the photo (TFileOps::HeadHash; a rename and a copy keep
+    // them), 0 when not known: with the size and time it tells the file again on media that
+    // was ejected and re-attached, where the device and inode numbers change.
+    std::uint64_t Head = 0;
     bool Uncertain = false;
 
     bool IsFolder() const { return Operation == TRunOperation::roMakeFolder; }

@@ -15,6 +15,7 @@ enum class TPlanOperation : std::uint8_t {
     poLeaveAlone = 2,   // the file already bears its new name (letters a-z compared case-blind)
     poRefuse = 3,       // the record cannot be named (Refusal says why): it fails, nothing moves
     poAlreadyThere = 4, // a copy is in the save folder under the new name already: nothing moves
+    poSkipLink = 5,     // a symbolic link to a photo: left alone, never renamed through
 };
 
 // One companion of a group: it moves with the record's file, into the same folder, under the

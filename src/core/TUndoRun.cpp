@@ -29,17 +29,52 @@ bool TUndoRun::SourceStillThere(const TRunJournalEntry &entry)
     return source.Size == entry.Source.Size && source.MTimeNs == entry.Source.MTimeNs;
 }
 
+void TUndoRun::CountReattached(bool reattached, const TFileIdentity &found)
+{
+    if (!reattached)
+        return;
+    ++Reattached;
+    ReattachedDevices.insert(found.Device);
+}
+
+bool TUndoRun::RenamedBack(const TRunJournalEntry &entry)
+{
+    TFileIdentity found;
+    bool reattached = false;
+    return FileOps.Recognise(entry.OldPath, entry.Result, entry.Head, found, reattached) == 0;
+}
+
 TFailure TUndoRun::UndoRename(const TRunJournalEntry &entry)
 {
-    const TFileOpResult back = FileOps.RenameNoReplace(entry.NewPath, entry.OldPath, &entry.Result);
-    return back.Ok() ? TFailure{} : FailureOf(back.Error, TFailReason::frChangedSinceAnalysis);
+    TFileIdentity found;
+    bool reattached = false;
+    const int error = FileOps.Recognise(entry.NewPath, entry.Result, entry.Head, found, reattached);
+    if (error == ENOENT && RenamedBack(entry))
+        return {};
+    if (error != 0)
+        return FailureOf(error, TFailReason::frChangedSinceAnalysis);
+    const TFileOpResult back = FileOps.RenameNoReplace(entry.NewPath, entry.OldPath, &found);
+    if (!back.Ok())
+        return FailureOf(back.Error, TFailReason::frChangedSinceAnalysis);
+    CountReattached(reattached, found);
+    return {};
 }
 
 TFailure TUndoRun::UndoCopy(const TRunJournalEntry &entry)
 {
     if (!SourceStillThere(entry))
         return TFailure::Of(TFailReason::frSourceMissing);
-    return FailureOf(FileOps.RemoveIfSame(entry.NewPath, entry.Result), TFailReason::frCopyChanged);
+    TFileIdentity found;
+    bool reattached = false;
+    const int error = FileOps.Recognise(entry.NewPath, entry.Result, entry.Head, found, reattached);
+    if (error == ENOENT)
+        return {}; // gone already, its source stays
+    if (error != 0)
+        return FailureOf(error, TFailReason::frCopyChanged);
+    if (const int removeError = FileOps.RemoveIfSame(entry.NewPath, found))
+        return FailureOf(removeError, TFailReason::frCopyChanged);
+    CountReattached(reattached, found);
+    return {};
 }
 
 TFailure TUndoRun::UndoUncertain(const TRunJournalEntry &entry)
@@ -76,12 +111,27 @@ TFailure TUndoRun::UndoUncertain(const TRunJournalEntry &entry)
 
 bool TUndoRun::RemoveFolder(const TRunJournalEntry &entry)
 {
-    const int error = FileOps.RemoveFolderIfSame(entry.NewPath, entry.Result);
+    // Announced, never recorded: whatever folder stands there now, as long as it is empty.
+    TFileIdentity folder = entry.Result;
+    if (entry.Uncertain) {
+        if (const int error = FileOps.Identify(entry.NewPath, folder))
+            return error == ENOENT;
+    }
+    int error = FileOps.RemoveFolderIfSame(entry.NewPath, folder);
+    // On media ejected and put back the numbers are new (the device's, or the inodes' where
+    // the same device number is given again): an empty folder there is taken as the one the
+    // run made, once a photo on that device was known again by its content.
+    TFileIdentity now;
+    if (error == TFileOpResult::Changed && FileOps.Identify(entry.NewPath, now) == 0
+        && (now.Device != folder.Device || ReattachedDevices.count(now.Device) != 0))
+        error = FileOps.RemoveFolderIfSame(entry.NewPath, now);
     return error == 0 || error == ENOENT || error == TFileOpResult::Changed;
 }
 
 TUndoResult TUndoRun::Execute()
 {
+    // Every folder of the undo is opened once and the operations act relative to it.
+    const TFileOps::TKeepFolders keep(FileOps);
     TUndoResult result;
     result.Total = static_cast<int>(
         std::count_if(Journal.begin(), Journal.end(), [](const TRunJournalEntry &entry) { return !entry.IsFolder(); }));
@@ -119,5 +169,6 @@ TUndoResult TUndoRun::Execute()
             Callbacks.EntryUndone(*entry, failure, position, result.Total);
     }
     result.Remaining.assign(remaining.rbegin(), remaining.rend());
+    result.Reattached = Reattached;
     return result;
 }

@@ -5,7 +5,9 @@
 #include "core/TRunJournalEntry.h"
 #include "model/TFailure.h"
 
+#include <cstdint>
 #include <functional>
+#include <set>
 #include <vector>
 
 class TFileOps;
@@ -15,6 +17,9 @@ struct TUndoResult {
     int Succeeded = 0;
     int Failed = 0;
     int Companions = 0; // of the entries undone, those of a listed photo's companions (set by TRenameBatch)
+    // Of those undone, the photos known again by their size, time and content on media that
+    // was ejected and re-attached since the run (their device or inode numbers changed).
+    int Reattached = 0;
     bool Cancelled = false;
     // The entries not undone (failed, or not reached after a cancel), in the order of the run:
     // the journal that is left. Empty after a complete undo, so undoing again does nothing.
@@ -26,12 +31,18 @@ struct TUndoResult {
 // made, only while it is safe:
 // - a rename goes back only if the file at the new path is the one the run renamed, with the
 //   same never-replace rename, so a file that took the old name meanwhile makes the step fail;
+//   the file is the one renamed when it has the same device and inode, or, on media ejected
+//   and re-attached since, the same size, time and head hash (TFileOps::Recognise);
+// - a step found done already (an undo killed before it could mark it: the file back at the
+//   old path, or the copy gone while its source stays) counts as undone;
 // - a copy is removed only if it is still the copy the run made and its source still exists at
 //   the old path with the same size and time: undo never removes the last instance of a photo;
 // - an operation announced but never recorded (the run was killed) is looked up on the disk:
 //   the photo back under its old name, a second name left by a link, or an empty placeholder
 //   left at the new name are each put right; a step that never happened needs nothing;
-// - a folder the run made is removed only while it is that folder and empty, after the photos
+// - a folder the run made is removed only while it is that folder and empty (one it was about
+//   to make when it was killed, or one on media re-attached since: while it is a folder and
+//   empty), after the photos
 //   that went into it are back; one that holds something (a photo not taken back, a file put
 //   there since) stays, and so does its entry, for the next try.
 // Driven like the run: the callbacks keep a window live and let it cancel between entries.
@@ -63,8 +74,15 @@ private:
     bool RemoveFolder(const TRunJournalEntry &entry);
     // Whether the copy's source is still at the old path with the size and time it had.
     bool SourceStillThere(const TRunJournalEntry &entry);
+    // Counts a file undone that was known again by its content.
+    void CountReattached(bool reattached, const TFileIdentity &found);
+    // Whether the rename's file is back at its old path already.
+    bool RenamedBack(const TRunJournalEntry &entry);
 
     std::vector<TRunJournalEntry> Journal;
     TFileOps &FileOps;
     TCallbacks Callbacks;
+    int Reattached = 0;
+    // The devices where a file was known again by its content: media re-attached.
+    std::set<std::uint64_t> ReattachedDevices;
 };

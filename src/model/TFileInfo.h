@@ -83,8 +83,12 @@ struct TFileInfo {
     // The record's place in the batch ordered by shooting time, then name, from 1: the
     // {counter} of name templates. Set by the list's rebuild; its list position before.
     int BatchPlace = 0;
-    TFailure Failure;       // why the last rename or copy failed (fsFailed only)
-    TFileIdentity Identity; // the file the analysis read; a run moves only that file
+    TFailure Failure;           // why the last rename or copy failed (fsFailed only)
+    TFileIdentity Identity;     // the file the analysis read; a run moves only that file
+    std::uint64_t HeadHash = 0; // of the file's first 64 KiB (TFileOps::HeadHash); 0 unknown
+    // A symbolic link to a photo: listed with its photo's date, never renamed through (the
+    // run would rename the link, not the photo, and leave it dangling); the run leaves it alone.
+    bool IsLink = false;
     // The group's other members, photos first in the order JPEG, HEIF, RAW (the record itself
     // is the first of them), then sidecars in name order; empty when the file travels alone.
     std::vector<TCompanion> Companions;

@@ -118,23 +118,28 @@ bool TDirectoryScanner::ScanFolder(int fd, const std::string &directory, std::ve
         if (Callbacks.HandleEvents)
             Callbacks.HandleEvents();
         const std::string path = directory + entry.Name;
-        // A directory entry counts as a folder when it is one or links to one, as a folder
-        // link has the directory attribute on Windows. A link to nothing is a file.
+        // A link to a folder is no folder of the tree: following it would take the scan, and
+        // the run after it, out of the folders given. A link to a file is a file.
         bool isFolder = entry.Type == DT_DIR;
         if (entry.Type == DT_LNK || entry.Type == DT_UNKNOWN) {
             struct stat target {};
-            if (::fstatat(folderFd, entry.Name.c_str(), &target, 0) == 0) {
-                isFolder = S_ISDIR(target.st_mode);
-            } else if (errno != ENOENT && errno != ELOOP) {
+            if (::fstatat(folderFd, entry.Name.c_str(), &target, AT_SYMLINK_NOFOLLOW) != 0) {
                 Report(path, errno);
+                continue;
+            }
+            isFolder = S_ISDIR(target.st_mode);
+            if (S_ISLNK(target.st_mode) && ::fstatat(folderFd, entry.Name.c_str(), &target, 0) == 0
+                && S_ISDIR(target.st_mode)) {
+                if (IncludeSubdirs && Callbacks.FolderLink)
+                    Callbacks.FolderLink(path);
                 continue;
             }
         }
         if (isFolder) {
-            if (!IncludeSubdirs)
+            if (!IncludeSubdirs || (!IncludeHidden && entry.Name[0] == '.'))
                 continue;
             const std::string subfolder = path + "/";
-            const int subFd = ::openat(folderFd, entry.Name.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+            const int subFd = ::openat(folderFd, entry.Name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
             if (subFd < 0)
                 Report(subfolder, errno);
             else if (!ScanFolder(subFd, subfolder, found))

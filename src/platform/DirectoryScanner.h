@@ -14,8 +14,10 @@
 // in a list, in the order a person would see them. Entries of each folder are visited sorted
 // with the case-blind comparison, so that the order (and with it the names' collision
 // numbers) never depends on the file system's own order; subfolders are entered depth-first
-// where their entry is met. A folder reached again, through a symbolic link or otherwise, is
-// entered only once, so a link loop cannot keep the scan going. Folders are opened relative to
+// where their entry is met. The scan stays on the folders under the one given: a symbolic link
+// to a folder is not followed (it is told to FolderLink), and hidden folders (".Trash-1000",
+// ".thumbnails") are passed over unless asked for. A folder reached again (a bind mount) is
+// entered only once. Folders are opened relative to
 // their parent's descriptor, so a tree deeper than PATH_MAX is scanned whole; the paths found
 // are full texts all the same, however long. The scan holds one descriptor per level.
 class TDirectoryScanner {
@@ -31,11 +33,17 @@ public:
         // Called for every folder that cannot be opened or read to its end (its text ends
         // with "/") and every entry that cannot be looked at, with the errno; the scan goes on.
         std::function<void(const std::string &path, int error)> Problem = nullptr;
+        // Called for every symbolic link to a folder met inside the folders scanned (its text
+        // without a trailing "/"), which the scan does not follow.
+        std::function<void(const std::string &path)> FolderLink = nullptr;
     };
 
     // Extensions with their dot, compared without regard to ASCII case; an empty list
     // matches every file.
     TDirectoryScanner(std::vector<std::string> extensions, bool includeSubdirs, TCallbacks callbacks);
+
+    // Whether the subfolders whose names begin with "." are scanned too (off by default).
+    void SetIncludeHidden(bool on) { IncludeHidden = on; }
 
     // Scans a folder whose text ends with "/", appending what matches to found.
     void Scan(const std::string &directory, std::vector<std::string> &found);
@@ -53,6 +61,7 @@ private:
 
     std::vector<std::string> Extensions;
     bool IncludeSubdirs;
+    bool IncludeHidden = false;
     TCallbacks Callbacks;
     std::set<std::pair<dev_t, ino_t>> Entered;
 };

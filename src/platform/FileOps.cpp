@@ -2,15 +2,20 @@
 
 #include "platform/FileOps.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <limits>
 #include <random>
 #include <string_view>
 #include <vector>
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <linux/openat2.h>
+#include <sys/file.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 namespace {
@@ -104,13 +109,29 @@ TFileOpResult Failure(int error)
     return result;
 }
 
-// Makes a new directory entry durable. Best effort: the file is already in place, and a
-// folder that cannot be flushed does not make the copy any less complete.
-void SyncFolder(const std::string &folder)
+// Folders held open at most while folders are kept; a soft limit of 1,024 descriptors is
+// common, and a run keeps some for itself and a second thread.
+constexpr std::size_t kMaxFolders = 256;
+
+// Opens a folder following no symbolic link anywhere on the way (openat2's
+// RESOLVE_NO_SYMLINKS), so that a link swapped in for any folder of the path fails with ELOOP;
+// the paths a run and an undo use are resolved by the file system beforehand and hold none.
+// A kernel without openat2 gets O_NOFOLLOW, which guards the last part. A folder one may
+// enter and write to but not list is opened as a path only, which serves the *at calls.
+int OpenFolderNoLinks(int dir, const char *name)
 {
-    TFd fd(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    if (fd.Get() >= 0)
-        ::fsync(fd.Get());
+    for (const int access : {O_RDONLY, O_PATH}) {
+        const int flags = access | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC;
+        struct open_how how {};
+        how.flags = static_cast<std::uint64_t>(flags);
+        how.resolve = RESOLVE_NO_SYMLINKS;
+        int fd = static_cast<int>(::syscall(SYS_openat2, dir, name, &how, sizeof how));
+        if (fd < 0 && errno == ENOSYS)
+            fd = ::openat(dir, name, flags);
+        if (fd >= 0 || errno != EACCES)
+            return fd;
+    }
+    return -1;
 }
 
 } // namespace
@@ -130,27 +151,32 @@ std::unique_ptr<TFileOps> TFileOps::ForAnotherThread() const
     return other;
 }
 
-int TFileOps::SysRenameNoReplace(const char *from, const char *to)
+TFileOps::~TFileOps()
 {
-    return ::renameat2(AT_FDCWD, from, AT_FDCWD, to, RENAME_NOREPLACE);
+    ForgetFolders();
 }
 
-int TFileOps::SysOpenAnonymous(const char *folder)
+int TFileOps::SysRenameNoReplace(const TAt &from, const TAt &to)
 {
-    return ::open(folder, O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
+    return ::renameat2(from.Dir, from.Name, to.Dir, to.Name, RENAME_NOREPLACE);
+}
+
+int TFileOps::SysOpenAnonymous(int folder)
+{
+    return ::openat(folder, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
 }
 
 // AT_EMPTY_PATH needs CAP_DAC_READ_SEARCH on older kernels, so the /proc link is the fallback
 // an ordinary user takes.
-int TFileOps::SysLinkAnonymous(int fd, const char *to)
+int TFileOps::SysLinkAnonymous(int fd, const TAt &to)
 {
-    if (::linkat(fd, "", AT_FDCWD, to, AT_EMPTY_PATH) == 0)
+    if (::linkat(fd, "", to.Dir, to.Name, AT_EMPTY_PATH) == 0)
         return 0;
     if (errno != ENOENT && errno != EPERM)
         return -1;
     char procPath[64];
     std::snprintf(procPath, sizeof procPath, "/proc/self/fd/%d", fd);
-    return ::linkat(AT_FDCWD, procPath, AT_FDCWD, to, AT_SYMLINK_FOLLOW);
+    return ::linkat(AT_FDCWD, procPath, to.Dir, to.Name, AT_SYMLINK_FOLLOW);
 }
 
 ssize_t TFileOps::SysCopyRange(int in, int out, std::size_t length)
@@ -163,24 +189,24 @@ ssize_t TFileOps::SysWrite(int fd, const void *data, std::size_t length)
     return ::write(fd, data, length);
 }
 
-int TFileOps::SysLink(const char *from, const char *to)
+int TFileOps::SysLink(const TAt &from, const TAt &to)
 {
-    return ::link(from, to);
+    return ::linkat(from.Dir, from.Name, to.Dir, to.Name, 0);
 }
 
-int TFileOps::SysUnlink(const char *path)
+int TFileOps::SysUnlink(const TAt &at)
 {
-    return ::unlink(path);
+    return ::unlinkat(at.Dir, at.Name, 0);
 }
 
-int TFileOps::SysRename(const char *from, const char *to)
+int TFileOps::SysRename(const TAt &from, const TAt &to)
 {
-    return ::rename(from, to);
+    return ::renameat(from.Dir, from.Name, to.Dir, to.Name);
 }
 
-int TFileOps::SysLstat(const char *path, struct stat &st)
+int TFileOps::SysLstat(const TAt &at, struct stat &st)
 {
-    return ::lstat(path, &st);
+    return ::fstatat(at.Dir, at.Name, &st, AT_SYMLINK_NOFOLLOW);
 }
 
 int TFileOps::SysFstat(int fd, struct stat &st)
@@ -188,14 +214,19 @@ int TFileOps::SysFstat(int fd, struct stat &st)
     return ::fstat(fd, &st);
 }
 
-int TFileOps::SysOpenToRead(const char *path)
+int TFileOps::SysOpenToRead(const TAt &at)
 {
-    return ::open(path, O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOFOLLOW);
+    return ::openat(at.Dir, at.Name, O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY | O_NOFOLLOW);
 }
 
-int TFileOps::SysOpenExclusive(const char *path)
+int TFileOps::SysOpenExclusive(const TAt &at)
 {
-    return ::open(path, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    return ::openat(at.Dir, at.Name, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+}
+
+int TFileOps::SysOpenFolder(const TAt &at)
+{
+    return OpenFolderNoLinks(at.Dir, at.Name);
 }
 
 int TFileOps::SysFchmod(int fd, mode_t mode)
@@ -208,24 +239,92 @@ int TFileOps::SysFutimens(int fd, const struct timespec times[2])
     return ::futimens(fd, times);
 }
 
-int TFileOps::SysMkdir(const char *path)
+int TFileOps::SysSetTimes(const TAt &at, const struct timespec times[2])
 {
-    return ::mkdir(path, 0777);
+    return ::utimensat(at.Dir, at.Name, times, AT_SYMLINK_NOFOLLOW);
 }
 
-int TFileOps::SysRmdir(const char *path)
+int TFileOps::SysMkdir(const TAt &at)
 {
-    return ::rmdir(path);
+    return ::mkdirat(at.Dir, at.Name, 0777);
+}
+
+int TFileOps::SysRmdir(const TAt &at)
+{
+    return ::unlinkat(at.Dir, at.Name, AT_REMOVEDIR);
+}
+
+void TFileOps::ForgetFolders()
+{
+    for (const auto &[key, fd] : Folders)
+        ::close(fd);
+    Folders.clear();
+}
+
+void TFileOps::MakeRoom()
+{
+    if (Folders.size() >= kMaxFolders)
+        ForgetFolders();
+}
+
+int TFileOps::FolderFd(const std::string &key)
+{
+    if (const auto known = Folders.find(key); known != Folders.end())
+        return known->second;
+    const std::size_t slash = key.rfind('/');
+    const bool hasParent = slash != std::string::npos && slash > 0 && slash + 1 < key.size();
+    int fd = -1;
+    const auto parent = hasParent ? Folders.find(key.substr(0, slash)) : Folders.end();
+    if (parent != Folders.end()) {
+        fd = SysOpenFolder({parent->second, key.c_str() + slash + 1, key});
+    } else {
+        fd = SysOpenFolder({AT_FDCWD, key.c_str(), key});
+        // Deeper than PATH_MAX: through the parent, opened the same way.
+        if (fd < 0 && errno == ENAMETOOLONG && hasParent) {
+            const int parentFd = FolderFd(key.substr(0, slash));
+            if (parentFd < 0)
+                return -1;
+            fd = SysOpenFolder({parentFd, key.c_str() + slash + 1, key});
+        }
+    }
+    if (fd >= 0)
+        Folders.emplace(key, fd);
+    return fd;
+}
+
+int TFileOps::Locate(const std::string &path, TPlace &place)
+{
+    place.Path = &path;
+    if (KeepDepth == 0) {
+        place.Dir = AT_FDCWD;
+        place.Name = path;
+        return 0;
+    }
+    const std::size_t slash = path.rfind('/');
+    place.Dir = FolderFd(FolderKey(ParentFolder(path)));
+    if (place.Dir < 0)
+        return errno;
+    place.Name = slash == std::string::npos ? path : path.substr(slash + 1);
+    return 0;
+}
+
+int TFileOps::LookAt(const std::string &path, TPlace &place, struct stat &st)
+{
+    MakeRoom();
+    if (const int error = Locate(path, place))
+        return error;
+    return SysLstat(place.At(), st) == 0 ? 0 : errno;
 }
 
 int TFileOps::Identify(const std::string &path, TFileIdentity &identity, std::time_t *modified)
 {
+    TPlace place;
     struct stat st {};
-    if (SysLstat(path.c_str(), st) != 0)
-        return errno;
+    if (const int error = LookAt(path, place, st))
+        return error;
     identity = IdentityOf(st);
     if (modified) {
-        if (S_ISLNK(st.st_mode) && ::stat(path.c_str(), &st) != 0)
+        if (S_ISLNK(st.st_mode) && ::fstatat(place.Dir, place.Name.c_str(), &st, 0) != 0)
             return errno;
         *modified = st.st_mtim.tv_sec;
     }
@@ -234,7 +333,7 @@ int TFileOps::Identify(const std::string &path, TFileIdentity &identity, std::ti
 
 int TFileOps::OpenIdentified(const std::string &path, TFileIdentity &identity, std::time_t &modified)
 {
-    const int fd = SysOpenToRead(path.c_str());
+    const int fd = SysOpenToRead({AT_FDCWD, path.c_str(), path});
     if (fd < 0)
         return -1;
     struct stat st {};
@@ -247,6 +346,59 @@ int TFileOps::OpenIdentified(const std::string &path, TFileIdentity &identity, s
     identity = IdentityOf(st);
     modified = st.st_mtim.tv_sec;
     return fd;
+}
+
+std::uint64_t TFileOps::HeadHash(int fd)
+{
+    constexpr std::size_t kHead = 64 * 1024;
+    std::vector<unsigned char> head(kHead);
+    std::size_t got = 0;
+    while (got < kHead) {
+        const ssize_t n = ::pread(fd, head.data() + got, kHead - got, static_cast<off_t>(got));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0)
+            return 0;
+        if (n == 0)
+            break;
+        got += static_cast<std::size_t>(n);
+    }
+    // FNV-1a over 8-byte words, then a final mix; the length counts, so a short file and its
+    // zero-padded twin differ.
+    std::uint64_t hash = 0xcbf29ce484222325ULL ^ got;
+    for (std::size_t i = 0; i < got; i += 8) {
+        std::uint64_t word = 0;
+        for (std::size_t k = 0; k < 8 && i + k < got; ++k)
+            word |= static_cast<std::uint64_t>(head[i + k]) << (8 * k);
+        hash = (hash ^ word) * 0x100000001b3ULL;
+        hash ^= hash >> 29;
+    }
+    hash ^= hash >> 33;
+    hash *= 0xff51afd7ed558ccdULL;
+    hash ^= hash >> 33;
+    return hash == 0 ? 1 : hash;
+}
+
+int TFileOps::Recognise(const std::string &path, const TFileIdentity &expected, std::uint64_t head,
+                        TFileIdentity &found, bool &reattached)
+{
+    reattached = false;
+    TPlace place;
+    struct stat st {};
+    if (const int error = LookAt(path, place, st))
+        return error;
+    found = IdentityOf(st);
+    if (Matches(st, expected, TMatch::Identity))
+        return 0;
+    if (!S_ISREG(st.st_mode) || head == 0 || found.SameFile(expected) || found.Size != expected.Size
+        || found.MTimeNs != expected.MTimeNs)
+        return TFileOpResult::Changed;
+    TFd fd(SysOpenToRead(place.At()));
+    struct stat opened {};
+    if (fd.Get() < 0 || SysFstat(fd.Get(), opened) != 0 || !(IdentityOf(opened) == found) || HeadHash(fd.Get()) != head)
+        return TFileOpResult::Changed;
+    reattached = true;
+    return 0;
 }
 
 bool TFileOps::Matches(const struct stat &st, const TFileIdentity &expected, TMatch match)
@@ -265,49 +417,68 @@ bool TFileOps::Matches(const struct stat &st, const TFileIdentity &expected, TMa
     return true;
 }
 
-int TFileOps::Check(const std::string &path, const TFileIdentity &expected, TMatch match)
+int TFileOps::Check(const TPlace &place, const TFileIdentity &expected, TMatch match)
 {
     struct stat st {};
-    if (SysLstat(path.c_str(), st) != 0)
+    if (SysLstat(place.At(), st) != 0)
         return errno;
     return Matches(st, expected, match) ? 0 : TFileOpResult::Changed;
 }
 
-int TFileOps::RemoveMatching(const std::string &path, const TFileIdentity &expected, TMatch match)
+int TFileOps::RemoveMatching(const TPlace &place, const TFileIdentity &expected, TMatch match)
 {
-    if (const int error = Check(path, expected, match))
+    if (const int error = Check(place, expected, match))
         return error;
-    return SysUnlink(path.c_str()) == 0 ? 0 : errno;
+    return SysUnlink(place.At()) == 0 ? 0 : errno;
 }
 
 int TFileOps::RemoveIfSame(const std::string &path, const TFileIdentity &expected)
 {
-    return RemoveMatching(path, expected, TMatch::Identity);
+    MakeRoom();
+    TPlace place;
+    if (const int error = Locate(path, place))
+        return error;
+    return RemoveMatching(place, expected, TMatch::Identity);
 }
 
 int TFileOps::MakeFolder(const std::string &path, bool &made, TFileIdentity &identity)
 {
-    made = SysMkdir(path.c_str()) == 0;
+    MakeRoom();
+    const TKeepFolders keep(*this);
+    const std::string key = FolderKey(path);
+    TPlace place;
+    if (const int error = Locate(key, place))
+        return error;
+    made = SysMkdir(place.At()) == 0;
     if (!made && errno != EEXIST)
         return errno;
-    // lstat, not stat: a link to a folder elsewhere would send the photos out of the tree.
+    // Opened following no link: a link to a folder elsewhere would send the photos out of
+    // the tree. Kept open, the folder the photos go into is the one checked here.
+    const int fd = FolderFd(key);
+    if (fd < 0)
+        return errno == ELOOP ? ENOTDIR : errno;
     struct stat st {};
-    if (SysLstat(path.c_str(), st) != 0)
+    if (SysFstat(fd, st) != 0)
         return errno;
-    if (!S_ISDIR(st.st_mode))
-        return ENOTDIR;
     identity = IdentityOf(st);
     return 0;
 }
 
 int TFileOps::RemoveFolderIfSame(const std::string &path, const TFileIdentity &expected)
 {
+    const TKeepFolders keep(*this);
+    const std::string key = FolderKey(path);
+    TPlace place;
     struct stat st {};
-    if (SysLstat(path.c_str(), st) != 0)
-        return errno;
+    if (const int error = LookAt(key, place, st))
+        return error;
     if (!S_ISDIR(st.st_mode) || !IdentityOf(st).SameFile(expected))
         return TFileOpResult::Changed;
-    if (SysRmdir(path.c_str()) == 0)
+    if (const auto held = Folders.find(key); held != Folders.end()) {
+        ::close(held->second);
+        Folders.erase(held);
+    }
+    if (SysRmdir(place.At()) == 0)
         return 0;
     // Linux says ENOTEMPTY, some file systems EEXIST: both mean something lies in it.
     return errno == EEXIST ? ENOTEMPTY : errno;
@@ -322,23 +493,23 @@ bool TFileOps::NeededPlaceholder(const std::string &folder) const
 // Tries the ways in order, starting from the one this folder is known to need; a way the file
 // system refuses as unsupported is remembered for the folder and the next one tried. Other
 // failures (EEXIST above all) say nothing about the file system and are returned.
-int TFileOps::Claim(const std::string &from, const std::string &to, TNoReplaceWay &way)
+int TFileOps::Claim(const TPlace &from, const TPlace &to, TNoReplaceWay &way)
 {
     // Most runs never meet a file system that refuses the flag: no folder text to make then.
-    std::string folder = Ways.empty() ? std::string() : FolderKey(ParentFolder(to));
+    std::string folder = Ways.empty() ? std::string() : FolderKey(ParentFolder(*to.Path));
     const auto known = Ways.empty() ? Ways.end() : Ways.find(folder);
     way = known == Ways.end() ? TNoReplaceWay::RenameNoReplace : known->second;
     if (way == TNoReplaceWay::RenameNoReplace) {
-        if (SysRenameNoReplace(from.c_str(), to.c_str()) == 0)
+        if (SysRenameNoReplace(from.At(), to.At()) == 0)
             return 0;
         if (!IsUnsupported(errno))
             return errno;
         if (folder.empty())
-            folder = FolderKey(ParentFolder(to));
+            folder = FolderKey(ParentFolder(*to.Path));
         way = Ways[folder] = TNoReplaceWay::LinkUnlink;
     }
     if (way == TNoReplaceWay::LinkUnlink) {
-        if (SysLink(from.c_str(), to.c_str()) == 0)
+        if (SysLink(from.At(), to.At()) == 0)
             return UnlinkOldName(from, to);
         if (!IsLinkUnsupported(errno))
             return errno;
@@ -349,10 +520,10 @@ int TFileOps::Claim(const std::string &from, const std::string &to, TNoReplaceWa
 
 // The file has both names now; the old one goes only while it still names the file just
 // linked, as another program may have put a different file there in between.
-int TFileOps::UnlinkOldName(const std::string &from, const std::string &to)
+int TFileOps::UnlinkOldName(const TPlace &from, const TPlace &to)
 {
     struct stat st {};
-    if (SysLstat(to.c_str(), st) != 0)
+    if (SysLstat(to.At(), st) != 0)
         return errno;
     const TFileIdentity linked = IdentityOf(st);
     const int error = RemoveMatching(from, linked, TMatch::File);
@@ -364,11 +535,27 @@ int TFileOps::UnlinkOldName(const std::string &from, const std::string &to)
     return error;
 }
 
-// The placeholder stays open until the end: while it is, its inode cannot be reused by
-// another file, and FUSE keeps the inode number it gave it.
-int TFileOps::RenameOntoPlaceholder(const std::string &from, const std::string &to)
+void TFileOps::KeepTime(const TPlace &place, const struct timespec &modified, struct stat &st)
 {
-    TFd placeholder(SysOpenExclusive(to.c_str()));
+    if (SysLstat(place.At(), st) != 0)
+        st = {};
+    if (!S_ISREG(st.st_mode) || (st.st_mtim.tv_sec == modified.tv_sec && st.st_mtim.tv_nsec == modified.tv_nsec))
+        return;
+    const struct timespec times[2] = {{0, UTIME_OMIT}, modified};
+    if (SysSetTimes(place.At(), times) == 0 && SysLstat(place.At(), st) != 0)
+        st = {};
+}
+
+// The placeholder stays open until the end: while it is, its inode cannot be reused by
+// another file, and FUSE keeps the inode number it gave it. The file systems that need one
+// (FAT through FUSE) may stamp the renamed file with the time of the rename: its own time is
+// given back after.
+int TFileOps::RenameOntoPlaceholder(const TPlace &from, const TPlace &to)
+{
+    struct stat source {};
+    if (SysLstat(from.At(), source) != 0)
+        return errno;
+    TFd placeholder(SysOpenExclusive(to.At()));
     if (placeholder.Get() < 0)
         return errno;
     struct stat st {};
@@ -379,8 +566,10 @@ int TFileOps::RenameOntoPlaceholder(const std::string &from, const std::string &
     // Written to or replaced: the name belongs to someone else now, and what it holds stays.
     if (const int error = Check(to, mine, TMatch::EmptyFile))
         return error == TFileOpResult::Changed ? EEXIST : error;
-    if (SysRename(from.c_str(), to.c_str()) == 0)
+    if (SysRename(from.At(), to.At()) == 0) {
+        KeepTime(to, source.st_mtim, st);
         return 0;
+    }
     const int error = errno;
     RemoveMatching(to, mine, TMatch::EmptyFile);
     return error;
@@ -388,30 +577,38 @@ int TFileOps::RenameOntoPlaceholder(const std::string &from, const std::string &
 
 TFileOpResult TFileOps::RenameNoReplace(const std::string &from, const std::string &to, const TFileIdentity *expected)
 {
+    MakeRoom();
+    TPlace source, target;
+    if (const int error = Locate(from, source))
+        return Failure(error);
+    if (const int error = Locate(to, target))
+        return Failure(error);
     // Nothing at from gives its errno (ENOENT), as it would without an expected file.
     if (expected)
-        if (const int error = Check(from, *expected, TMatch::Identity))
+        if (const int error = Check(source, *expected, TMatch::Identity))
             return Failure(error);
     TNoReplaceWay way{};
-    if (const int error = Claim(from, to, way))
+    if (const int error = Claim(source, target, way))
         return Failure(error);
     // A rename keeps the file's device, inode, size and time: the file checked is the file
-    // moved, with no call to read it back.
-    if (expected)
+    // moved, with no call to read it back. Where a placeholder claimed the name, the file
+    // system may have changed its time: what is there is read back.
+    if (expected && way != TNoReplaceWay::Placeholder)
         return Success(*expected, way);
     // The file has its new name now, whatever lstat says: report the move, with an unknown
     // identity if it cannot be read.
     struct stat st {};
-    if (!ReadBackRenamed || SysLstat(to.c_str(), st) != 0)
+    if (!ReadBackRenamed || SysLstat(target.At(), st) != 0)
         return Success({}, way);
     return Success(IdentityOf(st), way);
 }
 
-int TFileOps::CopyByReadWrite(int in, int out)
+int TFileOps::CopyByReadWrite(int in, int out, std::uint64_t length)
 {
     std::vector<char> buffer(1 << 20);
-    for (;;) {
-        const ssize_t got = ::read(in, buffer.data(), buffer.size());
+    while (length > 0) {
+        const ssize_t got =
+            ::read(in, buffer.data(), static_cast<std::size_t>(std::min<std::uint64_t>(length, buffer.size())));
         if (got < 0) {
             if (errno == EINTR)
                 continue;
@@ -428,18 +625,20 @@ int TFileOps::CopyByReadWrite(int in, int out)
             }
             done += put;
         }
+        length -= static_cast<std::uint64_t>(got);
     }
+    return 0;
 }
 
-int TFileOps::CopyData(int in, int out, std::uint64_t size)
+int TFileOps::CopyRange(int in, int out, std::uint64_t length)
 {
     // copy_file_range lets the kernel (or the file system, by reflink) move the data; it
     // refuses across file systems on older kernels (EXDEV) and on some file systems at all.
-    // Whatever it leaves, including a file that grew meanwhile, the plain loop finishes:
-    // both descriptors' offsets have advanced together.
+    // Whatever it leaves the plain loop finishes: both offsets have advanced together.
     std::uint64_t copied = 0;
-    while (copied < size) {
-        const ssize_t n = SysCopyRange(in, out, static_cast<std::size_t>(1) << 26);
+    while (copied < length) {
+        const std::uint64_t left = length - copied;
+        const ssize_t n = SysCopyRange(in, out, static_cast<std::size_t>(std::min<std::uint64_t>(left, 1 << 26)));
         if (n < 0) {
             if (errno == EINTR)
                 continue;
@@ -448,23 +647,67 @@ int TFileOps::CopyData(int in, int out, std::uint64_t size)
             return errno;
         }
         if (n == 0)
-            break;
+            return 0; // the file ended early: it shrank meanwhile
         copied += static_cast<std::uint64_t>(n);
     }
-    return CopyByReadWrite(in, out);
+    return copied < length ? CopyByReadWrite(in, out, length - copied) : 0;
+}
+
+int TFileOps::CopyData(int in, int out)
+{
+    // Only the data is copied, extent by extent at its own offset, so that the holes of a
+    // sparse file (a disk image, a partly written video) stay holes instead of turning into
+    // written zeros; the length is set at the end. A file system that cannot tell its holes
+    // says the whole file is data.
+    off_t at = 0;
+    for (;;) {
+        off_t data = ::lseek(in, at, SEEK_DATA);
+        if (data < 0 && errno == ENXIO)
+            break; // only a hole is left, up to the end
+        if (data < 0 && !IsUnsupported(errno))
+            return errno;
+        if (data < 0)
+            data = at;
+        off_t hole = ::lseek(in, data, SEEK_HOLE);
+        if (hole < 0)
+            hole = std::numeric_limits<off_t>::max();
+        if (::lseek(in, data, SEEK_SET) < 0 || ::lseek(out, data, SEEK_SET) < 0)
+            return errno;
+        if (const int error = CopyRange(in, out, static_cast<std::uint64_t>(hole - data)))
+            return error;
+        const off_t reached = ::lseek(in, 0, SEEK_CUR);
+        if (reached < 0)
+            return errno;
+        if (reached < hole)
+            break; // the end of the file
+        at = hole;
+    }
+    // Whatever the file holds now, its copy is as long.
+    struct stat st {};
+    if (SysFstat(in, st) != 0)
+        return errno;
+    return ::ftruncate(out, st.st_size) == 0 ? 0 : errno;
 }
 
 // A hidden name in the folder, created exclusively; a name taken by chance is drawn again.
-int TFileOps::OpenTemporaryName(const std::string &folder, std::string &name)
+// The file is locked while this process holds it, so that a later run tells a temporary
+// another copy is still writing from one a killed copy left (RemoveLeftoverCopies).
+int TFileOps::OpenTemporaryName(const TPlace &to, std::string &name, std::string &path)
 {
     static thread_local std::mt19937_64 random{std::random_device{}()};
     std::uniform_int_distribution<std::size_t> letter(0, TempLetters.size() - 1);
+    const std::string folder = ParentFolder(*to.Path);
     for (int attempt = 0; attempt < 100; ++attempt) {
-        name = folder + "/" + std::string(TempPrefix);
+        name = std::string(TempPrefix);
         for (std::size_t i = 0; i < TempRandomLength; ++i)
             name += TempLetters[letter(random)];
-        const int fd = SysOpenExclusive(name.c_str());
-        if (fd >= 0 || errno != EEXIST)
+        path = folder + "/" + name;
+        const int fd = SysOpenExclusive({to.Dir, to.Dir == AT_FDCWD ? path.c_str() : name.c_str(), path});
+        if (fd >= 0) {
+            ::flock(fd, LOCK_EX | LOCK_NB);
+            return fd;
+        }
+        if (errno != EEXIST)
             return fd;
     }
     return -1;
@@ -472,18 +715,25 @@ int TFileOps::OpenTemporaryName(const std::string &folder, std::string &name)
 
 TFileOpResult TFileOps::CopyNoReplace(const std::string &from, const std::string &to, const TFileIdentity *expected)
 {
+    MakeRoom();
+    const TKeepFolders keep(*this);
+    TPlace source, target;
+    if (const int error = Locate(from, source))
+        return Failure(error);
+    if (const int error = Locate(to, target))
+        return Failure(error);
     // Non-blocking, as opening a FIFO put under the name would wait for a writer forever;
     // nothing is read before the descriptor is known to be the regular file expected.
-    TFd in(::open(from.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+    TFd in(SysOpenToRead(source.At()));
     if (in.Get() < 0)
         return Failure(errno);
-    struct stat source {};
-    if (SysFstat(in.Get(), source) != 0)
+    struct stat sourceStat {};
+    if (SysFstat(in.Get(), sourceStat) != 0)
         return Failure(errno);
-    if (expected && !Matches(source, *expected, TMatch::Identity))
+    if (expected && !Matches(sourceStat, *expected, TMatch::Identity))
         return Failure(TFileOpResult::Changed);
-    if (!S_ISREG(source.st_mode))
-        return Failure(S_ISDIR(source.st_mode) ? EISDIR : EINVAL);
+    if (!S_ISREG(sourceStat.st_mode))
+        return Failure(S_ISDIR(sourceStat.st_mode) ? EISDIR : EINVAL);
     // Regular files ignore the flag on local file systems, but a network or FUSE one may
     // pass it on and answer a read with EAGAIN.
     const int flags = ::fcntl(in.Get(), F_GETFL);
@@ -493,25 +743,25 @@ TFileOpResult TFileOps::CopyNoReplace(const std::string &from, const std::string
     // Fail early on a taken or unusable name rather than after copying the whole file; the
     // exclusive claim at the end still decides.
     struct stat existing {};
-    if (SysLstat(to.c_str(), existing) == 0)
+    if (SysLstat(target.At(), existing) == 0)
         return Failure(EEXIST);
     if (errno != ENOENT)
         return Failure(errno);
 
-    const std::string folder = ParentFolder(to);
     // An anonymous temporary file vanishes by itself if the process dies; where the file
     // system has no O_TMPFILE, a hidden name in the same folder, which RemoveLeftoverCopies
     // clears after a killed run.
-    std::string tempName;
-    int outFd = SysOpenAnonymous(folder.c_str());
+    std::string tempName, tempPath;
+    int outFd = SysOpenAnonymous(target.Dir);
     if (outFd < 0) {
         if (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL)
             return Failure(errno);
-        outFd = OpenTemporaryName(folder, tempName);
+        outFd = OpenTemporaryName(target, tempName, tempPath);
         if (outFd < 0)
             return Failure(errno);
     }
     TFd out(outFd);
+    TPlace temp{target.Dir, tempName, &tempPath};
     struct stat copy {};
     const bool known = SysFstat(out.Get(), copy) == 0;
     const TFileIdentity temporary = known ? IdentityOf(copy) : TFileIdentity{};
@@ -519,17 +769,17 @@ TFileOpResult TFileOps::CopyNoReplace(const std::string &from, const std::string
     // A named temporary file goes only while it is still ours.
     auto fail = [&](int error) {
         if (!tempName.empty())
-            RemoveMatching(tempName, temporary, TMatch::File);
+            RemoveMatching(temp, temporary, TMatch::File);
         return Failure(error);
     };
     if (!known)
         return fail(errno);
 
-    if (const int error = CopyData(in.Get(), out.Get(), static_cast<std::uint64_t>(source.st_size)))
+    if (const int error = CopyData(in.Get(), out.Get()))
         return fail(error);
-    if (SysFchmod(out.Get(), source.st_mode & 0777) != 0 && !IsUnkeepable(errno))
+    if (SysFchmod(out.Get(), sourceStat.st_mode & 0777) != 0 && !IsUnkeepable(errno))
         return fail(errno);
-    const struct timespec times[2] = {source.st_atim, source.st_mtim};
+    const struct timespec times[2] = {sourceStat.st_atim, sourceStat.st_mtim};
     if (SysFutimens(out.Get(), times) != 0 && !IsUnkeepable(errno))
         return fail(errno);
     if (::fsync(out.Get()) != 0)
@@ -539,22 +789,36 @@ TFileOpResult TFileOps::CopyNoReplace(const std::string &from, const std::string
 
     TFileOpResult result = Success(IdentityOf(copy), TNoReplaceWay::LinkUnlink);
     if (tempName.empty()) {
-        if (SysLinkAnonymous(out.Get(), to.c_str()) != 0)
+        if (SysLinkAnonymous(out.Get(), target.At()) != 0)
             return fail(errno);
     } else {
-        int error = Check(tempName, result.Identity, TMatch::Identity);
+        int error = Check(temp, result.Identity, TMatch::Identity);
         if (error == 0)
-            error = Claim(tempName, to, result.Way);
+            error = Claim(temp, target, result.Way);
         if (error != 0)
             return fail(error);
     }
-    SyncFolder(folder);
+    // A file system that would not keep the time on the open file, or that stamped it when
+    // the name was given, gets it again by name.
+    struct stat placed {};
+    KeepTime(target, sourceStat.st_mtim, placed);
+    if (S_ISREG(placed.st_mode) && IdentityOf(placed).SameFile(result.Identity))
+        result.Identity = IdentityOf(placed);
+    // Makes the new directory entry durable. Best effort: the file is already in place, and
+    // a folder that cannot be flushed does not make the copy any less complete.
+    ::fsync(target.Dir);
     return result;
 }
 
 int TFileOps::RemoveLeftoverCopies(const std::string &folder)
 {
-    DIR *dir = ::opendir(folder.c_str());
+    MakeRoom();
+    const TKeepFolders keep(*this);
+    const int folderFd = FolderFd(FolderKey(folder));
+    if (folderFd < 0)
+        return 0;
+    // A reading of its own: the folder's descriptor is kept for the operations.
+    DIR *dir = ::fdopendir(::openat(folderFd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (!dir)
         return 0;
     std::vector<std::string> names;
@@ -567,8 +831,17 @@ int TFileOps::RemoveLeftoverCopies(const std::string &folder)
     int removed = 0;
     for (const std::string &name : names) {
         const std::string path = prefix + name;
-        struct stat st {};
-        if (SysLstat(path.c_str(), st) == 0 && S_ISREG(st.st_mode) && SysUnlink(path.c_str()) == 0)
+        const TPlace place{folderFd, name, &path};
+        // A copy under way holds a lock on its temporary: that one is not left over. The
+        // lock is taken on the very file that goes, and kept while it goes.
+        TFd held(SysOpenToRead(place.At()));
+        struct stat opened {
+        }, named{};
+        if (held.Get() < 0 || ::flock(held.Get(), LOCK_EX | LOCK_NB) != 0 || SysFstat(held.Get(), opened) != 0
+            || !S_ISREG(opened.st_mode) || SysLstat(place.At(), named) != 0
+            || !IdentityOf(named).SameFile(IdentityOf(opened)))
+            continue;
+        if (SysUnlink(place.At()) == 0)
             ++removed;
     }
     return removed;

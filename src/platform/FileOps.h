@@ -12,6 +12,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <unordered_map>
 
 // How a new name was claimed without replacing what might bear it: renameat2 with
 // RENAME_NOREPLACE; a hard link then the removal of the old name (also a copy's anonymous
@@ -43,7 +44,33 @@ struct TFileOpResult {
 // there.
 class TFileOps {
 public:
-    virtual ~TFileOps() = default;
+    TFileOps() = default;
+    virtual ~TFileOps();
+    TFileOps(const TFileOps &) = delete;
+    TFileOps &operator=(const TFileOps &) = delete;
+
+    // While one of these lives, every folder the operations work in is opened once, following
+    // no symbolic link on its way, and kept open: each later operation there acts relative to
+    // that descriptor (renameat2, linkat, openat), so that a link another program swaps in for
+    // the folder meanwhile is never followed, and a deep folder costs no walk of its whole path
+    // per file. A run and an undo keep their folders so; they are let go when the last of these
+    // ends, so that no folder of a card stays busy afterwards. Without one, a rename, an
+    // identification or a removal acts on the path text, as one call needs no more; a copy and
+    // the folder operations keep their folders for their own length.
+    class TKeepFolders {
+    public:
+        explicit TKeepFolders(TFileOps &ops) : Ops(ops) { ++Ops.KeepDepth; }
+        ~TKeepFolders()
+        {
+            if (--Ops.KeepDepth == 0)
+                Ops.ForgetFolders();
+        }
+        TKeepFolders(const TKeepFolders &) = delete;
+        TKeepFolders &operator=(const TKeepFolders &) = delete;
+
+    private:
+        TFileOps &Ops;
+    };
 
     // The identity of the file a path names (the link itself for a symbolic link): 0 or errno.
     // With modified, also the modification time of the file the path leads to (a link's
@@ -53,6 +80,17 @@ public:
     // identity and modification time of the file opened, as Identify gives them for the path:
     // the descriptor, or -1 with errno set. Reading through it reads the very file identified.
     int OpenIdentified(const std::string &path, TFileIdentity &identity, std::time_t &modified);
+
+    // A hash of the first 64 KiB of the open file (read with pread, so the offset stays), to
+    // tell a file again by its content where its device and inode numbers changed (media
+    // ejected and re-attached); 0 when it cannot be read.
+    static std::uint64_t HeadHash(int fd);
+    // Whether the path holds the file expected: 0 with found the file there, Changed for
+    // another file, errno for nothing. A file whose device or inode changed is still the one
+    // expected when its size, modification time and head hash all match (head not 0); then
+    // reattached is set.
+    int Recognise(const std::string &path, const TFileIdentity &expected, std::uint64_t head, TFileIdentity &found,
+                  bool &reattached);
 
     // Gives the file a new name. Fails with EEXIST when anything already bears the new name,
     // and with Changed, moving nothing, when expected is given and from no longer holds that
@@ -102,36 +140,75 @@ public:
     bool NeededPlaceholder(const std::string &folder) const;
 
 protected:
+    // A name as the primitives act on it: the name in the open folder Dir (relative to the
+    // working folder with AT_FDCWD, where Name is the whole path), and the whole path, which
+    // the tests' faults are keyed on.
+    struct TAt {
+        int Dir;
+        const char *Name;
+        const std::string &Path;
+    };
+
     // renameat2 with RENAME_NOREPLACE; returns 0 or -1 with errno set, as do the others.
-    virtual int SysRenameNoReplace(const char *from, const char *to);
-    // An unnamed file in the folder (O_TMPFILE); returns the descriptor or -1 with errno.
-    virtual int SysOpenAnonymous(const char *folder);
+    virtual int SysRenameNoReplace(const TAt &from, const TAt &to);
+    // An unnamed file in the open folder (O_TMPFILE); returns the descriptor or -1 with errno.
+    virtual int SysOpenAnonymous(int folder);
     // Gives an O_TMPFILE file a name, failing with EEXIST if the name is taken.
-    virtual int SysLinkAnonymous(int fd, const char *to);
+    virtual int SysLinkAnonymous(int fd, const TAt &to);
     // copy_file_range between the current offsets; returns bytes copied, 0 or -1 with errno.
     virtual ssize_t SysCopyRange(int in, int out, std::size_t length);
     // write; returns bytes written or -1 with errno.
     virtual ssize_t SysWrite(int fd, const void *data, std::size_t length);
-    virtual int SysLink(const char *from, const char *to);
-    virtual int SysUnlink(const char *path);
+    virtual int SysLink(const TAt &from, const TAt &to);
+    virtual int SysUnlink(const TAt &at);
     // Plain rename, which replaces: used only onto a placeholder this object created and has
     // just checked.
-    virtual int SysRename(const char *from, const char *to);
-    virtual int SysLstat(const char *path, struct stat &st);
+    virtual int SysRename(const TAt &from, const TAt &to);
+    // lstat: a link is looked at, not followed.
+    virtual int SysLstat(const TAt &at, struct stat &st);
     virtual int SysFstat(int fd, struct stat &st);
     // Opens for reading without following a last-component link and without blocking on a
     // named pipe; the descriptor or -1 with errno.
-    virtual int SysOpenToRead(const char *path);
+    virtual int SysOpenToRead(const TAt &at);
     // A new empty file, created exclusively (O_CREAT | O_EXCL), write-only; the descriptor
     // or -1 with errno.
-    virtual int SysOpenExclusive(const char *path);
+    virtual int SysOpenExclusive(const TAt &at);
+    // Opens a folder to work in, following no symbolic link on the way (ELOOP), O_DIRECTORY
+    // (ENOTDIR for anything else); the descriptor or -1 with errno.
+    virtual int SysOpenFolder(const TAt &at);
     virtual int SysFchmod(int fd, mode_t mode);
     virtual int SysFutimens(int fd, const struct timespec times[2]);
-    virtual int SysMkdir(const char *path);
-    virtual int SysRmdir(const char *path);
+    // utimensat, not following a link.
+    virtual int SysSetTimes(const TAt &at, const struct timespec times[2]);
+    virtual int SysMkdir(const TAt &at);
+    virtual int SysRmdir(const TAt &at);
 
 private:
+    // A path as the primitives take it: its open folder and its name there, or, outside a
+    // TKeepFolders, the working folder and the whole path.
+    struct TPlace {
+        int Dir;
+        std::string Name;
+        const std::string *Path;
+        TAt At() const { return {Dir, Name.c_str(), *Path}; }
+    };
+    // 0, or the errno of opening the path's folder.
+    int Locate(const std::string &path, TPlace &place);
+    // Locates the path, at the start of an operation, and looks at what it names (lstat):
+    // 0 or errno.
+    int LookAt(const std::string &path, TPlace &place, struct stat &st);
+    // The descriptor of the folder (a FolderKey text), opened once while folders are kept:
+    // relative to its parent's descriptor when that is open already; -1 with errno.
+    int FolderFd(const std::string &key);
+    void ForgetFolders();
+    // Keeps the number of folders held open bounded (a run through thousands of date folders
+    // must not run out of descriptors): at the start of an operation, never in the middle of
+    // one, whose descriptors stay valid to its end.
+    void MakeRoom();
+
     bool ReadBackRenamed = true;
+    int KeepDepth = 0;
+    std::unordered_map<std::string, int> Folders; // folder key -> descriptor, while kept
     // Target folders where renameat2 refused the flag (then LinkUnlink) or where link() was
     // refused too (Placeholder). Folders absent use RENAME_NOREPLACE.
     std::map<std::string, TNoReplaceWay> Ways;
@@ -141,14 +218,20 @@ private:
     // same file still empty (a placeholder nobody has written to). Always a regular file.
     enum class TMatch : std::uint8_t { Identity, File, EmptyFile };
     static bool Matches(const struct stat &st, const TFileIdentity &expected, TMatch match);
-    // 0 when the path holds the file, Changed when it holds another, errno when nothing.
-    int Check(const std::string &path, const TFileIdentity &expected, TMatch match);
-    int RemoveMatching(const std::string &path, const TFileIdentity &expected, TMatch match);
+    // 0 when the place holds the file, Changed when it holds another, errno when nothing.
+    int Check(const TPlace &place, const TFileIdentity &expected, TMatch match);
+    int RemoveMatching(const TPlace &place, const TFileIdentity &expected, TMatch match);
 
-    int Claim(const std::string &from, const std::string &to, TNoReplaceWay &way);
-    int UnlinkOldName(const std::string &from, const std::string &to);
-    int RenameOntoPlaceholder(const std::string &from, const std::string &to);
-    int OpenTemporaryName(const std::string &folder, std::string &name);
-    int CopyData(int in, int out, std::uint64_t size);
-    int CopyByReadWrite(int in, int out);
+    int Claim(const TPlace &from, const TPlace &to, TNoReplaceWay &way);
+    int UnlinkOldName(const TPlace &from, const TPlace &to);
+    int RenameOntoPlaceholder(const TPlace &from, const TPlace &to);
+    int OpenTemporaryName(const TPlace &to, std::string &name, std::string &path);
+    // Gives the file at the place its modification time back where the file system changed it
+    // under the operation (FAT through FUSE stamps a renamed or copied file with the time of
+    // the rename), and reads the file back: what it holds now, whether that worked or not.
+    void KeepTime(const TPlace &place, const struct timespec &modified, struct stat &st);
+    int CopyData(int in, int out);
+    // Copies length bytes (fewer where the file ends first) from the current offsets.
+    int CopyRange(int in, int out, std::uint64_t length);
+    int CopyByReadWrite(int in, int out, std::uint64_t length);
 };

@@ -7,6 +7,29 @@
 #include <filesystem>
 #include <memory>
 
+#include <sys/stat.h>
+
+std::string TFolderResolver::ThroughParent(const std::string &folder) const
+{
+    // "parent/name/": the parent resolved already, the name a real folder in it (no link, no
+    // "." or "..").
+    if (folder.size() < 2)
+        return {};
+    const std::size_t slash = folder.rfind('/', folder.size() - 2);
+    if (slash == std::string::npos)
+        return {};
+    const std::string_view name = std::string_view(folder).substr(slash + 1, folder.size() - slash - 2);
+    if (name.empty() || name == "." || name == "..")
+        return {};
+    const auto parent = Folders.find(std::string_view(folder).substr(0, slash + 1));
+    struct stat st {};
+    if (parent == Folders.end() || ::lstat(folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode))
+        return {};
+    std::string resolved = parent->second;
+    resolved += name;
+    return resolved;
+}
+
 std::string TFolderResolver::Resolve(const std::string &path)
 {
     const std::size_t slash = path.rfind('/');
@@ -15,13 +38,12 @@ std::string TFolderResolver::Resolve(const std::string &path)
     auto known = Folders.find(folder);
     if (known == Folders.end()) {
         const std::string given(folder);
-        std::string resolved;
-        const std::unique_ptr<char, decltype(&std::free)> real(::realpath(given.c_str(), nullptr), &std::free);
-        if (real) {
-            resolved = real.get();
-        } else {
+        std::string resolved = ThroughParent(given);
+        if (resolved.empty()) {
+            const std::unique_ptr<char, decltype(&std::free)> real(::realpath(given.c_str(), nullptr), &std::free);
             std::error_code error;
-            resolved = std::filesystem::absolute(given, error).lexically_normal().string();
+            resolved =
+                real ? std::string(real.get()) : std::filesystem::absolute(given, error).lexically_normal().string();
         }
         if (resolved.empty() || resolved.back() != '/')
             resolved += '/';

@@ -11,7 +11,9 @@
 // through realpath() (links and ".." as the kernel follows them, not as the text reads), the
 // name kept as it is. Paths given as "link/../x.jpg" name a file beside the link's target, and
 // a journal that folded the text instead would send an undo to another folder. Folders are
-// resolved once and remembered, since a run meets the same few many times.
+// resolved once and remembered, since a run meets the same few many times; a folder whose
+// parent is resolved already is resolved through it, with one look at the folder itself
+// rather than one per level (realpath), so that a deep tree costs time linear in its depth.
 class TFolderResolver {
 public:
     // The resolved path, or the path made absolute as text when its folder cannot be resolved
@@ -19,6 +21,10 @@ public:
     std::string Resolve(const std::string &path);
 
 private:
+    // The folder (ending in "/") resolved through its parent's resolution; empty when the
+    // parent is not known or the last part is no real folder.
+    std::string ThroughParent(const std::string &folder) const;
+
     // Looked up by a part of the path without copying it out first: a run asks twice per file.
     struct TTextHash {
         using is_transparent = void;

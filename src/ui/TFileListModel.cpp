@@ -114,6 +114,9 @@ QVariant TFileListModel::data(const QModelIndex &index, int role) const
 
 QString TFileListModel::OutcomeText(const TRow &row)
 {
+    // Listed as what it is, before and after a run: a run leaves a link alone.
+    if (row.Record->IsLink)
+        return tr("链接，不改名");
     switch (row.Record->Status) {
     case TFileStatus::fsPending:
         return QStringLiteral("待处理");
@@ -131,6 +134,7 @@ QString TFileListModel::OutcomeText(const TRow &row)
         return tr("已有相同文件");
     case TStepOutcome::soLeftAlone:
     case TStepOutcome::soFailed:
+    case TStepOutcome::soLinkSkipped:
         break;
     }
     return QStringLiteral("未处理");

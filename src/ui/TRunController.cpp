@@ -183,6 +183,10 @@ void TRunController::Undo()
                                              .arg(result.Failed);
     if (result.Companions > 0)
         summary += Tr("其中附属文件%1个。").arg(result.Companions);
+    // The card was ejected and put back since the run: said, as its files were known again by
+    // their size, time and content rather than by their numbers.
+    if (result.Reattached > 0)
+        summary += Tr("其中%1个文件所在的存储设备已重新接入，按大小、时间和内容认出。").arg(result.Reattached);
     Tell(summary);
 }
 

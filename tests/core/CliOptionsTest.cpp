@@ -123,6 +123,13 @@ const TUsageCase UsageCases[] = {
     {{"--prefix", "back\\slash", "TEMP"}, 2, "--prefix must not contain '\\'"},
     {{"--prefix", "trailing.", "TEMP"}, 2, "--prefix must not end with a dot"},
     {{"--prefix", "trailing ", "TEMP"}, 2, "--prefix must not end with a space"},
+    // Given twice, which one was meant is not known.
+    {{"--journal", "a", "--journal", "b", "TEMP"}, 2, "option '--journal' given twice"},
+    {{"-c", "a", "--copy-to=b", "TEMP"}, 2, "option '--copy-to' given twice"},
+    {{"-p", "YYYY", "--pattern", "YYYYMM", "TEMP"}, 2, "option '--pattern' given twice"},
+    // Only a regular file is a journal.
+    {{"--undo", "TEMP"}, 2, ": Is a directory"},
+    {{"--undo", "/dev/zero"}, 2, "cannot undo: /dev/zero: not a regular file"},
 };
 
 // Each case is named after its arguments, their other characters as "_", and its place in the

@@ -390,6 +390,33 @@ TEST_F(CliProgram, ListsEachFileOnceAndLetterCaseTwinsAsTwo)
     EXPECT_TRUE(Exists(Card + "/20080911.140509(0002).JPG"));
 }
 
+// A link to a photo is listed as a link and left alone, in the plan and in the run: never
+// renamed, nor the photo through it. With -r, a link to a folder is named and not followed,
+// and hidden folders are passed over.
+TEST_F(CliProgram, LeavesLinksAndHiddenFoldersAlone)
+{
+    Temp.Write("outside/IMG_0100.jpg", Photo("2012:12:12 12:12:12"));
+    std::filesystem::create_symlink(Temp.Path() / "outside/IMG_0100.jpg", Card + "/IMG_0005.jpg");
+    std::filesystem::create_directory_symlink(Temp.Path() / "outside", Card + "/more");
+    Temp.Write("card/.thumbnails/IMG_0006.jpg", Photo("2013:01:01 01:01:01"));
+
+    const TCliOutcome planned = RunCli({"-n", "-r", Card});
+    const TCliOutcome outcome = RunCli({"-r", Card});
+
+    for (const TCliOutcome *run : {&planned, &outcome}) {
+        EXPECT_EQ(run->Code, 0) << run->Err;
+        EXPECT_NE(run->Out.find(Card + "/IMG_0005.jpg (a symbolic link: left alone)\n"), std::string::npos) << run->Out;
+        EXPECT_NE(run->Out.find(Card + "/more (a symbolic link: left alone)\n"), std::string::npos) << run->Out;
+        EXPECT_EQ(run->Out.find("IMG_0006"), std::string::npos) << run->Out;
+    }
+    EXPECT_NE(outcome.Out.find("6 files: 4 renamed, 2 left alone, 0 failed.\n"), std::string::npos) << outcome.Out;
+    EXPECT_TRUE(std::filesystem::is_symlink(Card + "/IMG_0005.jpg"));
+    EXPECT_EQ(FolderEntries(Temp.Dir() + "outside"), std::vector<std::string>{"IMG_0100.jpg"});
+    EXPECT_TRUE(Exists(Card + "/.thumbnails/IMG_0006.jpg"));
+    // Asked for, the hidden folder is searched too.
+    EXPECT_NE(RunCli({"-n", "-r", "--hidden", Card}).Out.find("IMG_0006.jpg ->"), std::string::npos);
+}
+
 // "link/.." is the folder above the link's target, not the folder that holds the link: the
 // journal records the folder the rename used, and the undo goes back there.
 TEST_F(CliProgram, JournalsTheFolderTheFileSystemResolved)

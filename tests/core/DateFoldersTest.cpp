@@ -4,12 +4,14 @@
 #include "core/TRenameBatch.h"
 #include "platform/FileOps.h"
 
+#include "FaultyFileOps.h"
 #include "FolderProbe.h"
 #include "PendingRecord.h"
 #include "TempFolder.h"
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <filesystem>
 #include <functional>
 #include <optional>
@@ -259,10 +261,14 @@ TEST_F(DateFolders, TheJournalListsFoldersAndIntentsInTheOrderTheRunMetThem)
     while (std::getline(text, line))
         lines.push_back(line.substr(0, 1) + " " + line.substr(line.rfind(' ') + 1 + Temp.Dir().size()));
     EXPECT_EQ(lines, (std::vector<std::string>{
+                         "N Camera/2019",
                          "M Camera/2019",
+                         "N Camera/2019/07",
                          "M Camera/2019/07",
                          "I Camera/2019/07/20190701.120000.jpg",
+                         "N Camera/2020",
                          "M Camera/2020",
+                         "N Camera/2020/01",
                          "M Camera/2020/01",
                          "I Camera/2020/01/20200102.083000.jpg",
                          "D Camera/2019/07/20190701.120000.jpg",
@@ -389,5 +395,101 @@ const TCopyAgainCase CopyAgainCases[] = {
 
 INSTANTIATE_TEST_SUITE_P(, CopyAgain, testing::ValuesIn(CopyAgainCases),
                          [](const testing::TestParamInfo<TCopyAgainCase> &info) { return info.param.Name; });
+
+// Another program swaps a symbolic link to a folder outside the tree in for a date folder the
+// run has made, while the run goes on: the photos still go into the folder the run made (it
+// works relative to that folder's open descriptor), never through the link.
+class DateFolderSwapped : public testing::TestWithParam<bool> {};
+
+TEST_P(DateFolderSwapped, ForALinkKeepsEveryPhotoInTheTree)
+{
+    const bool copy = GetParam();
+    TempFolder temp;
+    TFaultyFileOps ops;
+    TRenameBatch batch(ops);
+    TFileInfoList &list = batch.List();
+    list.SetDatePattern("YYYYMMDD.HHMMSS");
+    list.SetFolderPattern(Pattern("YYYY/MM"));
+    std::filesystem::create_directories(temp.Path() / "elsewhere/07");
+    const std::string base = copy ? temp.Dir() + "save/" : temp.Dir() + "Camera/";
+    std::filesystem::create_directories(base);
+    if (copy)
+        list.SetSaveDir(base);
+    for (const char *name : {"IMG_1.jpg", "IMG_2.jpg"}) {
+        temp.Write(std::string("Camera/") + name, std::string("photo ") + name);
+        list.AddRecord(NewPendingRecord(temp.Dir() + "Camera/", name, July2019));
+    }
+    const auto swap = [&] {
+        std::filesystem::rename(base + "2019", base + "2019.moved");
+        std::filesystem::create_directory_symlink(temp.Path() / "elsewhere", base + "2019");
+    };
+    if (copy)
+        ops.DuringCopy = swap;
+    else
+        ops.BeforeRename = [&](const std::string &, const std::string &) {
+            if (!std::filesystem::is_symlink(base + "2019"))
+                swap();
+            return 0;
+        };
+
+    const TRunResult result = batch.Perform(batch.MakePlan(), {});
+
+    EXPECT_EQ(result.Succeeded, 2);
+    EXPECT_TRUE(FolderEntries(temp.Dir() + "elsewhere/07").empty());
+    EXPECT_EQ(FolderEntries(base + "2019.moved/07"),
+              (std::vector<std::string>{"20190701.120000(0002).jpg", "20190701.120000.jpg"}));
+}
+
+INSTANTIATE_TEST_SUITE_P(, DateFolderSwapped, testing::Values(false, true),
+                         [](const testing::TestParamInfo<bool> &info) { return info.param ? "Copy" : "Rename"; });
+
+// A folder the run made and left empty (every photo into it failed) goes at the end of the
+// run; one a photo went into stays.
+TEST_F(DateFolders, ARunRemovesTheFoldersItMadeAndLeftEmpty)
+{
+    TFaultyFileOps faulty;
+    TRenameBatch batch(faulty);
+    batch.List().SetDatePattern("YYYYMMDD.HHMMSS");
+    batch.List().SetFolderPattern(Pattern("YYYY/MM"));
+    Temp.Write("Camera/IMG_1.jpg", "photo 1");
+    Temp.Write("Camera/IMG_2.jpg", "photo 2");
+    batch.List().AddRecord(NewPendingRecord(At("Camera/"), "IMG_1.jpg", July2019));
+    batch.List().AddRecord(NewPendingRecord(At("Camera/"), "IMG_2.jpg", Jan2020));
+    // The second photo fails after its folders are made.
+    faulty.BeforeRename = [](const std::string &, const std::string &to) {
+        return to.find("/2020/") != std::string::npos ? EIO : 0;
+    };
+    const std::string journal = At("run.journal");
+    ASSERT_FALSE(batch.StartJournal(journal, false).Failed());
+
+    const TRunResult result = batch.Perform(batch.MakePlan(), {});
+
+    EXPECT_EQ(result.Succeeded, 1);
+    EXPECT_EQ(result.Failed, 1);
+    EXPECT_EQ(FolderEntries(At("Camera")), (std::vector<std::string>{"2019", "IMG_2.jpg"}));
+    // The journal says so: an undo has only the photo and its two folders left.
+    TRenameBatch later(Ops);
+    int damagedLine = 0;
+    ASSERT_FALSE(later.LoadJournal(journal, damagedLine).Failed());
+    EXPECT_EQ(later.UndoJournal().size(), 3u);
+    EXPECT_EQ(later.Undo({}).Succeeded, 1);
+    EXPECT_EQ(FolderEntries(At("Camera")), (std::vector<std::string>{"IMG_1.jpg", "IMG_2.jpg"}));
+}
+
+// A run killed between making a folder and recording it has named it already: the undo takes
+// it away while it is empty.
+TEST_F(DateFolders, UndoRemovesAFolderAnnouncedButNeverRecorded)
+{
+    std::filesystem::create_directories(Temp.Path() / "Camera/2019");
+    const std::string journal = Temp.Write("run.journal", "quillmark-journal 2\nN " + At("Camera/2019") + "\n");
+    int damagedLine = 0;
+    ASSERT_FALSE(Batch.LoadJournal(journal, damagedLine).Failed()) << damagedLine;
+
+    Batch.Undo({});
+
+    EXPECT_TRUE(FolderEntries(At("Camera")).empty());
+    ASSERT_FALSE(Batch.LoadJournal(journal, damagedLine).Failed());
+    EXPECT_TRUE(Batch.UndoJournal().empty());
+}
 
 } // namespace

@@ -97,9 +97,10 @@ TEST(DirectoryScanner, AnEmptyExtensionListTakesEveryFile)
     EXPECT_EQ(Relative(temp, found), (std::vector<std::string>{"b.bmp", "noext"}));
 }
 
-// Links that lead back up the tree or to a folder already scanned must not repeat files or
-// run without end; a link to a photo is a photo.
-TEST(DirectoryScanner, EntersAFolderReachedThroughSymbolicLinksOnlyOnce)
+// The scan stays on the folders under the one given: a link to a folder (up the tree, or to a
+// folder scanned already, or out of the tree) is named and not followed; a link to a photo is
+// a photo.
+TEST(DirectoryScanner, FollowsNoLinkToAFolderAndNamesEach)
 {
     TempFolder temp;
     temp.Write("a/photo.jpg", "photo");
@@ -110,11 +111,34 @@ TEST(DirectoryScanner, EntersAFolderReachedThroughSymbolicLinksOnlyOnce)
 
     // Bounded, so that a scan that follows the loop fails here instead of running away.
     int entries = 0;
-    std::vector<std::string> found;
-    TDirectoryScanner(Extensions, true, {[&] { return ++entries > 100; }, nullptr, nullptr}).Scan(temp.Dir(), found);
+    std::vector<std::string> found, links;
+    TDirectoryScanner(Extensions, true,
+                      {[&] { return ++entries > 100; }, nullptr, nullptr, nullptr,
+                       [&](const std::string &path) { links.push_back(path); }})
+        .Scan(temp.Dir(), found);
 
     EXPECT_EQ(Relative(temp, found), (std::vector<std::string>{"a/photo.jpg", "c.jpg", "d.jpg"}));
+    EXPECT_EQ(Relative(temp, links), (std::vector<std::string>{"a/up", "b"}));
     EXPECT_EQ(entries, 6); // a, a/photo.jpg, a/up, b, c.jpg, d.jpg
+}
+
+// A card's hidden folders hold thumbnails and deleted photos: passed over unless asked for. A
+// hidden photo is still a photo.
+TEST(DirectoryScanner, PassesOverHiddenFoldersUnlessAskedFor)
+{
+    TempFolder temp;
+    for (const char *name : {".Trash-1000/files/old.jpg", "DCIM/.thumbnails/t.jpg", "DCIM/.shot.jpg", "DCIM/IMG.jpg"})
+        temp.Write(name, "photo");
+    for (const bool hidden : {false, true}) {
+        std::vector<std::string> found;
+        TDirectoryScanner scanner(Extensions, true, {});
+        scanner.SetIncludeHidden(hidden);
+        scanner.Scan(temp.Dir(), found);
+        EXPECT_EQ(Relative(temp, found), hidden
+                                             ? (std::vector<std::string>{".Trash-1000/files/old.jpg", "DCIM/.shot.jpg",
+                                                                         "DCIM/.thumbnails/t.jpg", "DCIM/IMG.jpg"})
+                                             : (std::vector<std::string>{"DCIM/.shot.jpg", "DCIM/IMG.jpg"}));
+    }
 }
 
 TEST(DirectoryScanner, AFolderThatCannotBeOpenedAddsNothingAndIsReported)

@@ -3,9 +3,11 @@
 // The never-replace operations on a real exFAT file system mounted through FUSE, which has
 // neither RENAME_NOREPLACE nor hard links: the placeholder way, end to end. Needs root,
 // /dev/fuse, a loop device and Debian's exfat-fuse and exfatprogs; skipped otherwise.
+#include "cli/TCliProgram.h"
 #include "platform/FileOps.h"
 
 #include "FolderProbe.h"
+#include "JpegBuilder.h"
 #include "TempFolder.h"
 
 #include <gtest/gtest.h>
@@ -14,6 +16,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 
 #include <unistd.h>
 
@@ -86,6 +89,13 @@ protected:
             ADD_FAILURE() << "cannot detach " << Loop;
     }
 
+    // The card ejected and put back: exfat-fuse numbers its inodes anew.
+    void Remount()
+    {
+        ASSERT_TRUE(RunQuietly("umount " + Mount));
+        ASSERT_TRUE(RunQuietly(FindTool("mount.exfat-fuse") + " " + Loop + " " + Mount));
+    }
+
     std::string Write(const std::string &name, const std::string &bytes) const
     {
         const std::string path = Card + name;
@@ -142,6 +152,30 @@ TEST_F(ExFatThroughFuse, RenameAndCopyClaimNamesByPlaceholderAndNeverTakeADecoys
     EXPECT_EQ(ReadWholeFile(decoy), "decoy");
     EXPECT_EQ(ReadWholeFile(first), "photo one");
     EXPECT_EQ(ReadWholeFile(Card + "20080911.140510.jpg"), "photo two");
+}
+
+// A run into date folders on the card, the card ejected and put back, and the undo: each
+// photo is known again by its size, time and first bytes, goes back, and the folders go.
+TEST_F(ExFatThroughFuse, AnUndoAfterTheCardCameBackKnowsThePhotosAgain)
+{
+    Write("IMG_0001.jpg", JpegBuilder().DateTimeOriginal("2008:09:11 14:05:09").Bytes());
+    Write("IMG_0002.jpg", JpegBuilder().DateTimeOriginal("2009:01:01 00:07:03").Bytes());
+    const std::vector<std::string> before = FolderEntries(Card);
+    const std::string journal = Temp.Dir() + "run.journal";
+    std::ostringstream out, err;
+    ASSERT_EQ(TCliProgram(Ops, out, err, false).Main({"--journal", journal, "--folders", "YYYY/MM", Card}), 0)
+        << err.str();
+    ASSERT_EQ(FolderEntries(Card), (std::vector<std::string>{"2008", "2009"}));
+    Remount();
+
+    TFileOps ops;
+    std::ostringstream undoOut, undoErr;
+    EXPECT_EQ(TCliProgram(ops, undoOut, undoErr, false).Main({"--undo", journal}), 0) << undoOut.str() << undoErr.str();
+
+    EXPECT_NE(undoOut.str().find("2 operations: 2 undone, 0 failed.\n2 of them on media re-attached"),
+              std::string::npos)
+        << undoOut.str();
+    EXPECT_EQ(FolderEntries(Card), before);
 }
 
 } // namespace

@@ -17,6 +17,9 @@
 #include <functional>
 #include <random>
 
+#include <fcntl.h>
+#include <unistd.h>
+
 namespace {
 
 // Data large enough to take several turns of the copy loops, with an odd tail.
@@ -495,6 +498,31 @@ TEST(FileOpsAcrossFileSystems, CopyFromDiskToMemoryFileSystemArrivesWhole)
     EXPECT_EQ(ReadWholeFile(shm + "/20090101.000703.jpg"), SomeBytes(BigSize, 2));
     EXPECT_EQ(MTimeNsOf(shm + "/20090101.000703.jpg"), MTimeNsOf(source));
     EXPECT_EQ(FolderEntries(shm), std::vector<std::string>{"20090101.000703.jpg"});
+}
+
+// A sparse file (a disk image, a video written in pieces): its copy holds the same bytes and
+// keeps its holes, instead of writing megabytes of zeros.
+TEST(FileOpsCopy, ASparseFileKeepsItsHoles)
+{
+    TempFolder temp;
+    const std::string source = temp.Dir() + "image.raw";
+    {
+        const int fd = ::open(source.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+        ASSERT_GE(fd, 0);
+        const std::string head = SomeBytes(4096, 3), middle = SomeBytes(4096, 4);
+        ASSERT_EQ(::pwrite(fd, head.data(), head.size(), 0), 4096);
+        ASSERT_EQ(::pwrite(fd, middle.data(), middle.size(), 16 << 20), 4096);
+        ASSERT_EQ(::ftruncate(fd, 32 << 20), 0); // and a hole up to the end
+        ::close(fd);
+    }
+    if (StatOf(source).st_blocks * 512 >= (16 << 20))
+        GTEST_SKIP() << "this file system keeps no holes";
+
+    const TFileOpResult result = TFileOps().CopyNoReplace(source, temp.Dir() + "copy.raw");
+
+    ASSERT_TRUE(result.Ok()) << result.ErrorText();
+    EXPECT_EQ(ReadWholeFile(temp.Dir() + "copy.raw"), ReadWholeFile(source));
+    EXPECT_LT(StatOf(temp.Dir() + "copy.raw").st_blocks * 512, 1 << 20);
 }
 
 } // namespace

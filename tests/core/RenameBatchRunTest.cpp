@@ -9,11 +9,16 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <optional>
 #include <set>
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
 
 namespace {
 
@@ -176,6 +181,42 @@ TEST_P(RenameRunInPlaceOrCopy, ASecondRunWithTheSameSettingsIgnoresEveryRecord)
     const TRunResult second = RunAll();
 
     ExpectCounts(second, 3, 0, 3, 0);
+}
+
+// FAT through FUSE gives a file renamed onto a placeholder, or a copy it would not set the time
+// of, the time of the run: the run gives each its own time back, and the journal records that.
+TEST_P(RenameRunInPlaceOrCopy, OnFatThroughFuseEveryFileKeepsItsTime)
+{
+    const std::string target = TargetFolder();
+    Temp.Write("IMG_0001.jpg", "photo");
+    const auto shot = std::filesystem::file_time_type::clock::now() - std::chrono::hours(24 * 400);
+    std::filesystem::last_write_time(Temp.Dir() + "IMG_0001.jpg", shot);
+    const std::int64_t analysed = List.Item(AddRecord(Temp.Dir(), "IMG_0001.jpg", Sept2008))->Identity.MTimeNs;
+    Ops.LikeFatThroughFuse();
+    Ops.StampsMovedFiles = true;
+
+    ExpectCounts(RunAll(), 1, 1, 0, 0);
+
+    EXPECT_EQ(std::filesystem::last_write_time(target + "20080911.140509.jpg"), shot);
+    EXPECT_EQ(Batch.UndoJournal().at(0).Result.MTimeNs, analysed);
+}
+
+// A copy killed where the file system has no unnamed files left its hidden temporary: the
+// next copy into that folder clears it, but never one that another copy still writes.
+TEST_F(RenameRun, ACopyClearsTheTemporariesKilledCopiesLeftButNoneInUse)
+{
+    List.SetSaveDir(SaveFolder());
+    AddPhoto("IMG_0001.jpg", Sept2008);
+    const std::string left = Temp.Write("save/.quillmark-copy-Ab3dE9", "half a photo");
+    const std::string busy = Temp.Write("save/.quillmark-copy-Zz9yY8", "a copy under way");
+    const int writer = ::open(busy.c_str(), O_RDONLY | O_CLOEXEC);
+    ASSERT_EQ(::flock(writer, LOCK_EX), 0);
+
+    ExpectCounts(RunAll(), 1, 1, 0, 0);
+    ::close(writer);
+
+    EXPECT_EQ(FolderEntries(Temp.Dir() + "save"),
+              (std::vector<std::string>{".quillmark-copy-Zz9yY8", "20080911.140509.jpg"}));
 }
 
 INSTANTIATE_TEST_SUITE_P(, RenameRunInPlaceOrCopy, testing::Bool(),
@@ -523,7 +564,7 @@ TEST(SingleRun, AJournalThatStopsTheRunStillHearsOfEveryFileRenamedAhead)
                              if (result.Outcome == TStepOutcome::soRenamed)
                                  reportedMoved.insert(step.Record->FullPath());
                          },
-                         nullptr});
+                         nullptr, nullptr, nullptr});
     run.SetSecondFileOps(&second);
     const TRunResult result =
         run.Execute(plan.size(), [&plan](std::size_t first, std::size_t) { return plan.data() + first; });

@@ -4,6 +4,7 @@
 #include "core/TJournalFile.h"
 #include "core/TRenameBatch.h"
 
+#include "ChildProcess.h"
 #include "FolderProbe.h"
 #include "JpegBuilder.h"
 #include "TempFolder.h"
@@ -36,7 +37,7 @@ public:
     TKilledFileOps(int killAt, bool afterRename) : KillAt(killAt), AfterRename(afterRename) {}
 
 protected:
-    int SysRenameNoReplace(const char *from, const char *to) override
+    int SysRenameNoReplace(const TAt &from, const TAt &to) override
     {
         const bool kill = ++Calls == KillAt;
         if (kill && !AfterRename)
@@ -168,6 +169,44 @@ TEST_F(UndoCliJournal, ACancelMidBatchLeavesAJournalOfTheRenamesDoneOnly)
     std::string said;
     EXPECT_EQ(RunCli(Ops, {"--undo", Journal}, &said), 0) << said;
     EXPECT_NE(said.find("3 operations: 3 undone, 0 failed."), std::string::npos) << said;
+    EXPECT_EQ(Card(), before);
+}
+
+// A last line far longer than any journal line: the journal is refused as it is, not cut
+// back to the lines before it.
+TEST_F(UndoCliJournal, AJournalWithAnOverlongLastLineIsRefusedAndLeftWhole)
+{
+    AddPhoto("IMG_0001.jpg", "2008:09:11 14:05:09");
+    ASSERT_EQ(RunCli(Ops, {"--journal", Journal, Temp.Dir() + "card"}), 0);
+    std::ofstream(Journal, std::ios::app) << std::string(TJournalFile::MaxLine + 1, 'x');
+    const std::string before = ReadWholeFile(Journal);
+
+    std::string said;
+    EXPECT_EQ(RunCli(Ops, {"--undo", Journal}, &said), 2) << said;
+
+    EXPECT_NE(said.find("is not a journal line"), std::string::npos) << said;
+    EXPECT_EQ(ReadWholeFile(Journal), before);
+}
+
+// An undo killed right after it renamed a photo back, before it marked the step: the next
+// undo finds that photo back and counts it undone, not failed.
+TEST_F(UndoCliJournal, AnUndoKilledAfterAStepFindsItDoneTheNextTime)
+{
+    for (const char *name : {"IMG_0001.jpg", "IMG_0002.jpg", "IMG_0003.jpg"})
+        AddPhoto(name, "2008:09:11 14:05:09");
+    const std::vector<std::string> before = Card();
+    ASSERT_EQ(RunCli(Ops, {"--journal", Journal, Temp.Dir() + "card"}), 0);
+
+    const TChildEnd killed = RunInChild([&](std::string &) {
+        TKilledFileOps ops(2, true);
+        return RunCli(ops, {"--undo", Journal});
+    });
+    ASSERT_FALSE(killed.Exited);
+    ASSERT_EQ(killed.Code, SIGKILL);
+
+    std::string said;
+    EXPECT_EQ(RunCli(Ops, {"--undo", Journal}, &said), 0) << said;
+    EXPECT_NE(said.find("2 operations: 2 undone, 0 failed."), std::string::npos) << said;
     EXPECT_EQ(Card(), before);
 }
 

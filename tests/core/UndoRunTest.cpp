@@ -16,6 +16,9 @@
 #include <fstream>
 #include <optional>
 
+#include <fcntl.h>
+#include <unistd.h>
+
 namespace {
 
 const TDateTimeParts Sept2008 = {2008, 9, 11, 14, 5, 9, 0};  // 20080911.140509
@@ -103,10 +106,11 @@ TEST_F(UndoRun, AfterARenameInPlaceEveryNameComesBackAndASecondUndoDoesNothing)
     EXPECT_EQ(Messages, (std::vector<std::string>{"IMG_0003.jpg 1/3", "IMG_0002.JPG 2/3", "IMG_0001.jpg 3/3"}));
 
     ExpectCounts(Undo(result.Remaining), 0, 0, 0);
-    // The same journal once more finds nothing where the run put it and moves nothing.
+    // The same journal once more, as after an undo killed before it marked its steps: each
+    // photo is found back already, which is done, not failed; nothing moves.
     const TUndoResult again = Undo(journal);
-    ExpectCounts(again, 3, 0, 3);
-    EXPECT_EQ(again.Remaining.size(), 3u);
+    ExpectCounts(again, 3, 3, 0);
+    EXPECT_TRUE(again.Remaining.empty());
     EXPECT_EQ(FolderEntries(Temp.Path()), before);
 }
 
@@ -286,5 +290,94 @@ TEST_F(UndoRun, ACancelKeepsTheStepsNotReachedInTheRunsOrder)
     EXPECT_TRUE(Exists(Temp.Dir() + "IMG_0003.jpg"));
     EXPECT_FALSE(Exists(Temp.Dir() + "IMG_0002.jpg"));
 }
+
+// The card was ejected and put back: every file has new device and inode numbers (here, a
+// byte-identical twin with the same time takes each one's place). A file whose size, time and
+// first 64 KiB all match is known again; one that differs in its first bytes is not.
+struct TReattachCase {
+    const char *Name;
+    bool Copy;
+    bool SameContent;
+};
+
+class UndoReattached : public UndoRun, public testing::WithParamInterface<TReattachCase> {};
+
+TEST_P(UndoReattached, KnowsAFileAgainOnlyByItsSizeTimeAndContent)
+{
+    const TReattachCase &kase = GetParam();
+    const std::string folder = kase.Copy ? CopyIntoSaveFolder() : Temp.Dir();
+    AddPhoto("IMG_0001.jpg", Sept2008);
+    AddPhoto("IMG_0002.jpg", NewYear2009);
+    for (int i = 0; i < List.Count(); ++i) {
+        TFileInfo &record = *List.Item(i);
+        const int fd = ::open(record.FullPath().c_str(), O_RDONLY | O_CLOEXEC);
+        record.HeadHash = TFileOps::HeadHash(fd);
+        ::close(fd);
+    }
+    const std::vector<TRunJournalEntry> journal = Run();
+    ASSERT_EQ(journal.size(), 2u);
+    for (const TRunJournalEntry &entry : journal) {
+        std::string bytes = ReadWholeFile(entry.NewPath);
+        if (!kase.SameContent)
+            bytes[0] = 'P';
+        // Made beside it before it goes, so that the twin cannot take its inode number.
+        const std::string twin = entry.NewPath + ".twin";
+        std::ofstream(twin, std::ios::binary) << bytes;
+        std::filesystem::last_write_time(twin, std::filesystem::last_write_time(entry.NewPath));
+        std::filesystem::rename(twin, entry.NewPath);
+    }
+
+    const TUndoResult result = Undo(journal);
+
+    if (kase.SameContent) {
+        ExpectCounts(result, 2, 2, 0);
+        EXPECT_EQ(result.Reattached, 2);
+        EXPECT_EQ(FolderEntries(folder),
+                  kase.Copy ? std::vector<std::string>{} : (std::vector<std::string>{"IMG_0001.jpg", "IMG_0002.jpg"}));
+    } else {
+        ExpectCounts(result, 2, 0, 2);
+        EXPECT_EQ(result.Reattached, 0);
+        for (const TRunJournalEntry &entry : journal)
+            EXPECT_TRUE(Exists(entry.NewPath)) << entry.NewPath;
+    }
+}
+
+const TReattachCase ReattachCases[] = {
+    {"RenamedFiles", false, true},
+    {"Copies", true, true},
+    {"RenamedFilesWithOtherFirstBytes", false, false},
+    {"CopiesWithOtherFirstBytes", true, false},
+};
+
+INSTANTIATE_TEST_SUITE_P(, UndoReattached, testing::ValuesIn(ReattachCases),
+                         [](const auto &info) { return std::string(info.param.Name); });
+
+// An undo killed after it moved a photo back and before it marked the step: the next undo of
+// the journal finds the photo back (the copy gone, its source in place) and counts it undone.
+class UndoInPlaceOrCopy : public UndoRun, public testing::WithParamInterface<bool> {};
+
+TEST_P(UndoInPlaceOrCopy, AStepDoneBeforeAKillIsFoundDone)
+{
+    const std::string folder = GetParam() ? CopyIntoSaveFolder() : Temp.Dir();
+    AddPhoto("IMG_0001.jpg", Sept2008);
+    AddPhoto("IMG_0002.jpg", NewYear2009);
+    const std::vector<std::string> before = FolderEntries(Temp.Path());
+    const std::vector<TRunJournalEntry> journal = Run();
+    ASSERT_EQ(journal.size(), 2u);
+    // The last step, as the killed undo did it.
+    ExpectCounts(Undo({journal.back()}), 1, 1, 0);
+
+    const TUndoResult result = Undo(journal);
+
+    ExpectCounts(result, 2, 2, 0);
+    EXPECT_TRUE(result.Remaining.empty());
+    EXPECT_EQ(FolderEntries(Temp.Path()), before);
+    if (GetParam()) {
+        EXPECT_TRUE(FolderEntries(folder).empty());
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(, UndoInPlaceOrCopy, testing::Values(false, true),
+                         [](const testing::TestParamInfo<bool> &info) { return info.param ? "Copy" : "Rename"; });
 
 } // namespace

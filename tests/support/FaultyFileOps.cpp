@@ -5,7 +5,10 @@
 #include <cerrno>
 #include <csignal>
 #include <fstream>
+#include <utility>
 
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -32,18 +35,18 @@ void TFaultyFileOps::LikeFatThroughFuse()
     RefuseFutimens = true;
 }
 
-int TFaultyFileOps::SysRenameNoReplace(const char *from, const char *to)
+int TFaultyFileOps::SysRenameNoReplace(const TAt &from, const TAt &to)
 {
     ++RenameNoReplaceCalls;
     if (BeforeRename)
-        if (const int error = BeforeRename(from, to))
+        if (const int error = BeforeRename(from.Path, to.Path))
             return Refused(error);
     if (RefuseNoReplace)
         return Refused(EINVAL);
     return TFileOps::SysRenameNoReplace(from, to);
 }
 
-int TFaultyFileOps::SysOpenAnonymous(const char *folder)
+int TFaultyFileOps::SysOpenAnonymous(int folder)
 {
     if (RefuseAnonymous)
         return Refused(EOPNOTSUPP);
@@ -52,6 +55,8 @@ int TFaultyFileOps::SysOpenAnonymous(const char *folder)
 
 void TFaultyFileOps::Intrude()
 {
+    if (DuringCopy)
+        std::exchange(DuringCopy, nullptr)();
     if (IntruderPath.empty())
         return;
     std::ofstream(IntruderPath, std::ios::binary) << "intruder";
@@ -92,7 +97,7 @@ ssize_t TFaultyFileOps::SysWrite(int fd, const void *data, std::size_t length)
     return n;
 }
 
-int TFaultyFileOps::SysLink(const char *from, const char *to)
+int TFaultyFileOps::SysLink(const TAt &from, const TAt &to)
 {
     if (RefuseLink)
         return Refused(EPERM);
@@ -105,23 +110,26 @@ void TFaultyFileOps::KillBefore(TStep step) const
         ::raise(SIGKILL);
 }
 
-int TFaultyFileOps::SysUnlink(const char *path)
+int TFaultyFileOps::SysUnlink(const TAt &at)
 {
     KillBefore(TStep::Unlink);
     if (RefuseUnlink != 0) {
         errno = RefuseUnlink;
         return -1;
     }
-    return TFileOps::SysUnlink(path);
+    return TFileOps::SysUnlink(at);
 }
 
-int TFaultyFileOps::SysRename(const char *from, const char *to)
+int TFaultyFileOps::SysRename(const TAt &from, const TAt &to)
 {
     KillBefore(TStep::Rename);
-    return TFileOps::SysRename(from, to);
+    const int result = TFileOps::SysRename(from, to);
+    if (result == 0 && StampsMovedFiles)
+        ::utimensat(AT_FDCWD, to.Path.c_str(), nullptr, AT_SYMLINK_NOFOLLOW);
+    return result;
 }
 
-void TFaultyFileOps::Meddle(const char *path)
+void TFaultyFileOps::Meddle(const std::string &path)
 {
     if (Meddling == TMeddling::None || MeddledPath != path)
         return;
@@ -130,11 +138,11 @@ void TFaultyFileOps::Meddle(const char *path)
         std::ofstream(path, std::ios::binary | std::ios::app) << "intruder";
         break;
     case TMeddling::ReplacesIt:
-        ::unlink(path);
+        ::unlink(path.c_str());
         std::ofstream(path, std::ios::binary) << "intruder";
         break;
     case TMeddling::RemovesIt:
-        ::unlink(path);
+        ::unlink(path.c_str());
         break;
     case TMeddling::None:
         break;
@@ -142,11 +150,11 @@ void TFaultyFileOps::Meddle(const char *path)
     Meddling = TMeddling::None;
 }
 
-int TFaultyFileOps::SysOpenExclusive(const char *path)
+int TFaultyFileOps::SysOpenExclusive(const TAt &at)
 {
-    const int fd = TFileOps::SysOpenExclusive(path);
+    const int fd = TFileOps::SysOpenExclusive(at);
     if (fd >= 0)
-        Meddle(path);
+        Meddle(at.Path);
     return fd;
 }
 

@@ -26,6 +26,11 @@ public:
     std::uint64_t FailAfterBytes = std::numeric_limits<std::uint64_t>::max(); // then ENOSPC
     // Another program creates this file with the text "intruder" while a copy is under way.
     std::string IntruderPath;
+    // The file system stamps a file renamed onto a placeholder with the time of the rename
+    // (fusefat does).
+    bool StampsMovedFiles = false;
+    // What another program does once while a copy's data is under way (set again for another).
+    std::function<void()> DuringCopy;
 
     // What another program does to a file right after the run created it exclusively.
     enum class TMeddling : std::uint8_t { None, WritesIntoIt, ReplacesIt, RemovesIt };
@@ -50,14 +55,14 @@ public:
     std::unique_ptr<TFileOps> ForAnotherThread() const override { return nullptr; }
 
 protected:
-    int SysRenameNoReplace(const char *from, const char *to) override;
-    int SysOpenAnonymous(const char *folder) override;
+    int SysRenameNoReplace(const TAt &from, const TAt &to) override;
+    int SysOpenAnonymous(int folder) override;
     ssize_t SysCopyRange(int in, int out, std::size_t length) override;
     ssize_t SysWrite(int fd, const void *data, std::size_t length) override;
-    int SysLink(const char *from, const char *to) override;
-    int SysUnlink(const char *path) override;
-    int SysRename(const char *from, const char *to) override;
-    int SysOpenExclusive(const char *path) override;
+    int SysLink(const TAt &from, const TAt &to) override;
+    int SysUnlink(const TAt &at) override;
+    int SysRename(const TAt &from, const TAt &to) override;
+    int SysOpenExclusive(const TAt &at) override;
     int SysFchmod(int fd, mode_t mode) override;
     int SysFutimens(int fd, const struct timespec times[2]) override;
 
@@ -65,7 +70,7 @@ private:
     // Shortens a transfer so it stops at the limit; false once the limit is reached.
     bool Allow(std::size_t &length);
     void Intrude();
-    void Meddle(const char *path);
+    void Meddle(const std::string &path);
     void KillBefore(TStep step) const;
 
     std::uint64_t Written = 0;
