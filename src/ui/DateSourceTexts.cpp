@@ -4,6 +4,8 @@
 
 #include "model/TTimeShiftTable.h"
 
+#include <QCoreApplication>
+
 namespace {
 
 QString DateText(TDateTime value, bool withTime)
@@ -17,19 +19,22 @@ QString DateSourceText(const TNameDate &date)
 {
     switch (date.Source) {
     case TDateSource::dsExif: {
-        QString text = QStringLiteral("EXIF 拍摄时间");
+        QString text = QCoreApplication::translate("DateSourceTexts", "EXIF 拍摄时间");
         if (date.Shift != 0)
-            text += QStringLiteral("，校正 %1 后").arg(QString::fromStdString(TTimeShiftTable::Format(date.Shift)));
+            text += QCoreApplication::translate("DateSourceTexts", "，校正 %1 后")
+                        .arg(QString::fromStdString(TTimeShiftTable::Format(date.Shift)));
         text += u' ' + DateText(date.Date, true);
-        return date.Suspicious ? QStringLiteral("日期可疑：") + text : text;
+        return date.Suspicious ? QCoreApplication::translate("DateSourceTexts", "日期可疑：") + text : text;
     }
     case TDateSource::dsFileName:
-        return date.DateOnly ? QStringLiteral("文件名 %1（只有日期，时间按 00:00:00）").arg(DateText(date.Date, false))
-                             : QStringLiteral("文件名 %1").arg(DateText(date.Date, true));
+        return date.DateOnly
+                   ? QCoreApplication::translate("DateSourceTexts", "文件名 %1（只有日期，时间按 00:00:00）")
+                         .arg(DateText(date.Date, false))
+                   : QCoreApplication::translate("DateSourceTexts", "文件名 %1").arg(DateText(date.Date, true));
     case TDateSource::dsFileDate:
-        return QStringLiteral("文件日期 %1").arg(DateText(date.Date, true));
+        return QCoreApplication::translate("DateSourceTexts", "文件日期 %1").arg(DateText(date.Date, true));
     case TDateSource::dsNone:
         break;
     }
-    return QStringLiteral("无（保留原文件名）");
+    return QCoreApplication::translate("DateSourceTexts", "无（保留原文件名）");
 }

@@ -39,7 +39,7 @@ static void InitViewsResources()
 TAboutForm::TAboutForm(QWidget *parent) : QDialog(parent)
 {
     InitViewsResources();
-    setWindowTitle(QStringLiteral("关于本软件"));
+    setWindowTitle(tr("关于本软件"));
     setFixedSize(360, 257);
     setFont(PixelFont(QStringLiteral("Tahoma"), 11));
 
@@ -72,7 +72,7 @@ TAboutForm::TAboutForm(QWidget *parent) : QDialog(parent)
     lbVersion->setGeometry(220, 56, 72, 13);
     lbVersion->setFont(PixelFont(QStringLiteral("Tahoma"), 11, true));
 
-    Label3 = new QLabel(QStringLiteral("作者：Arvenhold"), this);
+    Label3 = new QLabel(tr("作者：Arvenhold"), this);
     Label3->setGeometry(221, 79, 72, 13);
 
     const QString email = QString::fromUtf8(MakerEmail);
@@ -92,20 +92,19 @@ TAboutForm::TAboutForm(QWidget *parent) : QDialog(parent)
     QPalette memoColours = Memo1->palette();
     memoColours.setColor(QPalette::Text, memoColours.color(QPalette::WindowText));
     Memo1->setPalette(memoColours);
-    Memo1->setAccessibleName(QStringLiteral("说明"));
-    Memo1->setPlainText(QStringList{
-        QStringLiteral("欢迎你使用本软件，本软件用于根"), QStringLiteral("据Jpeg文件的Exif信息，批量修改文"),
-        QStringLiteral("件名。"), QStringLiteral("本软件完全免费。你可以随意COPY"),
-        QStringLiteral("，传播给其他人。有什么意见或建"), QStringLiteral("议，欢迎与我联系！"),
-        QStringLiteral("Email:") + email + QStringLiteral("，"), QString::fromUtf8(MakerMessenger)}
-                            .join(QLatin1Char('\n')));
+    Memo1->setAccessibleName(tr("说明"));
+    // One text with its line breaks, so that each language breaks its own lines.
+    Memo1->setPlainText(tr("欢迎你使用本软件，本软件用于根\n据Jpeg文件的Exif信息，批量修改文\n件名。\n"
+                           "本软件完全免费。你可以随意COPY\n，传播给其他人。有什么意见或建\n议，欢迎与我联系！\n"
+                           "Email:%1，\n%2")
+                            .arg(email, QString::fromUtf8(MakerMessenger)));
 
     Bevel2 = new QFrame(this);
     Bevel2->setFrameShape(QFrame::HLine);
     Bevel2->setFrameShadow(QFrame::Sunken);
     Bevel2->setGeometry(3, 217, 354, 2);
 
-    Label4 = new QLabel(QStringLiteral("给作者发邮件："), this);
+    Label4 = new QLabel(tr("给作者发邮件："), this);
     Label4->setGeometry(6, 232, 84, 13);
 
     lbMailTo = new QLabel(email, this);
@@ -121,7 +120,7 @@ TAboutForm::TAboutForm(QWidget *parent) : QDialog(parent)
     lbMailTo->setCursor(Qt::PointingHandCursor);
     lbMailTo->installEventFilter(this);
 
-    btnClose = new QPushButton(style()->standardIcon(QStyle::SP_DialogApplyButton), QStringLiteral("知道了"), this);
+    btnClose = new QPushButton(style()->standardIcon(QStyle::SP_DialogApplyButton), tr("知道了"), this);
     btnClose->setGeometry(281, 225, 75, 25);
     btnClose->setDefault(true);
     connect(btnClose, &QPushButton::clicked, this, &QDialog::accept);

@@ -6,6 +6,7 @@
 #include "ui/TPathItemDelegate.h"
 
 #include <QHeaderView>
+#include <QLocale>
 #include <QMouseEvent>
 #include <QScopedValueRollback>
 #include <QScopeGuard>
@@ -127,7 +128,7 @@ int TFileListView::SelectedRowCount() const
 QString TFileListView::CountsText() const
 {
     const int total = FileRows ? FileRows->rowCount() : 0;
-    return QStringLiteral("文件总数：%1个，选定：%2个").arg(total).arg(SelectedRowCount());
+    return tr("文件总数：%1个，选定：%2个").arg(QLocale().toString(total), QLocale().toString(SelectedRowCount()));
 }
 
 void TFileListView::UpdateCounts()

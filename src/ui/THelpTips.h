@@ -2,6 +2,7 @@
 
 #pragma once
 
+#include <QCoreApplication>
 #include <QStringList>
 
 #include <functional>
@@ -9,6 +10,8 @@
 // The usage tips of the tip strip `mmHelp`, and the draw of the tip shown at each tick of the
 // ten-second timer `tmInfo`.
 class THelpTips {
+    Q_DECLARE_TR_FUNCTIONS(THelpTips)
+
 public:
     // Gives a whole number drawn uniformly from low to high, both included.
     using TRandomSource = std::function<int(int low, int high)>;

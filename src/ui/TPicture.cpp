@@ -2,6 +2,8 @@
 
 #include "ui/TPicture.h"
 
+#include <QCoreApplication>
+
 #include "base/PhotoExtensions.h"
 #include "base/TextCompare.h"
 #include "exif/TExif.h"
@@ -113,7 +115,8 @@ bool TPicture::LoadFromFile(const std::string &path, QString &error, QSize targe
         width = image.width();
         height = image.height();
     } else {
-        error = QStringLiteral("未知的图片文件扩展名 (%1)").arg(QString::fromStdString(std::string(ext)));
+        error = QCoreApplication::translate("TPicture", "未知的图片文件扩展名 (%1)")
+                    .arg(QString::fromStdString(std::string(ext)));
         return false;
     }
     Pixels = std::move(image);
