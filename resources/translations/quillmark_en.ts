@@ -275,6 +275,17 @@ Email: %1
     </message>
 </context>
 <context>
+    <name>TLanguageMenu</name>
+    <message>
+        <source>语言</source>
+        <translation>Language</translation>
+    </message>
+    <message>
+        <source>跟随系统</source>
+        <translation>Follow the System</translation>
+    </message>
+</context>
+<context>
     <name>TMetafile</name>
     <message>
         <source>图元文件的尺寸无效 (%1 x %2)</source>

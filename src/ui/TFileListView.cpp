@@ -90,6 +90,14 @@ void TFileListView::SetRows(TFileListModel *rows)
     SplitNameColumns();
 }
 
+void TFileListView::SetNameShare(double share)
+{
+    if (share <= 0.0 || share >= 1.0)
+        return;
+    OldNameShare = share;
+    SplitNameColumns();
+}
+
 void TFileListView::SplitNameColumns()
 {
     if (!FileRows)

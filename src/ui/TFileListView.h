@@ -71,6 +71,11 @@ protected:
     void doItemsLayout() override;
     bool event(QEvent *event) override;
 
+    // The old-name column's share of the two name columns' width (0.5 at first), which the
+    // window remembers; a share outside 0 to 1 is ignored.
+    double NameShare() const { return OldNameShare; }
+    void SetNameShare(double share);
+
 private:
     static constexpr int DetailsDelayMs = 100;
     static constexpr int StatusColumnWidth = 20;

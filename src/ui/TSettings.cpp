@@ -18,7 +18,7 @@ const QString GeometryKey = QStringLiteral("Window/Geometry");
 const QString StateKey = QStringLiteral("Window/State");
 const QString ListSplitterKey = QStringLiteral("Window/ListSplitter");
 const QString PreviewSplitterKey = QStringLiteral("Window/PreviewSplitter");
-const QString ListColumnsKey = QStringLiteral("Window/ListColumns");
+const QString NameColumnShareKey = QStringLiteral("Window/NameColumnShare");
 const QString PatternKey = QStringLiteral("Naming/Pattern");
 const QString PrefixKey = QStringLiteral("Naming/Prefix");
 const QString NoExifKey = QStringLiteral("Naming/NoExif");
@@ -144,16 +144,20 @@ void TSettings::SetPreviewSplitter(const QByteArray &state)
     Store(PreviewSplitterKey, state);
 }
 
-QByteArray TSettings::ListColumns() const
+double TSettings::NameColumnShare() const
 {
-    return ReadBytes(ListColumnsKey);
+    bool number = false;
+    const double share = ReadText(NameColumnShareKey, QString()).toDouble(&number);
+    return number && share > 0.0 && share < 1.0 ? share : 0.0;
 }
 
-void TSettings::SetListColumns(const QByteArray &state)
+void TSettings::SetNameColumnShare(double share)
 {
-    if (ListColumns() == state)
+    // Three decimals are a pixel on any screen; the text stays stable between sessions.
+    const QString text = QString::number(share, 'f', 3);
+    if (QString::number(NameColumnShare(), 'f', 3) == text)
         return;
-    Store(ListColumnsKey, state);
+    Store(NameColumnShareKey, text);
 }
 
 TNamingOptions TSettings::Naming() const

@@ -52,13 +52,14 @@ public:
     QByteArray WindowState() const;
     void SetWindowState(const QByteArray &state);
     // The two splitters' states (the list against the right-hand panel, the EXIF panel
-    // against the preview) and the list header's state with its column sizes.
+    // against the preview), and the old-name column's share of the list's two name columns
+    // (0 when none is stored or it is not between 0 and 1).
     QByteArray ListSplitter() const;
     void SetListSplitter(const QByteArray &state);
     QByteArray PreviewSplitter() const;
     void SetPreviewSplitter(const QByteArray &state);
-    QByteArray ListColumns() const;
-    void SetListColumns(const QByteArray &state);
+    double NameColumnShare() const;
+    void SetNameColumnShare(double share);
 
     TNamingOptions Naming() const;
     void SetNaming(const TNamingOptions &options);

@@ -57,7 +57,7 @@ private slots:
             settings.SetWindowState("state");
             settings.SetListSplitter("list");
             settings.SetPreviewSplitter("preview");
-            settings.SetListColumns("columns");
+            settings.SetNameColumnShare(0.625);
             settings.SetNaming(Changed());
             settings.SetLastFolder(QStringLiteral("/media/相机"));
             settings.SetLanguage(TLanguageChoice::English);
@@ -68,7 +68,7 @@ private slots:
         QCOMPARE(settings.WindowState(), QByteArray("state"));
         QCOMPARE(settings.ListSplitter(), QByteArray("list"));
         QCOMPARE(settings.PreviewSplitter(), QByteArray("preview"));
-        QCOMPARE(settings.ListColumns(), QByteArray("columns"));
+        QCOMPARE(settings.NameColumnShare(), 0.625);
         QVERIFY(settings.Naming() == Changed());
         QCOMPARE(settings.LastFolder(), QStringLiteral("/media/相机"));
         QCOMPARE(settings.Language(), TLanguageChoice::English);
@@ -99,7 +99,7 @@ private slots:
         QTest::newRow("values out of range") << QByteArray("[Naming]\nPattern=YYYY%\nNoExif=7\nPrefix=a/b\n"
                                                            "DateFolders=../..\nCompanions=maybe\nVideos=2\n"
                                                            "SaveElsewhere=true\n[Interface]\nLanguage=klingon\n"
-                                                           "[Window]\nGeometry=plain text\n");
+                                                           "[Window]\nNameColumnShare=1.5\nGeometry=plain text\n");
         QTest::newRow("groups with the wrong shape") << QByteArray("[Naming]\nPattern=@Variant(\\0\\0\\0\\x7f)\n"
                                                                    "NoExif=@ByteArray(1)\nPrefix=@Rect(1 2 3 4)\n");
     }
@@ -112,6 +112,7 @@ private slots:
         QVERIFY(settings.Naming() == TNamingOptions{QStringLiteral("YYYYMMDD.HHMMSS")});
         QCOMPARE(settings.Language(), TLanguageChoice::System);
         QVERIFY(settings.WindowGeometry().isEmpty());
+        QCOMPARE(settings.NameColumnShare(), 0.0);
         QVERIFY(settings.LastFolder().isEmpty());
     }
 
@@ -121,7 +122,7 @@ private slots:
             TSettings settings(Path());
             settings.SetNaming(settings.Naming());
             settings.SetWindowGeometry(settings.WindowGeometry());
-            settings.SetListColumns(settings.ListColumns());
+            settings.SetNameColumnShare(settings.NameColumnShare());
             settings.SetLanguage(settings.Language());
             settings.SetLastFolder(settings.LastFolder());
         };
