@@ -179,7 +179,7 @@ void WindowAgainstEngine(benchmark::State &state)
 
         stalls.StartStage();
         const Clock::time_point listingStart = Clock::now();
-        form->AddFolder(folder.Dir(), true);
+        form->Adder->AddFolder(folder.Dir(), true);
         // An hour is the bound. The UI thread sleeps until the worker posts its next call, as
         // the window's own loop would.
         while (form->FileList->Count() < count && Seconds(listingStart, Clock::now()) < 3600)

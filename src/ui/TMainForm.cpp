@@ -8,6 +8,7 @@
 #include "platform/DirectoryScanner.h"
 #include "platform/FileOps.h"
 #include "ui/FailureTexts.h"
+#include "ui/LocalPaths.h"
 #include "ui/Fonts.h"
 #include "ui/Pictures.h"
 #include "ui/PrefixProblemText.h"
@@ -67,47 +68,6 @@ constexpr int StatusBarHeight = 19;
 constexpr std::array<int, 3> StatusPanelWidths{450, 210, 100};
 constexpr int HelpTipIntervalMs = 10000;
 
-// Paths go to the core as the file system's bytes, and come back for display the same way.
-std::string LocalPath(const QString &path)
-{
-    return QFile::encodeName(path).toStdString();
-}
-
-QString DisplayPath(const std::string &path)
-{
-    return QFile::decodeName(QByteArray::fromStdString(path));
-}
-
-// A drop takes the photo extensions but ".jpe", and the video extensions when videos are
-// taken, in any letter case, judged by the last extension of the item's name; a folder is
-// judged by its name the same way.
-bool IsDroppable(const std::string &path, bool videos)
-{
-    const std::string_view extension = ExtensionOf(path);
-    return IsMediaExtension(extension, videos) && !SameTextBlind(extension, ".jpe");
-}
-
-// A file dialog pattern that matches ext in any letter case ("*.[jJ][pP][gG]"): file names are
-// case-sensitive here, and so is the dialog's filter on some platforms.
-QString CaseBlindPattern(const std::string &ext)
-{
-    QString pattern = QStringLiteral("*.");
-    for (const char c : ext.substr(1)) {
-        const QChar letter = QChar::fromLatin1(c);
-        pattern +=
-            letter.isLetter() ? QStringLiteral("[%1%2]").arg(letter.toLower()).arg(letter.toUpper()) : QString(letter);
-    }
-    return pattern;
-}
-
-QString DialogFilter(const QString &title, const std::vector<std::string> &extensions)
-{
-    QStringList patterns;
-    for (const std::string &ext : extensions)
-        patterns << CaseBlindPattern(ext);
-    return QStringLiteral("%1 (%2)").arg(title, patterns.join(QLatin1Char(' ')));
-}
-
 // The key is named in the command's hints, and in the context menu also where the desktop's
 // theme leaves keys out of context menus.
 void SetShortcut(QAction *action, const QKeySequence &key)
@@ -123,12 +83,11 @@ void SetShortcut(QAction *action, const QKeySequence &key)
 } // namespace
 
 TMainForm::TMessageBoxPresenter TMainForm::MessageBoxPresenter;
-TMainForm::TOpenFilesPresenter TMainForm::OpenFilesPresenter;
-TMainForm::TFolderPresenter TMainForm::FolderPresenter;
-TMainForm::TSubdirsPresenter TMainForm::SubdirsPresenter;
 TMainForm::TTimeShiftPresenter TMainForm::TimeShiftPresenter;
 
-TMainForm::TMainForm(QWidget *parent) : QMainWindow(parent)
+TMainForm::TMainForm(QWidget *parent)
+    : QMainWindow(parent), WaitingForm(std::make_unique<TWaitingForm>(this)),
+      Adder(std::make_unique<TFileAdder>(this, *this, *this, *WaitingForm)), ScanCancelled(Adder->ScanCancelled)
 {
     setFont(MappedFont(QStringLiteral("Tahoma"), 11));
     ImageList1 = BuildImageList();
@@ -147,12 +106,8 @@ TMainForm::TMainForm(QWidget *parent) : QMainWindow(parent)
     column->addWidget(Splitter1, 1);
     setCentralWidget(central);
 
-    dlgOpenFile = new QFileDialog(this);
-    dlgOpenFile->setFileMode(QFileDialog::ExistingFiles);
-    // The patterns spell out both cases of every letter, so "IMG_1.JPG" and "a.Heic" show.
+    dlgOpenFile = Adder->OpenDialog();
     chkVideosClick();
-    dlgOpenFile->setOption(QFileDialog::HideNameFilterDetails);
-    dlgOpenFile->setSizeGripEnabled(true);
 
     tmInfo = new QTimer(this);
     tmInfo->setInterval(HelpTipIntervalMs);
@@ -181,15 +136,6 @@ TMainForm::~TMainForm()
 QString TMainForm::ApplicationTitle()
 {
     return QStringLiteral("批量文件改名");
-}
-
-std::string TMainForm::JournalPath()
-{
-    const char *state = std::getenv("XDG_STATE_HOME");
-    const char *home = std::getenv("HOME");
-    std::string folder =
-        state && state[0] == '/' ? std::string(state) : std::string(home ? home : "") + "/.local/state";
-    return folder + "/quillmark/last-run.journal";
 }
 
 QString TMainForm::GetVersionText()
@@ -276,16 +222,12 @@ void TMainForm::ComposeCommandBar()
 
 void TMainForm::chkVideosClick()
 {
-    // The dialog offers what the folder scan takes: with videos, their filters first.
-    const bool videos = chkVideos->isChecked();
-    QStringList filters{
-        DialogFilter(videos ? QStringLiteral("照片和视频文件") : QStringLiteral("照片文件"), MediaExtensions(videos)),
-        DialogFilter(QStringLiteral("JPEG 文件"), JpegExtensions()),
-        DialogFilter(QStringLiteral("RAW 文件"), ExtensionsOf(TExtensionFamily::efRaw)),
-        DialogFilter(QStringLiteral("HEIF 文件"), ExtensionsOf(TExtensionFamily::efHeif))};
-    if (videos)
-        filters << DialogFilter(QStringLiteral("视频文件"), ExtensionsOf(TExtensionFamily::efVideo));
-    dlgOpenFile->setNameFilters(filters);
+    Adder->VideosChanged();
+}
+
+bool TMainForm::VideosTaken() const
+{
+    return chkVideos->isChecked();
 }
 
 void TMainForm::ComposeOptions()
@@ -382,7 +324,7 @@ void TMainForm::FormCreate()
     PrefixChanged = false;
     HelpTips = std::make_unique<THelpTips>();
     ProgressForm = std::make_unique<TProgressForm>(this);
-    WaitingForm = std::make_unique<TWaitingForm>(this);
+    Focus = std::make_unique<TListFocus>(*this);
     Panel1->Picture = TPicture();
     setWindowTitle(WindowCaption);
     setWindowIcon(ProgramIcon());
@@ -408,10 +350,8 @@ void TMainForm::FormCreate()
     ParseThread = std::make_unique<TParseFileThread>(*FileQueue, *Batch, *UiThreadCaller);
     ParseThread->AddObserver(this);
     ParseThread->start();
-    // The last run's journal, if a former session left one with steps not undone: the undo
-    // works on the files alone, whatever the list holds.
-    int damagedLine = 0;
-    Batch->LoadJournal(JournalPath(), damagedLine);
+    Runner = std::make_unique<TRunController>(*Batch, *this, *this, *ProgressForm, *UiThreadCaller);
+    Runner->LoadJournal();
     ActionList1Update();
 }
 
@@ -430,12 +370,12 @@ void TMainForm::FormDestroy()
     lvModel = nullptr;
     FileList = nullptr;
     FilePathIndex = nullptr;
+    Runner.reset();
     Batch.reset();
     FileOps.reset();
     HelpTips.reset();
     Panel1->Picture = TPicture();
     ProgressForm.reset();
-    WaitingForm.reset();
     UiThreadCaller.reset();
 }
 
@@ -664,194 +604,51 @@ void TMainForm::AddingEnded()
         lvModel->AddingEnded();
 }
 
-void TMainForm::CancelRun()
+void TMainForm::SetBusy(bool busy)
 {
-    RunCancelled = true;
-}
-
-QScopeGuard<std::function<void()>> TMainForm::LockWhileBusy(std::function<void()> after)
-{
-    SetControlsEnabled(false);
-    ++Busy;
-    return QScopeGuard<std::function<void()>>([this, after = std::move(after)] {
-        --Busy;
-        SetControlsEnabled(true);
-        after();
-    });
-}
-
-namespace {
-
-// Records planned between two looks at the clock: well under a millisecond's work.
-constexpr std::size_t PlanPart = 256;
-
-} // namespace
-
-std::function<void()> TMainForm::PacedEvents()
-{
-    // The events posted to the UI thread (a cancel pressed through a queued call, the worker's
-    // hand-overs) at every file, and a full turn (input, paint, timers) at least every
-    // EventsMs, with the latest position handed to the progress dialog first. A full turn at
-    // every file cost more than the rename itself; a cancel by mouse or key is seen within a
-    // turn.
-    return [this, since = QElapsedTimer()]() mutable {
-        if (since.isValid() && since.elapsed() < EventsMs) {
-            QCoreApplication::sendPostedEvents();
-            return;
-        }
-        ShowPendingProgress();
-        QCoreApplication::processEvents();
-        since.start();
-    };
-}
-
-void TMainForm::ReportProgress(const QString &caption, std::string_view name, int position, int total)
-{
-    ProgressCaption = caption;
-    ProgressName.assign(name);
-    ProgressPosition = position;
-    ProgressTotal = total;
-    ProgressPending = true;
-    if (ProgressForm->isHidden() || position == total)
-        ShowPendingProgress();
-}
-
-void TMainForm::ShowPendingProgress()
-{
-    if (!ProgressPending)
+    if (busy) {
+        SetControlsEnabled(false);
+        ++Busy;
         return;
-    ProgressPending = false;
-    ProgressForm->ShowProgress(ProgressCaption + DisplayPath(ProgressName), ProgressTotal, ProgressPosition,
-                               [this] { CancelRun(); });
-}
-
-bool TMainForm::MakePlan(TPlanMaker &maker)
-{
-    QElapsedTimer part;
-    part.start();
-    bool shown = false;
-    while (!maker.GiveNames(PlanPart)) {
-        if (RunCancelled && maker.CanStop())
-            return false;
-        if (part.elapsed() < EventsMs)
-            continue;
-        // A plan longer than a part (a long list) shows the progress dialog, whose cancel
-        // stops it: names half given are given in full first.
-        if (!shown) {
-            shown = true;
-            ProgressForm->ShowProgress(QStringLiteral("正在准备改名，请稍候......"), FileList->Count(), 0,
-                                       [this] { CancelRun(); });
-        }
-        QCoreApplication::processEvents();
-        part.restart();
     }
-    return !RunCancelled;
+    --Busy;
+    SetControlsEnabled(true);
 }
 
 void TMainForm::acRunExecute()
 {
-    RunCancelled = false;
-    TRunResult result;
-    {
-        // Every row drawn in the colour of its record's new status once the run ends.
-        const auto unlock = LockWhileBusy([this] {
-            RowsPacer->Flush();
-            lv->viewport()->repaint();
-            // The shown photo's companions have new names, or their old ones back.
-            Panel1->RefreshExifInfo();
-        });
-        // No record may be listed, and no name given, while the plan is made and run: a name
-        // taken back by a photo listed meanwhile would rename a record whose step still goes
-        // to the old name, and leave it describing a file that is not there. The worker's
-        // hand-overs wait until the run ends.
-        UiThreadCaller->Hold();
-        const auto release = qScopeGuard([this] { UiThreadCaller->Release(); });
-        // The steps themselves are made a batch at a time as the run reaches them.
-        TPlanMaker maker = Batch->StartPlan();
-        if (!MakePlan(maker)) {
-            // Stopped before any file moved: the last run's journal stays, to be undone.
-            ProgressForm->hide();
-            result.Total = FileList->Count();
-            result.Cancelled = true;
-        } else {
-            // The journal in the user's state folder lets the run be undone after a restart
-            // or a crash; where it cannot be kept, the run is still undone from memory until
-            // the end.
-            const std::string journal = JournalPath();
-            QDir().mkpath(QFileInfo(DisplayPath(journal)).path());
-            Batch->StartJournal(journal, true);
-            result = Batch->Perform(
-                maker, {PacedEvents(), [this] { return RunCancelled; },
-                        [this](const TPlanStep &step, const TStepResult &stepResult, int position, int total) {
-                            RowsPacer->Changed();
-                            lvModel->UpdateRow(step.Record, stepResult.Outcome);
-                            ReportProgress(QStringLiteral("正在转换保存文件，请稍候......"),
-                                           step.Record->NewNameInFolder(), position, total);
-                        }});
-        }
-    }
-    QString summary = QStringLiteral("操作已经完成，一共是%1个，其中成功%2个，忽略%3个，失败%4个。")
-                          .arg(result.Total)
-                          .arg(result.Succeeded)
-                          .arg(result.Ignored)
-                          .arg(result.Failed);
-    // Where the file system could not rename without replacing, the run guarded each new name
-    // with a placeholder of its own: said, since such a folder is a card or a share.
-    QStringList guarded;
-    for (const std::string &folder : result.PlaceholderFolders)
-        guarded << DisplayPath(folder);
-    if (!guarded.isEmpty())
-        summary += QStringLiteral("\n此文件系统不能在不覆盖的情况下改名，每个新名称都先由占位文件保护：")
-                   + guarded.join(QStringLiteral("、"));
-    // A stopped run names the files it did not reach, so that the counts add up to the total.
-    if (result.Cancelled)
-        summary += QStringLiteral("已取消，未处理%1个。")
-                       .arg(result.Total - result.Succeeded - result.Ignored - result.Failed);
-    ShowMessageBox(summary, QMessageBox::Information);
-    SetStatusText(0, summary);
+    Runner->Run();
 }
 
 void TMainForm::acUndoExecute()
 {
-    RunCancelled = false;
-    TUndoResult result;
-    {
-        // Repainted as after a run.
-        const auto unlock = LockWhileBusy([this] {
-            RowsPacer->Flush();
-            lv->viewport()->repaint();
-            // The shown photo's companions have new names, or their old ones back.
-            Panel1->RefreshExifInfo();
-        });
-        result = Batch->Undo(
-            {PacedEvents(), [this] { return RunCancelled; },
-             [this](const TRunJournalEntry &entry, TFileInfo *record, const TFailure &, int position, int total) {
-                 RowsPacer->Changed();
-                 if (record)
-                     lvModel->RestoreRow(record);
-                 const std::string_view oldName = std::string_view(entry.OldPath).substr(entry.OldPath.rfind('/') + 1);
-                 ReportProgress(QStringLiteral("正在撤销改名，请稍候......"), oldName, position, total);
-             }});
-    }
-    const QString summary = QStringLiteral("撤销已经完成，一共是%1个，其中成功%2个，失败%3个。")
-                                .arg(result.Total)
-                                .arg(result.Succeeded)
-                                .arg(result.Failed);
-    ShowMessageBox(summary, QMessageBox::Information);
-    SetStatusText(0, summary);
+    Runner->Undo();
+}
+
+void TMainForm::StepDone(const TFileInfo *record, TStepOutcome outcome)
+{
+    RowsPacer->Changed();
+    lvModel->UpdateRow(record, outcome);
+}
+
+void TMainForm::RecordRestored(const TFileInfo *record)
+{
+    RowsPacer->Changed();
+    if (record)
+        lvModel->RestoreRow(record);
+}
+
+void TMainForm::RunEnded()
+{
+    RowsPacer->Flush();
+    lv->viewport()->repaint();
+    // The shown photo's companions have new names, or their old ones back.
+    Panel1->RefreshExifInfo();
 }
 
 void TMainForm::acJoinFileExecute()
 {
-    const QStringList files = OpenFilesPresenter                         ? OpenFilesPresenter(*dlgOpenFile)
-                              : dlgOpenFile->exec() == QDialog::Accepted ? dlgOpenFile->selectedFiles()
-                                                                         : QStringList();
-    // A video picked while videos are not taken is left alone, as in a folder.
-    std::vector<std::string> picked;
-    for (const QString &file : files)
-        if (IsMediaExtension(ExtensionOf(LocalPath(file)), chkVideos->isChecked()))
-            picked.push_back(LocalPath(file));
-    QueueFiles(picked);
+    Adder->JoinFiles();
 }
 
 void TMainForm::acRemoveExecute()
@@ -861,145 +658,12 @@ void TMainForm::acRemoveExecute()
 
 void TMainForm::acJoinDirExecute()
 {
-    QString folder;
-    if (!BrowseForFolder(QStringLiteral("请选择源文件目录"), folder, this))
-        return;
-    const std::string directory = TDirectoryScanner::FolderText(LocalPath(folder));
-    bool includeSubdirs = false;
-    if (AskIncludeSubdirs(includeSubdirs) != TSelectOptionForm::mrOk)
-        return;
-    AddFolder(directory, includeSubdirs);
+    Adder->JoinDir();
 }
 
-void TMainForm::AddFolder(const std::string &directory, bool includeSubdirs)
+void TMainForm::FolderAdded()
 {
-    {
-        // The flag clear for the next scan, however this one ends.
-        const auto unlock = LockWhileBusy([this] { ScanCancelled = false; });
-        std::vector<std::string> found;
-        ScanCancelled = false;
-        ScanDirectory(directory, MediaExtensions(chkVideos->isChecked()), includeSubdirs, found);
-        ScanCancelled = false;
-        // Also after a cancel: what was found up to then is queued.
-        QueueFiles(found);
-    }
     lv->UpdateCounts();
-}
-
-void TMainForm::OpenPaths(const QStringList &paths)
-{
-    const bool anyFolder =
-        std::any_of(paths.begin(), paths.end(), [](const QString &path) { return QFileInfo(path).isDir(); });
-    bool includeSubdirs = false;
-    if (anyFolder && AskIncludeSubdirs(includeSubdirs) != TSelectOptionForm::mrOk)
-        return;
-    // In the order given, as the file manager or the shell listed them.
-    QStringList skipped;
-    for (const QString &path : paths) {
-        const QFileInfo item(path);
-        const std::string local = LocalPath(item.absoluteFilePath());
-        if (item.isDir())
-            AddFolder(TDirectoryScanner::FolderText(local), includeSubdirs);
-        else if (item.isFile() && IsMediaExtension(ExtensionOf(local), chkVideos->isChecked()))
-            QueueFiles({local});
-        else
-            skipped << path;
-    }
-    if (!skipped.isEmpty())
-        SetStatusText(0, QStringLiteral("不是照片或文件夹，已跳过：") + skipped.join(QStringLiteral("、")));
-}
-
-bool TMainForm::BrowseForFolder(const QString &title, QString &folder, QWidget *owner)
-{
-    if (!QFileInfo(folder).isDir())
-        folder.clear();
-    if (FolderPresenter)
-        return FolderPresenter(title, folder);
-    // Without a folder the picker opens on the home folder, as the platform's picker opened
-    // on the desktop.
-    QFileDialog picker(owner, title, folder.isEmpty() ? QDir::homePath() : folder);
-    picker.setFileMode(QFileDialog::Directory);
-    picker.setOption(QFileDialog::ShowDirsOnly);
-    picker.setWindowModality(Qt::ApplicationModal);
-    if (picker.exec() != QDialog::Accepted || picker.selectedFiles().isEmpty())
-        return false;
-    // The picker's path ends without "/", except for the root.
-    folder = QDir::cleanPath(picker.selectedFiles().constFirst());
-    return true;
-}
-
-int TMainForm::AskIncludeSubdirs(bool &includeSubdirs)
-{
-    return SubdirsPresenter ? SubdirsPresenter(includeSubdirs) : TSelectOptionForm::AskIncludeSubdirs(includeSubdirs);
-}
-
-void TMainForm::ScanDirectory(const std::string &directory, const std::vector<std::string> &extensions,
-                              bool includeSubdirs, std::vector<std::string> &found)
-{
-    const QString caption = QStringLiteral("正在扫描文件，请稍侯......");
-    // The scan only writes into the status window; it is seen while the window is up for
-    // the analysis of earlier files, and its cancel button then stops the scan.
-    // While it is shown, a full turn of the events at every entry and every photo found written,
-    // so that its cancel stops the scan at the next entry. While it is hidden, the window only
-    // has to stay live (posted events at every entry, a full turn every EventsMs) and the last
-    // photo found is written at the end: a full turn and a text at every entry were most of
-    // the time a large scan took.
-    const std::function<void()> pacedEvents = PacedEvents();
-    std::string unshown;
-    const auto show = [this, &caption](const std::string &path) {
-        WaitingForm->ShowStatus(caption, QStringLiteral("找到图片文件:") + DisplayPath(path), [this] { CancelScan(); });
-    };
-    int unreadable = 0;
-    QString firstUnreadable;
-    TDirectoryScanner scanner(extensions, includeSubdirs,
-                              {[this] { return ScanCancelled; },
-                               [this, &pacedEvents] {
-                                   if (WaitingForm->isVisible())
-                                       QCoreApplication::processEvents();
-                                   else
-                                       pacedEvents();
-                               },
-                               [this, &show, &unshown](const std::string &path) {
-                                   if (WaitingForm->isHidden()) {
-                                       unshown = path;
-                                       return;
-                                   }
-                                   unshown.clear();
-                                   show(path);
-                               },
-                               [&](const std::string &path, int) {
-                                   if (unreadable++ == 0)
-                                       firstUnreadable = DisplayPath(path);
-                               }});
-    scanner.Scan(directory, found);
-    if (!unshown.empty())
-        show(unshown);
-    // A folder or file that cannot be read is said, never passed over in silence.
-    if (unreadable > 0)
-        SetStatusText(0, QStringLiteral("有%1个文件夹或文件无法读取，例如：%2").arg(unreadable).arg(firstUnreadable));
-}
-
-void TMainForm::CancelScan()
-{
-    ScanCancelled = true;
-}
-
-void TMainForm::WMDropFiles(const QStringList &paths)
-{
-    // Every path is taken whole, however long.
-    int ignored = 0;
-    std::vector<std::string> dropped;
-    for (const QString &path : paths) {
-        std::string local = LocalPath(path);
-        if (!local.empty() && IsDroppable(local, chkVideos->isChecked()))
-            dropped.push_back(std::move(local));
-        else
-            ++ignored;
-    }
-    QueueFiles(dropped);
-    if (ignored > 0)
-        ShowMessageBox(QString::asprintf("本软件只处理JPEG文件，你拖放的%d个非Jpeg文件已经被忽略！", ignored),
-                       QMessageBox::Information);
 }
 
 void TMainForm::dragEnterEvent(QDragEnterEvent *event)
@@ -1031,12 +695,11 @@ void TMainForm::ApplyNamingSetting(const std::function<void()> &apply)
 {
     // Disabling the control that has the focus sends the focus on into the list; it comes back
     // after the rebuild, so that the keyboard stays on the option just changed.
-    const QPointer<QWidget> focused = QApplication::focusWidget();
+    const QPointer<QWidget> focused = Focus->Remember();
     SetControlsEnabled(false);
     const auto unlock = qScopeGuard([this, focused] {
         SetControlsEnabled(true);
-        if (focused && focused->window() == this && focused->isEnabled())
-            focused->setFocus(Qt::OtherFocusReason);
+        Focus->Restore(focused);
     });
     if (apply)
         apply();

@@ -6,14 +6,21 @@
 #include "model/IFileListObserver.h"
 #include "core/TRenameBatch.h"
 #include "model/TFileInfoList.h"
+#include "ui/IAddingTarget.h"
+#include "ui/IRunView.h"
+#include "ui/IWindowHost.h"
 #include "ui/TCommandBar.h"
+#include "ui/TEventPacer.h"
+#include "ui/TFileAdder.h"
 #include "ui/TFileListModel.h"
 #include "ui/TFileListView.h"
 #include "ui/THelpTips.h"
+#include "ui/TListFocus.h"
 #include "ui/TOptionsBar.h"
 #include "ui/TPaintPacer.h"
 #include "ui/TPreviewPanel.h"
 #include "ui/TProgressForm.h"
+#include "ui/TRunController.h"
 #include "ui/TTimeShiftForm.h"
 #include "ui/TWaitingForm.h"
 #include "worker/IParseObserver.h"
@@ -26,7 +33,6 @@
 #include <QList>
 #include <QMainWindow>
 #include <QMessageBox>
-#include <QScopeGuard>
 #include <QStringList>
 #include <QTableWidget>
 
@@ -34,7 +40,6 @@
 #include <functional>
 #include <memory>
 #include <string>
-#include <string_view>
 #include <vector>
 
 class QAction;
@@ -53,9 +58,16 @@ class QToolButton;
 
 // The program's one window: the command bar with the rotating tip, the four naming options,
 // the work list on the left, the EXIF panel and preview on the right, and the status bar. It
-// owns the path queue, the work list and the two modeless dialogs, enables the commands by
-// one set of rules, and reports every message through ShowMessageBox.
-class TMainForm : public QMainWindow, public IParseObserver, public IFileListObserver {
+// composes them, owns the path queue, the work list and the two modeless dialogs, enables the
+// commands by one set of rules, reports every message through ShowMessageBox, and routes the
+// commands to the classes of their jobs: TFileAdder (adding files and folders), TRunController
+// (the run and the undo), TListFocus (where the keyboard goes).
+class TMainForm : public QMainWindow,
+                  public IParseObserver,
+                  public IFileListObserver,
+                  public IWindowHost,
+                  public IAddingTarget,
+                  public IRunView {
     Q_OBJECT
 
 public:
@@ -66,14 +78,12 @@ public:
     static QString ApplicationTitle();
     // "Ver: " plus the four parts of the version compiled in.
     static QString GetVersionText();
-    // Where the window keeps the journal of its last run, so that it can be undone after a
-    // restart: $XDG_STATE_HOME/quillmark/ (by default ~/.local/state/quillmark/), which a run
-    // makes if missing.
-    static std::string JournalPath();
+    // Where the window keeps the journal of its last run (TRunController::JournalPath).
+    static std::string JournalPath() { return TRunController::JournalPath(); }
 
     // Every message box of the program goes through here: application-modal, the title as
     // caption, the given icon and one OK button. Returns the button pressed.
-    int ShowMessageBox(const QString &text, QMessageBox::Icon icon);
+    int ShowMessageBox(const QString &text, QMessageBox::Icon icon) override;
     // Replaces the real box, so that tests (which must never wait on a person) can record the
     // messages instead; an empty presenter restores the real box.
     using TMessageBoxPresenter = std::function<int(const QString &text, QMessageBox::Icon icon)>;
@@ -81,6 +91,8 @@ public:
 
     // The lock taken around the folder scan, the run and every rebuild of the names.
     void SetControlsEnabled(bool enabled);
+    // The lock of a scan, a run or an undo: the controls, and Busy for the enabling rules.
+    void SetBusy(bool busy) override;
 
     // Runs a handler so that an error escaping it is shown in an error box and the program
     // goes on with the state as the handler left it.
@@ -92,58 +104,49 @@ public:
     // The status window's cancel while it shows the analysis: the rest of the queue is dropped.
     void CancelParsing();
 
-    // Dialog seams: tests answer the open dialog, the folder picker and the subfolder question
-    // instead of a person. An empty presenter shows the real dialog. The open-files presenter
-    // returns the chosen files (none on cancel); the folder presenter returns whether a folder
-    // was chosen and writes it into folder, which holds the initial folder when it is called.
-    using TOpenFilesPresenter = std::function<QStringList(QFileDialog &dialog)>;
-    static TOpenFilesPresenter OpenFilesPresenter;
-    using TFolderPresenter = std::function<bool(const QString &title, QString &folder)>;
-    static TFolderPresenter FolderPresenter;
-    using TSubdirsPresenter = std::function<int(bool &includeSubdirs)>;
-    static TSubdirsPresenter SubdirsPresenter;
+    // The adding dialogs' seams (TFileAdder's), under the window's name.
+    using TOpenFilesPresenter = TFileAdder::TOpenFilesPresenter;
+    static inline TOpenFilesPresenter &OpenFilesPresenter = TFileAdder::OpenFilesPresenter;
+    using TFolderPresenter = TFileAdder::TFolderPresenter;
+    static inline TFolderPresenter &FolderPresenter = TFileAdder::FolderPresenter;
+    using TSubdirsPresenter = TFileAdder::TSubdirsPresenter;
+    static inline TSubdirsPresenter &SubdirsPresenter = TFileAdder::SubdirsPresenter;
     // The time shift dialog: the presenter answers the dialog (sets its rows, accepts or
     // rejects it) and returns whether it was accepted.
     using TTimeShiftPresenter = std::function<bool(TTimeShiftForm &form)>;
     static TTimeShiftPresenter TimeShiftPresenter;
 
-    // The folder picker: folder is the initial folder and receives the chosen one (no trailing
-    // "/" except for the root). A folder text that does not name an existing folder is emptied
-    // first, and stays empty when the picker is cancelled. True when a folder was chosen.
-    bool BrowseForFolder(const QString &title, QString &folder, QWidget *owner);
-    // The subfolder question: TSelectOptionForm::mrOk or mrCancel, and whether "包含" was chosen.
-    int AskIncludeSubdirs(bool &includeSubdirs);
-    // Appends the paths of the files under directory (ending with "/") whose extension is in
-    // the list, handling pending events at every entry; stops early once ScanCancelled is set.
-    void ScanDirectory(const std::string &directory, const std::vector<std::string> &extensions, bool includeSubdirs,
-                       std::vector<std::string> &found);
-    // Scans a folder (its text ending with "/") as "添加目录" does, with the controls locked,
-    // and queues every photo found.
-    void AddFolder(const std::string &directory, bool includeSubdirs);
-    // The photos and folders given to the program (its command line, the file manager's "Open
-    // with"), in their order: a photo is queued, a folder scanned as by "添加目录" after one
-    // subfolder question for all folders; anything else is named in the status bar and skipped.
-    void OpenPaths(const QStringList &paths);
-    // The status window's cancel during a scan.
-    void CancelScan();
-    // Files dropped on the window, as local paths: photos (but ".jpe" files) are queued, the rest
-    // counted and reported in one message.
-    void WMDropFiles(const QStringList &paths);
+    // The folder picker (TFileAdder::BrowseForFolder), also the save folder's.
+    static bool BrowseForFolder(const QString &title, QString &folder, QWidget *owner)
+    {
+        return TFileAdder::BrowseForFolder(title, folder, owner);
+    }
+    // The photos and folders given to the program (TFileAdder::OpenPaths).
+    void OpenPaths(const QStringList &paths) { Adder->OpenPaths(paths); }
+    // Files dropped on the window, as local paths (TFileAdder::DropFiles).
+    void WMDropFiles(const QStringList &paths) { Adder->DropFiles(paths); }
+
+    // What adding asks of the window: the video choice, the worker's queue, the counts.
+    bool VideosTaken() const override;
+    // Switches the worker on and queues the paths for it, in their order; none, nothing.
+    void QueueFiles(const std::vector<std::string> &paths) override;
+    void FolderAdded() override;
+    // What the run and the undo report to the rows.
+    void StepDone(const TFileInfo *record, TStepOutcome outcome) override;
+    void RecordRestored(const TFileInfo *record) override;
+    void RunEnded() override;
 
     // Hands every change of the work list on to the file list view's rows.
     void ItemChanged(TFileInfo *record, TListChange change) override;
     void AddingBegins(std::size_t count) override;
     void AddingEnded() override;
-    // The progress dialog's cancel during a run: the run stops before its next record.
-    void CancelRun();
-    // How long the window works, while it makes a run's plan or runs or undoes files, between
-    // two turns of its whole event handling (input, paint, timers); tests set 0 for a turn
-    // after every part of a plan and every file.
-    static inline int EventsMs = 5;
+    // How long the window works between two turns of its whole event handling
+    // (TEventPacer::EventsMs).
+    static inline int &EventsMs = TEventPacer::EventsMs;
 
     // Status bar panels: 0 hints, details and the run's summary; 1 counts and save location;
     // 2 the version text.
-    void SetStatusText(int panel, const QString &text);
+    void SetStatusText(int panel, const QString &text) override;
     QString StatusText(int panel) const;
     int StatusPanelWidth(int panel) const;
 
@@ -174,9 +177,13 @@ public:
     bool PrefixChanged = false;
     std::unique_ptr<THelpTips> HelpTips;
     std::unique_ptr<TProgressForm> ProgressForm;
+    // The status window of the scan and the analysis, and the adding that writes into it.
     std::unique_ptr<TWaitingForm> WaitingForm;
-    bool ScanCancelled = false;
-    bool RunCancelled = false;
+    std::unique_ptr<TFileAdder> Adder;
+    // Set while a cancelled scan winds down (TFileAdder::ScanCancelled).
+    const bool &ScanCancelled;
+    std::unique_ptr<TRunController> Runner;
+    std::unique_ptr<TListFocus> Focus;
     // Long operations under way that dispatch messages between items: the run, the undo and
     // the folder scan each raise it for their whole length. While it is above zero the
     // enabling rules keep every command of the lock disabled, and the two remove commands
@@ -287,26 +294,6 @@ private:
     // Idle after input: the rules run, except while a message box is open, which (as on the
     // platform the program comes from) runs its own loop without idle processing.
     void ApplicationIdle();
-    // Switches the worker on and queues the paths for it, in their order; none, nothing.
-    void QueueFiles(const std::vector<std::string> &paths);
-    // Locks the controls and marks the window busy for a run, an undo or a folder scan; the
-    // guard returned unlocks them however the operation ends, also by an error, then calls
-    // after.
-    [[nodiscard]] QScopeGuard<std::function<void()>> LockWhileBusy(std::function<void()> after);
-    // The run's and the undo's way of handling events between two files.
-    std::function<void()> PacedEvents();
-    // Hands a run's or an undo's position to the progress dialog: at once at the first file
-    // and at the last, and at the next full turn of events (ShowPendingProgress) in between,
-    // so that the dialog shows the latest position whenever it paints without being set at
-    // every file. The message is the caption followed by the file's name.
-    void ReportProgress(const QString &caption, std::string_view name, int position, int total);
-    void ShowPendingProgress();
-    // Gives the run's plan its names in parts of a few milliseconds, the window's events
-    // handled in between (a list of 100,000 photos takes a third of a second), the progress
-    // dialog shown from the second part on; the run makes the steps as it reaches them. False
-    // when its cancel stopped it: nothing is planned then. The caller holds the worker's
-    // hand-overs meanwhile, so that the list stays as it is.
-    bool MakePlan(TPlanMaker &maker);
     // Applies one naming setting (none for a refresh) and gives every pending and failed record
     // its new name, with the controls locked meanwhile and unlocked whatever happens.
     void ApplyNamingSetting(const std::function<void()> &apply);
@@ -317,12 +304,6 @@ private:
     // undone: drawn once per frame.
     std::unique_ptr<TPaintPacer> RowsPacer;
     std::unique_ptr<TPaintPacer> CountsPacer;
-    // The position ReportProgress has not handed to the progress dialog yet.
-    QString ProgressCaption;
-    std::string ProgressName;
-    int ProgressPosition = 0;
-    int ProgressTotal = 0;
-    bool ProgressPending = false;
     std::array<QLabel *, 3> StatusPanels{};
     QSize RuledSize;
     int MessageBoxesOpen = 0;

@@ -1,0 +1,185 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
+#include "ui/TRunController.h"
+
+#include "ui/LocalPaths.h"
+#include "ui/TEventPacer.h"
+#include "ui/TProgressForm.h"
+#include "worker/TQtUiThreadCaller.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFileInfo>
+#include <QScopeGuard>
+#include <QStringList>
+
+#include <cstdlib>
+
+namespace {
+
+// Records planned between two looks at the clock: well under a millisecond's work.
+constexpr std::size_t PlanPart = 256;
+
+QString RunSummary(const TRunResult &result)
+{
+    QString summary = QStringLiteral("操作已经完成，一共是%1个，其中成功%2个，忽略%3个，失败%4个。")
+                          .arg(result.Total)
+                          .arg(result.Succeeded)
+                          .arg(result.Ignored)
+                          .arg(result.Failed);
+    // Where the file system could not rename without replacing, the run guarded each new name
+    // with a placeholder of its own: said, since such a folder is a card or a share.
+    QStringList guarded;
+    for (const std::string &folder : result.PlaceholderFolders)
+        guarded << DisplayPath(folder);
+    if (!guarded.isEmpty())
+        summary += QStringLiteral("\n此文件系统不能在不覆盖的情况下改名，每个新名称都先由占位文件保护：")
+                   + guarded.join(QStringLiteral("、"));
+    // A stopped run names the files it did not reach, so that the counts add up to the total.
+    if (result.Cancelled)
+        summary += QStringLiteral("已取消，未处理%1个。")
+                       .arg(result.Total - result.Succeeded - result.Ignored - result.Failed);
+    return summary;
+}
+
+} // namespace
+
+TRunController::TRunController(TRenameBatch &batch, IWindowHost &window, IRunView &rows, TProgressForm &progress,
+                               TQtUiThreadCaller &hold)
+    : Batch(batch), Window(window), Rows(rows), Progress(progress), Hold(hold)
+{
+}
+
+std::string TRunController::JournalPath()
+{
+    const char *state = std::getenv("XDG_STATE_HOME");
+    const char *home = std::getenv("HOME");
+    std::string folder =
+        state && state[0] == '/' ? std::string(state) : std::string(home ? home : "") + "/.local/state";
+    return folder + "/quillmark/last-run.journal";
+}
+
+void TRunController::LoadJournal()
+{
+    // The undo works on the files alone, whatever the list holds.
+    int damagedLine = 0;
+    Batch.LoadJournal(JournalPath(), damagedLine);
+}
+
+void TRunController::Run()
+{
+    Cancelled = false;
+    Tell(RunSummary(PlanAndPerform()));
+}
+
+TRunResult TRunController::PlanAndPerform()
+{
+    // Every row drawn in the colour of its record's new status once the run ends.
+    Window.SetBusy(true);
+    const auto unlock = qScopeGuard([this] {
+        Window.SetBusy(false);
+        Rows.RunEnded();
+    });
+    // No record may be listed, and no name given, while the plan is made and run: a name
+    // taken back by a photo listed meanwhile would rename a record whose step still goes
+    // to the old name, and leave it describing a file that is not there. The worker's
+    // hand-overs wait until the run ends.
+    Hold.Hold();
+    const auto release = qScopeGuard([this] { Hold.Release(); });
+    // The steps themselves are made a batch at a time as the run reaches them.
+    TPlanMaker maker = Batch.StartPlan();
+    if (!MakePlan(maker)) {
+        // Stopped before any file moved: the last run's journal stays, to be undone.
+        Progress.hide();
+        TRunResult result;
+        result.Total = Batch.List().Count();
+        result.Cancelled = true;
+        return result;
+    }
+    // The journal in the user's state folder lets the run be undone after a restart or a
+    // crash; where it cannot be kept, the run is still undone from memory until the end.
+    const std::string journal = JournalPath();
+    QDir().mkpath(QFileInfo(DisplayPath(journal)).path());
+    Batch.StartJournal(journal, true);
+    return Batch.Perform(maker, {TEventPacer([this] { ShowPendingProgress(); }), [this] { return Cancelled; },
+                                 [this](const TPlanStep &step, const TStepResult &stepResult, int position, int total) {
+                                     Rows.StepDone(step.Record, stepResult.Outcome);
+                                     ReportProgress(QStringLiteral("正在转换保存文件，请稍候......"),
+                                                    step.Record->NewNameInFolder(), position, total);
+                                 }});
+}
+
+bool TRunController::MakePlan(TPlanMaker &maker)
+{
+    QElapsedTimer part;
+    part.start();
+    bool shown = false;
+    while (!maker.GiveNames(PlanPart)) {
+        if (Cancelled && maker.CanStop())
+            return false;
+        if (part.elapsed() < TEventPacer::EventsMs)
+            continue;
+        // A plan longer than a part (a long list) shows the progress dialog, whose cancel
+        // stops it: names half given are given in full first.
+        if (!shown) {
+            shown = true;
+            Progress.ShowProgress(QStringLiteral("正在准备改名，请稍候......"), Batch.List().Count(), 0,
+                                  [this] { Cancel(); });
+        }
+        QCoreApplication::processEvents();
+        part.restart();
+    }
+    return !Cancelled;
+}
+
+void TRunController::Undo()
+{
+    Cancelled = false;
+    TUndoResult result;
+    {
+        // Repainted as after a run.
+        Window.SetBusy(true);
+        const auto unlock = qScopeGuard([this] {
+            Window.SetBusy(false);
+            Rows.RunEnded();
+        });
+        result = Batch.Undo(
+            {TEventPacer([this] { ShowPendingProgress(); }), [this] { return Cancelled; },
+             [this](const TRunJournalEntry &entry, TFileInfo *record, const TFailure &, int position, int total) {
+                 Rows.RecordRestored(record);
+                 const std::string_view oldName = std::string_view(entry.OldPath).substr(entry.OldPath.rfind('/') + 1);
+                 ReportProgress(QStringLiteral("正在撤销改名，请稍候......"), oldName, position, total);
+             }});
+    }
+    Tell(QStringLiteral("撤销已经完成，一共是%1个，其中成功%2个，失败%3个。")
+             .arg(result.Total)
+             .arg(result.Succeeded)
+             .arg(result.Failed));
+}
+
+void TRunController::ReportProgress(const QString &caption, std::string_view name, int position, int total)
+{
+    ProgressCaption = caption;
+    ProgressName.assign(name);
+    ProgressPosition = position;
+    ProgressTotal = total;
+    ProgressPending = true;
+    if (Progress.isHidden() || position == total)
+        ShowPendingProgress();
+}
+
+void TRunController::ShowPendingProgress()
+{
+    if (!ProgressPending)
+        return;
+    ProgressPending = false;
+    Progress.ShowProgress(ProgressCaption + DisplayPath(ProgressName), ProgressTotal, ProgressPosition,
+                          [this] { Cancel(); });
+}
+
+void TRunController::Tell(const QString &summary)
+{
+    Window.ShowMessageBox(summary, QMessageBox::Information);
+    Window.SetStatusText(0, summary);
+}
