@@ -182,6 +182,64 @@ Email: %1
     </message>
 </context>
 <context>
+    <name>TFileAdder</name>
+    <message>
+        <source>照片和视频文件</source>
+        <translation>Photos and videos</translation>
+    </message>
+    <message>
+        <source>照片文件</source>
+        <translation>Photos</translation>
+    </message>
+    <message>
+        <source>JPEG 文件</source>
+        <translation>JPEG files</translation>
+    </message>
+    <message>
+        <source>RAW 文件</source>
+        <translation>RAW files</translation>
+    </message>
+    <message>
+        <source>HEIF 文件</source>
+        <translation>HEIF files</translation>
+    </message>
+    <message>
+        <source>视频文件</source>
+        <translation>Videos</translation>
+    </message>
+    <message>
+        <source>请选择源文件目录</source>
+        <translation>Choose a Folder of Photos</translation>
+    </message>
+    <message>
+        <source>不是照片或文件夹，已跳过：</source>
+        <translation>Skipped, not a photo or folder: </translation>
+    </message>
+    <message>
+        <source>、</source>
+        <translation>, </translation>
+    </message>
+    <message numerus="yes">
+        <source>本软件只处理JPEG文件，你拖放的%n个非Jpeg文件已经被忽略！</source>
+        <translation>
+            <numerusform>%n dropped file is not a photo and was ignored.</numerusform>
+            <numerusform>%n dropped files are not photos and were ignored.</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>正在扫描文件，请稍侯......</source>
+        <translation>Scanning for files, please wait...</translation>
+    </message>
+    <message>
+        <source>找到图片文件:</source>
+        <translation>Found: </translation>
+    </message>
+    <message>
+        <source>有%1个文件夹或文件无法读取，例如：%2</source>
+        <translation>%1 folders or files could not be read, such as %2</translation>
+    </message>
+</context>
+<context>
     <name>TFileListModel</name>
     <message>
         <source>附属文件：</source>
@@ -283,6 +341,158 @@ Email: %1
     <message>
         <source>跟随系统</source>
         <translation>Follow the System</translation>
+    </message>
+</context>
+<context>
+    <name>TMainForm</name>
+    <message>
+        <source>批量文件改名</source>
+        <translation>Quillmark</translation>
+    </message>
+    <message>
+        <source>开始</source>
+        <translation>Start</translation>
+    </message>
+    <message>
+        <source>准备好了，开始改名处理</source>
+        <translation>Rename the listed photos now</translation>
+    </message>
+    <message>
+        <source>添加文件</source>
+        <translation>Add Files</translation>
+    </message>
+    <message>
+        <source>添加一个文件到待处理列表中</source>
+        <translation>Add photos to the list</translation>
+    </message>
+    <message>
+        <source>移除文件</source>
+        <translation>Remove</translation>
+    </message>
+    <message>
+        <source>从待处理列表中移除选定的文件项</source>
+        <translation>Remove the selected photos from the list</translation>
+    </message>
+    <message>
+        <source>添加目录</source>
+        <translation>Add Folder</translation>
+    </message>
+    <message>
+        <source>添加目录，目录下面的所有JPG文件将被加入处理列表</source>
+        <translation>Add every photo of a folder to the list</translation>
+    </message>
+    <message>
+        <source>关于</source>
+        <translation>About</translation>
+    </message>
+    <message>
+        <source>关于本程序</source>
+        <translation>About Quillmark</translation>
+    </message>
+    <message>
+        <source>关闭</source>
+        <translation>Quit</translation>
+    </message>
+    <message>
+        <source>退出本软件</source>
+        <translation>Quit Quillmark</translation>
+    </message>
+    <message>
+        <source>移除所有</source>
+        <translation>Remove All</translation>
+    </message>
+    <message>
+        <source>刷新</source>
+        <translation>Refresh</translation>
+    </message>
+    <message>
+        <source>重新生成新文件名称</source>
+        <translation>Make the new names again</translation>
+    </message>
+    <message>
+        <source>撤销上次改名</source>
+        <translation>Undo Last Rename</translation>
+    </message>
+    <message>
+        <source>把上次改名处理过的文件恢复为原来的名称</source>
+        <translation>Give the files of the last run their old names back</translation>
+    </message>
+    <message>
+        <source>时间校正…</source>
+        <translation>Time Shift…</translation>
+    </message>
+    <message>
+        <source>按相机校正拍摄时间，再生成新文件名称</source>
+        <translation>Correct the dates taken per camera, then make the new names again</translation>
+    </message>
+    <message>
+        <source>时间校正</source>
+        <translation>Time Shift</translation>
+    </message>
+    <message>
+        <source>文件列表</source>
+        <translation>File list</translation>
+    </message>
+    <message>
+        <source>双击则最大化、正常模式切换</source>
+        <translation>Double-click to switch between the large and the normal view</translation>
+    </message>
+    <message>
+        <source>本软件是根据Jpeg文件中的Exif信息里面的拍照日期，根据设定的命名规则，进行照片文件名的批量转换。</source>
+        <translation>Rename photos after the date they were taken</translation>
+    </message>
+    <message>
+        <source>发生了未知错误。</source>
+        <translation>An unknown error occurred.</translation>
+    </message>
+    <message>
+        <source>完成</source>
+        <translation>done</translation>
+    </message>
+    <message>
+        <source>错误</source>
+        <translation>error</translation>
+    </message>
+    <message>
+        <source>忽略</source>
+        <translation>skipped</translation>
+    </message>
+    <message>
+        <source>正在分析文件信息，请稍候...</source>
+        <translation>Reading the files, please wait...</translation>
+    </message>
+    <message>
+        <source>你选择不按照日期方式，为了有一个正常的文件名称，已经默认设置了文件“前缀”</source>
+        <translation>Without a date format, the new names are the prefix and a counter, so a prefix has been set.</translation>
+    </message>
+    <message>
+        <source>照片</source>
+        <translation>Photo</translation>
+    </message>
+    <message>
+        <source>保存位置：文件原目录</source>
+        <translation>Save to: the photo&apos;s own folder</translation>
+    </message>
+    <message>
+        <source>已经设置保存路径为：&lt;文件原目录&gt;</source>
+        <translation>Files will be renamed in their own folder.</translation>
+    </message>
+    <message>
+        <source>请选择保存目录</source>
+        <translation>Choose the Folder for the Copies</translation>
+    </message>
+    <message>
+        <source>保存位置：</source>
+        <translation>Save to: </translation>
+    </message>
+    <message>
+        <source>已经设置保存路径：&lt;%1&gt;</source>
+        <translation>Renamed copies will be saved in &lt;%1&gt;.</translation>
+    </message>
+    <message>
+        <source>%1（%2）</source>
+        <comment>a command&apos;s hint and its key</comment>
+        <translation>%1 (%2)</translation>
     </message>
 </context>
 <context>
@@ -570,6 +780,43 @@ Email: %1
     </message>
 </context>
 <context>
+    <name>TRunController</name>
+    <message>
+        <source>操作已经完成，一共是%1个，其中成功%2个，忽略%3个，失败%4个。</source>
+        <translation>Finished. Files: %1, done: %2, skipped: %3, failed: %4.</translation>
+    </message>
+    <message>
+        <source>
+此文件系统不能在不覆盖的情况下改名，每个新名称都先由占位文件保护：</source>
+        <translation>
+This file system cannot rename without replacing, so each new name was first reserved with a placeholder file: </translation>
+    </message>
+    <message>
+        <source>、</source>
+        <translation>, </translation>
+    </message>
+    <message>
+        <source>已取消，未处理%1个。</source>
+        <translation> Cancelled; %1 not processed.</translation>
+    </message>
+    <message>
+        <source>正在转换保存文件，请稍候......</source>
+        <translation>Renaming, please wait...</translation>
+    </message>
+    <message>
+        <source>正在准备改名，请稍候......</source>
+        <translation>Preparing the new names, please wait...</translation>
+    </message>
+    <message>
+        <source>正在撤销改名，请稍候......</source>
+        <translation>Undoing the renames, please wait...</translation>
+    </message>
+    <message>
+        <source>撤销已经完成，一共是%1个，其中成功%2个，失败%3个。</source>
+        <translation>Undo finished. Files: %1, restored: %2, failed: %3.</translation>
+    </message>
+</context>
+<context>
     <name>TSelectOptionForm</name>
     <message>
         <source>添加文件选项</source>
@@ -668,6 +915,13 @@ Email: %1
     <message>
         <source>取消</source>
         <translation>Cancel</translation>
+    </message>
+</context>
+<context>
+    <name>TWindowSettings</name>
+    <message>
+        <source>语言将在重新启动本软件后更改。</source>
+        <translation>The language changes when Quillmark is started again.</translation>
     </message>
 </context>
 </TS>

@@ -182,6 +182,63 @@ Email:%1，
     </message>
 </context>
 <context>
+    <name>TFileAdder</name>
+    <message>
+        <source>照片和视频文件</source>
+        <translation>照片和视频文件</translation>
+    </message>
+    <message>
+        <source>照片文件</source>
+        <translation>照片文件</translation>
+    </message>
+    <message>
+        <source>JPEG 文件</source>
+        <translation>JPEG 文件</translation>
+    </message>
+    <message>
+        <source>RAW 文件</source>
+        <translation>RAW 文件</translation>
+    </message>
+    <message>
+        <source>HEIF 文件</source>
+        <translation>HEIF 文件</translation>
+    </message>
+    <message>
+        <source>视频文件</source>
+        <translation>视频文件</translation>
+    </message>
+    <message>
+        <source>请选择源文件目录</source>
+        <translation>请选择源文件目录</translation>
+    </message>
+    <message>
+        <source>不是照片或文件夹，已跳过：</source>
+        <translation>不是照片或文件夹，已跳过：</translation>
+    </message>
+    <message>
+        <source>、</source>
+        <translation>、</translation>
+    </message>
+    <message numerus="yes">
+        <source>本软件只处理JPEG文件，你拖放的%n个非Jpeg文件已经被忽略！</source>
+        <translation>
+            <numerusform>本软件只处理JPEG文件，你拖放的%n个非Jpeg文件已经被忽略！</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>正在扫描文件，请稍侯......</source>
+        <translation>正在扫描文件，请稍侯......</translation>
+    </message>
+    <message>
+        <source>找到图片文件:</source>
+        <translation>找到图片文件:</translation>
+    </message>
+    <message>
+        <source>有%1个文件夹或文件无法读取，例如：%2</source>
+        <translation>有%1个文件夹或文件无法读取，例如：%2</translation>
+    </message>
+</context>
+<context>
     <name>TFileListModel</name>
     <message>
         <source>附属文件：</source>
@@ -283,6 +340,158 @@ Email:%1，
     <message>
         <source>跟随系统</source>
         <translation>跟随系统</translation>
+    </message>
+</context>
+<context>
+    <name>TMainForm</name>
+    <message>
+        <source>批量文件改名</source>
+        <translation>批量文件改名</translation>
+    </message>
+    <message>
+        <source>开始</source>
+        <translation>开始</translation>
+    </message>
+    <message>
+        <source>准备好了，开始改名处理</source>
+        <translation>准备好了，开始改名处理</translation>
+    </message>
+    <message>
+        <source>添加文件</source>
+        <translation>添加文件</translation>
+    </message>
+    <message>
+        <source>添加一个文件到待处理列表中</source>
+        <translation>添加一个文件到待处理列表中</translation>
+    </message>
+    <message>
+        <source>移除文件</source>
+        <translation>移除文件</translation>
+    </message>
+    <message>
+        <source>从待处理列表中移除选定的文件项</source>
+        <translation>从待处理列表中移除选定的文件项</translation>
+    </message>
+    <message>
+        <source>添加目录</source>
+        <translation>添加目录</translation>
+    </message>
+    <message>
+        <source>添加目录，目录下面的所有JPG文件将被加入处理列表</source>
+        <translation>添加目录，目录下面的所有JPG文件将被加入处理列表</translation>
+    </message>
+    <message>
+        <source>关于</source>
+        <translation>关于</translation>
+    </message>
+    <message>
+        <source>关于本程序</source>
+        <translation>关于本程序</translation>
+    </message>
+    <message>
+        <source>关闭</source>
+        <translation>关闭</translation>
+    </message>
+    <message>
+        <source>退出本软件</source>
+        <translation>退出本软件</translation>
+    </message>
+    <message>
+        <source>移除所有</source>
+        <translation>移除所有</translation>
+    </message>
+    <message>
+        <source>刷新</source>
+        <translation>刷新</translation>
+    </message>
+    <message>
+        <source>重新生成新文件名称</source>
+        <translation>重新生成新文件名称</translation>
+    </message>
+    <message>
+        <source>撤销上次改名</source>
+        <translation>撤销上次改名</translation>
+    </message>
+    <message>
+        <source>把上次改名处理过的文件恢复为原来的名称</source>
+        <translation>把上次改名处理过的文件恢复为原来的名称</translation>
+    </message>
+    <message>
+        <source>时间校正…</source>
+        <translation>时间校正…</translation>
+    </message>
+    <message>
+        <source>按相机校正拍摄时间，再生成新文件名称</source>
+        <translation>按相机校正拍摄时间，再生成新文件名称</translation>
+    </message>
+    <message>
+        <source>时间校正</source>
+        <translation>时间校正</translation>
+    </message>
+    <message>
+        <source>文件列表</source>
+        <translation>文件列表</translation>
+    </message>
+    <message>
+        <source>双击则最大化、正常模式切换</source>
+        <translation>双击则最大化、正常模式切换</translation>
+    </message>
+    <message>
+        <source>本软件是根据Jpeg文件中的Exif信息里面的拍照日期，根据设定的命名规则，进行照片文件名的批量转换。</source>
+        <translation>本软件是根据Jpeg文件中的Exif信息里面的拍照日期，根据设定的命名规则，进行照片文件名的批量转换。</translation>
+    </message>
+    <message>
+        <source>发生了未知错误。</source>
+        <translation>发生了未知错误。</translation>
+    </message>
+    <message>
+        <source>完成</source>
+        <translation>完成</translation>
+    </message>
+    <message>
+        <source>错误</source>
+        <translation>错误</translation>
+    </message>
+    <message>
+        <source>忽略</source>
+        <translation>忽略</translation>
+    </message>
+    <message>
+        <source>正在分析文件信息，请稍候...</source>
+        <translation>正在分析文件信息，请稍候...</translation>
+    </message>
+    <message>
+        <source>你选择不按照日期方式，为了有一个正常的文件名称，已经默认设置了文件“前缀”</source>
+        <translation>你选择不按照日期方式，为了有一个正常的文件名称，已经默认设置了文件“前缀”</translation>
+    </message>
+    <message>
+        <source>照片</source>
+        <translation>照片</translation>
+    </message>
+    <message>
+        <source>保存位置：文件原目录</source>
+        <translation>保存位置：文件原目录</translation>
+    </message>
+    <message>
+        <source>已经设置保存路径为：&lt;文件原目录&gt;</source>
+        <translation>已经设置保存路径为：&lt;文件原目录&gt;</translation>
+    </message>
+    <message>
+        <source>请选择保存目录</source>
+        <translation>请选择保存目录</translation>
+    </message>
+    <message>
+        <source>保存位置：</source>
+        <translation>保存位置：</translation>
+    </message>
+    <message>
+        <source>已经设置保存路径：&lt;%1&gt;</source>
+        <translation>已经设置保存路径：&lt;%1&gt;</translation>
+    </message>
+    <message>
+        <source>%1（%2）</source>
+        <comment>a command&apos;s hint and its key</comment>
+        <translation>%1（%2）</translation>
     </message>
 </context>
 <context>
@@ -570,6 +779,43 @@ Email:%1，
     </message>
 </context>
 <context>
+    <name>TRunController</name>
+    <message>
+        <source>操作已经完成，一共是%1个，其中成功%2个，忽略%3个，失败%4个。</source>
+        <translation>操作已经完成，一共是%1个，其中成功%2个，忽略%3个，失败%4个。</translation>
+    </message>
+    <message>
+        <source>
+此文件系统不能在不覆盖的情况下改名，每个新名称都先由占位文件保护：</source>
+        <translation>
+此文件系统不能在不覆盖的情况下改名，每个新名称都先由占位文件保护：</translation>
+    </message>
+    <message>
+        <source>、</source>
+        <translation>、</translation>
+    </message>
+    <message>
+        <source>已取消，未处理%1个。</source>
+        <translation>已取消，未处理%1个。</translation>
+    </message>
+    <message>
+        <source>正在转换保存文件，请稍候......</source>
+        <translation>正在转换保存文件，请稍候......</translation>
+    </message>
+    <message>
+        <source>正在准备改名，请稍候......</source>
+        <translation>正在准备改名，请稍候......</translation>
+    </message>
+    <message>
+        <source>正在撤销改名，请稍候......</source>
+        <translation>正在撤销改名，请稍候......</translation>
+    </message>
+    <message>
+        <source>撤销已经完成，一共是%1个，其中成功%2个，失败%3个。</source>
+        <translation>撤销已经完成，一共是%1个，其中成功%2个，失败%3个。</translation>
+    </message>
+</context>
+<context>
     <name>TSelectOptionForm</name>
     <message>
         <source>添加文件选项</source>
@@ -668,6 +914,13 @@ Email:%1，
     <message>
         <source>取消</source>
         <translation>取消</translation>
+    </message>
+</context>
+<context>
+    <name>TWindowSettings</name>
+    <message>
+        <source>语言将在重新启动本软件后更改。</source>
+        <translation>语言将在重新启动本软件后更改。</translation>
     </message>
 </context>
 </TS>

@@ -49,6 +49,11 @@ public:
     // Removes every row and every record, then clears the details.
     void acRemoveAllExecute();
 
+    // The old-name column's share of the two name columns' width (0.5 at first), which the
+    // window remembers; a share outside 0 to 1 is ignored.
+    double NameShare() const { return OldNameShare; }
+    void SetNameShare(double share);
+
 signals:
     // The details panel should show this record, or nothing for nullptr.
     void DetailsRequested(TFileInfo *record);
@@ -71,10 +76,6 @@ protected:
     void doItemsLayout() override;
     bool event(QEvent *event) override;
 
-    // The old-name column's share of the two name columns' width (0.5 at first), which the
-    // window remembers; a share outside 0 to 1 is ignored.
-    double NameShare() const { return OldNameShare; }
-    void SetNameShare(double share);
 
 private:
     static constexpr int DetailsDelayMs = 100;

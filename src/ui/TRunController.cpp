@@ -11,6 +11,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFileInfo>
+#include <QLocale>
 #include <QScopeGuard>
 #include <QStringList>
 
@@ -21,25 +22,29 @@ namespace {
 // Records planned between two looks at the clock: well under a millisecond's work.
 constexpr std::size_t PlanPart = 256;
 
+// A count in the language's digits and grouping.
+QString Count(int count)
+{
+    return QLocale().toString(count);
+}
+
 QString RunSummary(const TRunResult &result)
 {
-    QString summary = QStringLiteral("操作已经完成，一共是%1个，其中成功%2个，忽略%3个，失败%4个。")
-                          .arg(result.Total)
-                          .arg(result.Succeeded)
-                          .arg(result.Ignored)
-                          .arg(result.Failed);
+    QString summary =
+        TRunController::tr("操作已经完成，一共是%1个，其中成功%2个，忽略%3个，失败%4个。")
+            .arg(Count(result.Total), Count(result.Succeeded), Count(result.Ignored), Count(result.Failed));
     // Where the file system could not rename without replacing, the run guarded each new name
     // with a placeholder of its own: said, since such a folder is a card or a share.
     QStringList guarded;
     for (const std::string &folder : result.PlaceholderFolders)
         guarded << DisplayPath(folder);
     if (!guarded.isEmpty())
-        summary += QStringLiteral("\n此文件系统不能在不覆盖的情况下改名，每个新名称都先由占位文件保护：")
-                   + guarded.join(QStringLiteral("、"));
+        summary += TRunController::tr("\n此文件系统不能在不覆盖的情况下改名，每个新名称都先由占位文件保护：")
+                   + guarded.join(TRunController::tr("、"));
     // A stopped run names the files it did not reach, so that the counts add up to the total.
     if (result.Cancelled)
-        summary += QStringLiteral("已取消，未处理%1个。")
-                       .arg(result.Total - result.Succeeded - result.Ignored - result.Failed);
+        summary += TRunController::tr("已取消，未处理%1个。")
+                       .arg(Count(result.Total - result.Succeeded - result.Ignored - result.Failed));
     return summary;
 }
 
@@ -105,7 +110,7 @@ TRunResult TRunController::PlanAndPerform()
     return Batch.Perform(maker, {TEventPacer([this] { ShowPendingProgress(); }), [this] { return Cancelled; },
                                  [this](const TPlanStep &step, const TStepResult &stepResult, int position, int total) {
                                      Rows.StepDone(step.Record, stepResult.Outcome);
-                                     ReportProgress(QStringLiteral("正在转换保存文件，请稍候......"),
+                                     ReportProgress(tr("正在转换保存文件，请稍候......"),
                                                     step.Record->NewNameInFolder(), position, total);
                                  }});
 }
@@ -124,8 +129,7 @@ bool TRunController::MakePlan(TPlanMaker &maker)
         // stops it: names half given are given in full first.
         if (!shown) {
             shown = true;
-            Progress.ShowProgress(QStringLiteral("正在准备改名，请稍候......"), Batch.List().Count(), 0,
-                                  [this] { Cancel(); });
+            Progress.ShowProgress(tr("正在准备改名，请稍候......"), Batch.List().Count(), 0, [this] { Cancel(); });
         }
         QCoreApplication::processEvents();
         part.restart();
@@ -149,13 +153,11 @@ void TRunController::Undo()
              [this](const TRunJournalEntry &entry, TFileInfo *record, const TFailure &, int position, int total) {
                  Rows.RecordRestored(record);
                  const std::string_view oldName = std::string_view(entry.OldPath).substr(entry.OldPath.rfind('/') + 1);
-                 ReportProgress(QStringLiteral("正在撤销改名，请稍候......"), oldName, position, total);
+                 ReportProgress(tr("正在撤销改名，请稍候......"), oldName, position, total);
              }});
     }
-    Tell(QStringLiteral("撤销已经完成，一共是%1个，其中成功%2个，失败%3个。")
-             .arg(result.Total)
-             .arg(result.Succeeded)
-             .arg(result.Failed));
+    Tell(tr("撤销已经完成，一共是%1个，其中成功%2个，失败%3个。")
+             .arg(Count(result.Total), Count(result.Succeeded), Count(result.Failed)));
 }
 
 void TRunController::ReportProgress(const QString &caption, std::string_view name, int position, int total)

@@ -36,7 +36,7 @@ struct TNamingOptions {
 // to the name templates and is not touched here.
 class TSettings {
 public:
-    // The user's file: quillmark/quillmark.conf in the XDG configuration folder.
+    // The user's file: quillmark/quillmark.ini in the XDG configuration folder.
     TSettings();
     // Another file, for tests.
     explicit TSettings(const QString &fileName);

@@ -9,6 +9,8 @@ endif()
 set(faults)
 foreach(ts IN LISTS ts_files)
   file(READ ${ts} text)
+  # A ";" (as in "&lt;") would split the entries' list.
+  string(REPLACE ";" "" text "${text}")
   get_filename_component(name ${ts} NAME)
   # Between the source and the translation only comments may stand.
   set(between "</source>[^<]*(<[a-z]*comment>[^<]*</[a-z]*comment>[^<]*)*")

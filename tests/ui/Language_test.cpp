@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The window and its dialogs in each language: no text of the other language is left in any
 // widget, action, tooltip or accessible name.
+#include "WindowTestKit.h"
 #include "model/TFileInfoList.h"
 #include "ui/TAboutForm.h"
 #include "ui/TLanguage.h"
@@ -15,6 +16,7 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPlainTextEdit>
 #include <QRegularExpression>
 #include <QtTest>
@@ -36,6 +38,10 @@ QStringList VisibleTexts(QWidget *top)
     QList<QWidget *> widgets = top->findChildren<QWidget *>();
     widgets.prepend(top);
     for (QWidget *widget : widgets) {
+        // What the window would show: not a dialog it keeps hidden (the open dialog), but its
+        // menus, which only show on demand.
+        if (widget != top && !widget->isVisibleTo(top) && !qobject_cast<QMenu *>(widget))
+            continue;
         texts << widget->windowTitle() << widget->toolTip() << widget->statusTip() << widget->whatsThis()
               << widget->accessibleName() << widget->accessibleDescription();
         for (const QAction *action : widget->actions())
@@ -46,6 +52,8 @@ QStringList VisibleTexts(QWidget *top)
             texts << button->text();
         if (auto *edit = qobject_cast<QLineEdit *>(widget))
             texts << edit->text() << edit->placeholderText();
+        if (auto *menu = qobject_cast<QMenu *>(widget))
+            texts << menu->title();
         if (auto *memo = qobject_cast<QPlainTextEdit *>(widget))
             texts << memo->toPlainText();
         if (auto *box = qobject_cast<QComboBox *>(widget))
@@ -66,9 +74,11 @@ QStringList VisibleTexts(QWidget *top)
 
 const QRegularExpression Han(QStringLiteral("[\\x{3000}-\\x{303f}\\x{4e00}-\\x{9fff}\\x{ff00}-\\x{ffef}]"));
 
-// Texts without a word of either language, the same in both: names, codes, patterns, numbers.
-const QRegularExpression Neutral(QStringLiteral("^(Quillmark|ISO|EXIF|Ver: [0-9.]+|[YMDHS_\\-]+|[0-9/: "
-                                                ".+\\-]*|quillmark@example\\.org|Matrix: @quillmark:example\\.org)$"));
+// Texts without a word of either language, the same in both: names, codes, patterns, numbers,
+// and the languages of the language menu, each named in its own words.
+const QRegularExpression Neutral(QStringLiteral("^(Quillmark|ISO|EXIF|English|Ver: [0-9.]+|[YMDHS_.\\-]+|"
+                                                "[0-9/: .+\\-]*|quillmark@example\\.org|"
+                                                "Matrix: @quillmark:example\\.org)$"));
 
 // The texts of one language that the other may not show: for English any Chinese character,
 // for Chinese any text in Latin letters that is not neutral.
@@ -76,6 +86,8 @@ QStringList Foreign(const QStringList &texts, TLanguageChoice language)
 {
     QStringList foreign;
     for (const QString &text : texts) {
+        if (text == QStringLiteral("中文"))
+            continue;
         const bool chinese = text.contains(Han);
         if (language == TLanguageChoice::English ? chinese : !chinese && !Neutral.match(text).hasMatch())
             foreign << text;
@@ -85,7 +97,7 @@ QStringList Foreign(const QStringList &texts, TLanguageChoice language)
 
 } // namespace
 
-class LanguageTest : public QObject {
+class LanguageTest : public QObject, private WindowTestKit {
     Q_OBJECT
 
 private:
@@ -170,6 +182,24 @@ private slots:
             const QStringList foreign = Foreign(texts, choice);
             QVERIFY2(foreign.isEmpty(), qPrintable(QStringLiteral("%1: %2").arg(name, foreign.join(" | "))));
         }
+    }
+
+    void windowShowsOneLanguage_data() { dialogsShowOneLanguage_data(); }
+
+    void windowShowsOneLanguage()
+    {
+        QFETCH(int, language);
+        const auto choice = TLanguageChoice(language);
+        Choose(choice);
+        Open();
+        Form->show();
+        QVERIFY(QTest::qWaitForWindowExposed(Form.get()));
+        QStringList texts = VisibleTexts(Form.get());
+        texts << TMainForm::ApplicationTitle();
+        const QStringList foreign = Foreign(texts, choice);
+        Close();
+        QVERIFY2(foreign.isEmpty(), qPrintable(foreign.join(" | ")));
+        QVERIFY(texts.size() > 50);
     }
 };
 
