@@ -76,7 +76,6 @@ protected:
     void doItemsLayout() override;
     bool event(QEvent *event) override;
 
-
 private:
     static constexpr int DetailsDelayMs = 100;
     static constexpr int StatusColumnWidth = 20;
