@@ -289,7 +289,7 @@ Email: %1
     <name>THelpTips</name>
     <message>
         <source>欢迎你使用本软件，最新的版本发布于2008年9月11日，版本号%1。</source>
-        <translation>Welcome to Quillmark, version %1, released on 11 September 2008.</translation>
+        <translation>Welcome to Quillmark (%1), released on 11 September 2008.</translation>
     </message>
     <message>
         <source>有什么意见或建议，请与我联系：%1，%2。</source>
