@@ -2,7 +2,8 @@
 # SPDX-License-Identifier: GPL-3.0-or-later
 # Builds the Debian package with the README's commands (a Release build of the two programs,
 # without tests and benchmarks, in build-deb/ or the folder given as $1) and runs lintian on it:
-# an error or a warning fails. Skipped where lintian is not installed.
+# an error or a warning fails. Skipped where lintian is not installed. Then checks the bash
+# completion as installed by the package, and that the translations are there.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${1:-$root/build-deb}
@@ -33,3 +34,15 @@ if ! lintian --fail-on error,warning "$deb"; then
   exit 1
 fi
 echo "lintian: no error and no warning in $deb"
+
+# The installed completion works: bash completes the installed program's options.
+unpacked=$(mktemp -d)
+trap 'rm -rf "$unpacked"' EXIT
+dpkg-deb -x "$deb" "$unpacked"
+bash "$root/tests/project/check-completion.sh" "$unpacked/usr/share/bash-completion/completions/quillmark-cli" \
+  "$unpacked/usr/bin/quillmark-cli"
+for file in usr/share/zsh/vendor-completions/_quillmark-cli usr/share/quillmark/translations/quillmark_en.qm \
+            usr/share/quillmark/translations/quillmark_zh_CN.qm; do
+  [ -f "$unpacked/$file" ] || { echo "$deb lacks /$file"; exit 1; }
+done
+echo "The package's completion and translations are in place"

@@ -2,29 +2,25 @@
 // Quillmark: renames photos after their EXIF shooting date.
 #include "ui/Pictures.h"
 #include "ui/TFocusStyle.h"
+#include "ui/TLanguage.h"
 #include "ui/TMainForm.h"
+#include "ui/TSettings.h"
 
 #include <QApplication>
-#include <QLibraryInfo>
-#include <QLocale>
 #include <QTimer>
-#include <QTranslator>
 
 int main(int argc, char *argv[])
 {
     QApplication app(argc, argv);
     // The style the desktop or -style chose, with a focus frame a keyboard user can see.
     QApplication::setStyle(new TFocusStyle);
-    QApplication::setApplicationDisplayName(TMainForm::ApplicationTitle());
     QApplication::setWindowIcon(ProgramIcon());
 
-    // The interface speaks Simplified Chinese, so its dates take Chinese forms and Qt's own
-    // buttons speak it too ("确定", "取消"), whatever language the system is set to.
-    QLocale::setDefault(QLocale(QLocale::Chinese, QLocale::China));
-    QTranslator qtTexts;
-    if (qtTexts.load(QLocale(QLocale::Chinese, QLocale::China), QStringLiteral("qtbase"), QStringLiteral("_"),
-                     QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
-        QApplication::installTranslator(&qtTexts);
+    // The window speaks the desktop's language or the one chosen in it, and Qt's own buttons
+    // speak the same ("确定" or "OK").
+    TLanguage language;
+    language.Install(TSettings().Language());
+    QApplication::setApplicationDisplayName(TMainForm::ApplicationTitle());
 
     TMainForm form;
     form.show();

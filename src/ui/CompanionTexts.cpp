@@ -2,6 +2,7 @@
 
 #include "ui/CompanionTexts.h"
 
+#include <QCoreApplication>
 #include <QStringList>
 
 QString CompanionNames(const TFileInfo &record)
@@ -9,5 +10,5 @@ QString CompanionNames(const TFileInfo &record)
     QStringList names;
     for (const TCompanion &member : record.Companions)
         names << QString::fromStdString(member.Name);
-    return names.join(QStringLiteral("、"));
+    return names.join(QCoreApplication::translate("CompanionTexts", "、"));
 }

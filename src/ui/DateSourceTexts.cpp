@@ -8,15 +8,6 @@
 #include <QDateTime>
 #include <QLocale>
 
-namespace {
-
-QString Tr(const char *text)
-{
-    return QCoreApplication::translate("DateSourceTexts", text);
-}
-
-} // namespace
-
 QString LocalDateText(TDateTime value, bool withTime)
 {
     const TDateTimeParts p = DecodeDateTime(value);
@@ -35,15 +26,15 @@ QString DateOriginText(TShotDateOrigin origin)
 {
     switch (origin) {
     case TShotDateOrigin::soMovieKeys:
-        return Tr("带时区的拍摄时间（QuickTime 创建日期）");
+        return QCoreApplication::translate("DateSourceTexts", "带时区的拍摄时间（QuickTime 创建日期）");
     case TShotDateOrigin::soMovieUserData:
-        return Tr("带时区的拍摄时间（用户数据日期）");
+        return QCoreApplication::translate("DateSourceTexts", "带时区的拍摄时间（用户数据日期）");
     case TShotDateOrigin::soMovieHeader:
-        return Tr("文件头的 UTC 时间，换算为本机时区");
+        return QCoreApplication::translate("DateSourceTexts", "文件头的 UTC 时间，换算为本机时区");
     case TShotDateOrigin::soExif:
         break;
     }
-    return Tr("EXIF 拍摄时间");
+    return QCoreApplication::translate("DateSourceTexts", "EXIF 拍摄时间");
 }
 
 QString DateSourceText(const TNameDate &date, TShotDateOrigin origin)
@@ -52,17 +43,20 @@ QString DateSourceText(const TNameDate &date, TShotDateOrigin origin)
     case TDateSource::dsExif: {
         QString text = DateOriginText(origin);
         if (date.Shift != 0)
-            text += Tr("，校正 %1 后").arg(QString::fromStdString(TTimeShiftTable::Format(date.Shift)));
+            text += QCoreApplication::translate("DateSourceTexts", "，校正 %1 后")
+                        .arg(QString::fromStdString(TTimeShiftTable::Format(date.Shift)));
         text += u' ' + LocalDateText(date.Date, true);
-        return date.Suspicious ? Tr("日期可疑：") + text : text;
+        return date.Suspicious ? QCoreApplication::translate("DateSourceTexts", "日期可疑：") + text : text;
     }
     case TDateSource::dsFileName:
-        return date.DateOnly ? Tr("文件名 %1（只有日期，时间按 00:00:00）").arg(LocalDateText(date.Date, false))
-                             : Tr("文件名 %1").arg(LocalDateText(date.Date, true));
+        return date.DateOnly
+                   ? QCoreApplication::translate("DateSourceTexts", "文件名 %1（只有日期，时间按 00:00:00）")
+                         .arg(LocalDateText(date.Date, false))
+                   : QCoreApplication::translate("DateSourceTexts", "文件名 %1").arg(LocalDateText(date.Date, true));
     case TDateSource::dsFileDate:
-        return Tr("文件日期 %1").arg(LocalDateText(date.Date, true));
+        return QCoreApplication::translate("DateSourceTexts", "文件日期 %1").arg(LocalDateText(date.Date, true));
     case TDateSource::dsNone:
         break;
     }
-    return Tr("无（保留原文件名）");
+    return QCoreApplication::translate("DateSourceTexts", "无（保留原文件名）");
 }

@@ -2,6 +2,8 @@
 
 #include "ui/PrefixProblemText.h"
 
+#include <QCoreApplication>
+
 namespace {
 
 // A control character has no face of its own: it is named by its code.
@@ -19,16 +21,18 @@ QString PrefixProblemText(const TPrefixProblem &problem)
     const QString character(QLatin1Char(problem.Character));
     switch (problem.Kind) {
     case TKind::Slash:
-        return QStringLiteral("前缀不能包含字符“/”，它在文件名中表示目录。");
+        return QCoreApplication::translate("PrefixProblemText", "前缀不能包含字符“/”，它在文件名中表示目录。");
     case TKind::Nul:
-        return QStringLiteral("前缀不能包含空字符（0x00）。");
+        return QCoreApplication::translate("PrefixProblemText", "前缀不能包含空字符（0x00）。");
     case TKind::Control:
-        return QStringLiteral("前缀不能包含控制字符（%1）。").arg(Code(problem.Character));
+        return QCoreApplication::translate("PrefixProblemText", "前缀不能包含控制字符（%1）。")
+            .arg(Code(problem.Character));
     case TKind::WindowsForbidden:
-        return QStringLiteral("前缀不能包含字符“%1”，Windows 的文件名不允许使用它。").arg(character);
+        return QCoreApplication::translate("PrefixProblemText", "前缀不能包含字符“%1”，Windows 的文件名不允许使用它。")
+            .arg(character);
     case TKind::TrailingDotOrSpace:
-        return problem.Character == ' ' ? QStringLiteral("前缀不能以空格结尾。")
-                                        : QStringLiteral("前缀不能以“.”结尾。");
+        return problem.Character == ' ' ? QCoreApplication::translate("PrefixProblemText", "前缀不能以空格结尾。")
+                                        : QCoreApplication::translate("PrefixProblemText", "前缀不能以“.”结尾。");
     case TKind::None:
         break;
     }

@@ -39,7 +39,7 @@ static void InitViewsResources()
 TAboutForm::TAboutForm(QWidget *parent) : QDialog(parent)
 {
     InitViewsResources();
-    setWindowTitle(QStringLiteral("关于本软件"));
+    setWindowTitle(tr("关于本软件"));
     setFixedSize(360, 257);
     setFont(PixelFont(QStringLiteral("Tahoma"), 11));
 
@@ -72,7 +72,7 @@ TAboutForm::TAboutForm(QWidget *parent) : QDialog(parent)
     lbVersion->setGeometry(220, 56, 72, 13);
     lbVersion->setFont(PixelFont(QStringLiteral("Tahoma"), 11, true));
 
-    Label3 = new QLabel(QStringLiteral("作者：Arvenhold"), this);
+    Label3 = new QLabel(tr("作者：Arvenhold"), this);
     Label3->setGeometry(221, 79, 72, 13);
 
     const QString email = QString::fromUtf8(MakerEmail);
@@ -92,13 +92,13 @@ TAboutForm::TAboutForm(QWidget *parent) : QDialog(parent)
     QPalette memoColours = Memo1->palette();
     memoColours.setColor(QPalette::Text, memoColours.color(QPalette::WindowText));
     Memo1->setPalette(memoColours);
-    Memo1->setAccessibleName(QStringLiteral("说明"));
+    Memo1->setAccessibleName(tr("说明"));
     // Paragraphs that the box wraps itself: the line breaking of Chinese text never starts a
     // line with "，", which hand-broken lines did once the font was not the one they were cut for.
     Memo1->setPlainText(
         QStringList{tr("欢迎你使用本软件，本软件根据照片和视频的拍摄日期，批量修改文件名，文件内容不变。"),
                     tr("本软件完全免费。你可以随意复制，传播给其他人。有什么意见或建议，欢迎与我联系！"),
-                    tr("电子邮件：") + email + QStringLiteral("，"), QString::fromUtf8(MakerMessenger)}
+                    tr("电子邮件：") + email + tr("，"), QString::fromUtf8(MakerMessenger)}
             .join(QLatin1Char('\n')));
 
     Bevel2 = new QFrame(this);
@@ -106,7 +106,7 @@ TAboutForm::TAboutForm(QWidget *parent) : QDialog(parent)
     Bevel2->setFrameShadow(QFrame::Sunken);
     Bevel2->setGeometry(3, 217, 354, 2);
 
-    Label4 = new QLabel(QStringLiteral("给作者发邮件："), this);
+    Label4 = new QLabel(tr("给作者发邮件："), this);
     Label4->setGeometry(6, 232, 84, 13);
 
     lbMailTo = new QLabel(email, this);
@@ -122,7 +122,7 @@ TAboutForm::TAboutForm(QWidget *parent) : QDialog(parent)
     lbMailTo->setCursor(Qt::PointingHandCursor);
     lbMailTo->installEventFilter(this);
 
-    btnClose = new QPushButton(style()->standardIcon(QStyle::SP_DialogApplyButton), QStringLiteral("知道了"), this);
+    btnClose = new QPushButton(style()->standardIcon(QStyle::SP_DialogApplyButton), tr("知道了"), this);
     btnClose->setGeometry(281, 225, 75, 25);
     btnClose->setDefault(true);
     connect(btnClose, &QPushButton::clicked, this, &QDialog::accept);

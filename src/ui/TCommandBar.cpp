@@ -27,7 +27,7 @@ TCommandBar::TCommandBar(std::initializer_list<std::initializer_list<QAction *>>
     ToolBar1->setIconSize(QSize(16, 16));
     ToolBar1->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
     ToolBar1->setContentsMargins(0, 0, 0, 0);
-    ToolBar1->setAccessibleName(QStringLiteral("工具栏"));
+    ToolBar1->setAccessibleName(tr("工具栏"));
     // A tool bar's buttons take no focus by default; Tab reaches these, so that a command
     // without a menu entry ("刷新", "关闭") has a way for the keyboard besides its key.
     for (const auto &group : groups) {
@@ -62,7 +62,7 @@ void TCommandBar::ComposeInfoStrip(QAction *about)
     mmHelp->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     mmHelp->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     mmHelp->setFocusPolicy(Qt::NoFocus);
-    mmHelp->setAccessibleName(QStringLiteral("提示"));
+    mmHelp->setAccessibleName(tr("提示"));
     mmHelp->document()->setDocumentMargin(1);
     QPalette tipColours = mmHelp->palette();
     tipColours.setColor(QPalette::Base, tipColours.color(QPalette::ToolTipBase));

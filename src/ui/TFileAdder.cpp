@@ -14,6 +14,7 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QLocale>
 #include <QScopeGuard>
 
 #include <algorithm>
@@ -70,14 +71,21 @@ void TFileAdder::VideosChanged()
     // The dialog offers what the folder scan takes: with videos, their filters first. The
     // patterns spell out both cases of every letter, so "IMG_1.JPG" and "a.Heic" show.
     const bool videos = Target.VideosTaken();
-    QStringList filters{
-        DialogFilter(videos ? QStringLiteral("照片和视频文件") : QStringLiteral("照片文件"), MediaExtensions(videos)),
-        DialogFilter(QStringLiteral("JPEG 文件"), JpegExtensions()),
-        DialogFilter(QStringLiteral("RAW 文件"), ExtensionsOf(TExtensionFamily::efRaw)),
-        DialogFilter(QStringLiteral("HEIF 文件"), ExtensionsOf(TExtensionFamily::efHeif))};
+    QStringList filters{DialogFilter(videos ? tr("照片和视频文件") : tr("照片文件"), MediaExtensions(videos)),
+                        DialogFilter(tr("JPEG 文件"), JpegExtensions()),
+                        DialogFilter(tr("RAW 文件"), ExtensionsOf(TExtensionFamily::efRaw)),
+                        DialogFilter(tr("HEIF 文件"), ExtensionsOf(TExtensionFamily::efHeif))};
     if (videos)
-        filters << DialogFilter(QStringLiteral("视频文件"), ExtensionsOf(TExtensionFamily::efVideo));
+        filters << DialogFilter(tr("视频文件"), ExtensionsOf(TExtensionFamily::efVideo));
     dlgOpenFile->setNameFilters(filters);
+}
+
+void TFileAdder::SetLastFolder(const QString &folder)
+{
+    if (!QFileInfo(folder).isDir())
+        return;
+    Folder = folder;
+    dlgOpenFile->setDirectory(folder);
 }
 
 void TFileAdder::JoinFiles()
@@ -85,6 +93,8 @@ void TFileAdder::JoinFiles()
     const QStringList files = OpenFilesPresenter                         ? OpenFilesPresenter(*dlgOpenFile)
                               : dlgOpenFile->exec() == QDialog::Accepted ? dlgOpenFile->selectedFiles()
                                                                          : QStringList();
+    if (!files.isEmpty())
+        SetLastFolder(QFileInfo(files.constFirst()).absolutePath());
     // A video picked while videos are not taken is left alone, as in a folder.
     std::vector<std::string> picked;
     for (const QString &file : files)
@@ -95,9 +105,10 @@ void TFileAdder::JoinFiles()
 
 void TFileAdder::JoinDir()
 {
-    QString folder;
-    if (!BrowseForFolder(QStringLiteral("请选择源文件目录"), folder, Owner))
+    QString folder = Folder;
+    if (!BrowseForFolder(tr("请选择源文件目录"), folder, Owner))
         return;
+    SetLastFolder(folder);
     const std::string directory = TDirectoryScanner::FolderText(LocalPath(folder));
     bool includeSubdirs = false;
     if (AskIncludeSubdirs(includeSubdirs) != TSelectOptionForm::mrOk)
@@ -144,7 +155,7 @@ void TFileAdder::OpenPaths(const QStringList &paths)
             skipped << path;
     }
     if (!skipped.isEmpty())
-        Window.SetStatusText(0, QStringLiteral("不是照片或文件夹，已跳过：") + skipped.join(QStringLiteral("、")));
+        Window.SetStatusText(0, tr("不是照片或文件夹，已跳过：") + skipped.join(tr("、")));
 }
 
 void TFileAdder::DropFiles(const QStringList &paths)
@@ -172,16 +183,14 @@ void TFileAdder::DropFiles(const QStringList &paths)
     }
     Target.QueueFiles(dropped);
     if (ignored > 0)
-        Window.ShowMessageBox(
-            QCoreApplication::translate("TFileAdder", "本软件只处理照片和视频文件，你拖放的%1个其他文件已经被忽略！")
-                .arg(ignored),
-            QMessageBox::Information);
+        Window.ShowMessageBox(tr("本软件只处理照片和视频文件，你拖放的%n个其他文件已经被忽略！", nullptr, ignored),
+                              QMessageBox::Information);
 }
 
 void TFileAdder::ScanDirectory(const std::string &directory, const std::vector<std::string> &extensions,
                                bool includeSubdirs, std::vector<std::string> &found)
 {
-    const QString caption = QStringLiteral("正在扫描文件，请稍侯......");
+    const QString caption = tr("正在扫描文件，请稍侯......");
     // The scan only writes into the status window; it is seen while the window is up for
     // the analysis of earlier files, and its cancel button then stops the scan.
     // While it is shown, a full turn of the events at every entry and every photo found written,
@@ -192,7 +201,7 @@ void TFileAdder::ScanDirectory(const std::string &directory, const std::vector<s
     TEventPacer pacedEvents;
     std::string unshown;
     const auto show = [this, &caption](const std::string &path) {
-        Status.ShowStatus(caption, QStringLiteral("找到图片文件:") + DisplayPath(path), [this] { CancelScan(); });
+        Status.ShowStatus(caption, tr("找到图片文件:") + DisplayPath(path), [this] { CancelScan(); });
     };
     int unreadable = 0;
     QString firstUnreadable;
@@ -222,7 +231,7 @@ void TFileAdder::ScanDirectory(const std::string &directory, const std::vector<s
     // A folder or file that cannot be read is said, never passed over in silence.
     if (unreadable > 0)
         Window.SetStatusText(
-            0, QStringLiteral("有%1个文件夹或文件无法读取，例如：%2").arg(unreadable).arg(firstUnreadable));
+            0, tr("有%1个文件夹或文件无法读取，例如：%2").arg(QLocale().toString(unreadable), firstUnreadable));
 }
 
 bool TFileAdder::BrowseForFolder(const QString &title, QString &folder, QWidget *owner)

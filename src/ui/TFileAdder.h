@@ -5,6 +5,7 @@
 #include "ui/IAddingTarget.h"
 #include "ui/IWindowHost.h"
 
+#include <QCoreApplication>
 #include <QStringList>
 
 #include <functional>
@@ -20,6 +21,8 @@ class TWaitingForm;
 // its cancel), files dropped from a file manager, and the photos and folders the program is
 // started with. What it finds goes to the target; the window lends its messages and its lock.
 class TFileAdder {
+    Q_DECLARE_TR_FUNCTIONS(TFileAdder)
+
 public:
     // Dialog seams: tests answer the open dialog, the folder picker and the subfolder question
     // instead of a person. An empty presenter shows the real dialog. The open-files presenter
@@ -37,6 +40,10 @@ public:
 
     // The open dialog, owned by the owner window; its filters follow the target's video choice.
     QFileDialog *OpenDialog() const { return dlgOpenFile; }
+    // The folder the open dialog and the folder picker start in: the last one either was left
+    // in, remembered between sessions; empty at first. A folder that is gone is not used.
+    QString LastFolder() const { return Folder; }
+    void SetLastFolder(const QString &folder);
     // The video choice is there, or changed: the open dialog offers what the folder scan takes.
     // The window calls it once its video choice exists, and at every change.
     void VideosChanged();
@@ -79,4 +86,5 @@ private:
     IAddingTarget &Target;
     TWaitingForm &Status;
     QFileDialog *dlgOpenFile;
+    QString Folder;
 };

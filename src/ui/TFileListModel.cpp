@@ -28,7 +28,7 @@ QString WithCompanions(const QString &tip, const TFileInfo &record)
     const QString names = CompanionNames(record);
     if (names.isEmpty())
         return tip;
-    return (tip.isEmpty() ? QString() : tip + u'\n') + QStringLiteral("附属文件：") + names;
+    return (tip.isEmpty() ? QString() : tip + u'\n') + TFileListModel::tr("附属文件：") + names;
 }
 
 } // namespace
@@ -119,17 +119,17 @@ QString TFileListModel::OutcomeText(const TRow &row)
         return tr("链接，不改名");
     switch (row.Record->Status) {
     case TFileStatus::fsPending:
-        return QStringLiteral("待处理");
+        return tr("待处理");
     case TFileStatus::fsFailed:
-        return QStringLiteral("失败：") + FailureText(row.Record->Failure);
+        return tr("失败：") + FailureText(row.Record->Failure);
     case TFileStatus::fsDone:
         break;
     }
     switch (row.Outcome) {
     case TStepOutcome::soRenamed:
-        return QStringLiteral("已改名");
+        return tr("已改名");
     case TStepOutcome::soCopied:
-        return QStringLiteral("已复制");
+        return tr("已复制");
     case TStepOutcome::soAlreadyThere:
         return tr("已有相同文件");
     case TStepOutcome::soLeftAlone:
@@ -137,7 +137,7 @@ QString TFileListModel::OutcomeText(const TRow &row)
     case TStepOutcome::soLinkSkipped:
         break;
     }
-    return QStringLiteral("未处理");
+    return tr("未处理");
 }
 
 QColor TFileListModel::StatusColour(TFileStatus status)
@@ -167,7 +167,7 @@ QString TFileListModel::ToolTip(const TFileInfo *record) const
     // A done record's name is made: its source would be read from its new name.
     if (!record || record->Status == TFileStatus::fsDone)
         return {};
-    const QString source = QStringLiteral("日期来源：") + DateSourceText(List.DateOf(*record), record->DateOrigin);
+    const QString source = tr("日期来源：") + DateSourceText(List.DateOf(*record), record->DateOrigin);
     // A failed row says first why its file was not moved.
     if (record->Status == TFileStatus::fsFailed && record->Failure.Failed())
         return FailureText(record->Failure) + u'\n' + source;
@@ -179,9 +179,9 @@ QVariant TFileListModel::headerData(int section, Qt::Orientation orientation, in
     if (orientation != Qt::Horizontal || role != Qt::DisplayRole)
         return {};
     if (section == 1)
-        return QStringLiteral("旧文件名称");
+        return tr("旧文件名称");
     if (section == 2)
-        return QStringLiteral("新文件名称");
+        return tr("新文件名称");
     return QString();
 }
 

@@ -7,6 +7,7 @@
 #include "ui/TPathItemDelegate.h"
 
 #include <QHeaderView>
+#include <QLocale>
 #include <QMouseEvent>
 #include <QScopedValueRollback>
 #include <QScopeGuard>
@@ -90,6 +91,14 @@ void TFileListView::SetRows(TFileListModel *rows)
     SplitNameColumns();
 }
 
+void TFileListView::SetNameShare(double share)
+{
+    if (share <= 0.0 || share >= 1.0)
+        return;
+    OldNameShare = share;
+    SplitNameColumns();
+}
+
 void TFileListView::SplitNameColumns()
 {
     if (!FileRows)
@@ -128,7 +137,7 @@ int TFileListView::SelectedRowCount() const
 QString TFileListView::CountsText() const
 {
     const int total = FileRows ? FileRows->rowCount() : 0;
-    return QStringLiteral("文件总数：%1个，选定：%2个").arg(total).arg(SelectedRowCount());
+    return tr("文件总数：%1个，选定：%2个").arg(QLocale().toString(total), QLocale().toString(SelectedRowCount()));
 }
 
 void TFileListView::UpdateCounts()

@@ -51,6 +51,11 @@ public:
     // Removes every row and every record, then clears the details.
     void acRemoveAllExecute();
 
+    // The old-name column's share of the two name columns' width (0.5 at first), which the
+    // window remembers; a share outside 0 to 1 is ignored.
+    double NameShare() const { return OldNameShare; }
+    void SetNameShare(double share);
+
 signals:
     // The details panel should show this record, or nothing for nullptr.
     void DetailsRequested(TFileInfo *record);

@@ -11,6 +11,7 @@
 #include "ui/Fonts.h"
 #include "ui/Pictures.h"
 #include "ui/PrefixProblemText.h"
+#include "ui/TLanguageMenu.h"
 #include "ui/TAboutForm.h"
 #include "ui/TSelectOptionForm.h"
 #include "ui/VersionTexts.h"
@@ -24,6 +25,7 @@
 #include <QPointer>
 #include <QApplication>
 #include <QCheckBox>
+#include <QCloseEvent>
 #include <QComboBox>
 #include <QContextMenuEvent>
 #include <QDir>
@@ -74,8 +76,8 @@ void SetShortcut(QAction *action, const QKeySequence &key)
 {
     action->setShortcut(key);
     action->setShortcutVisibleInContextMenu(true);
-    const QString hint =
-        action->statusTip() + QStringLiteral("（") + key.toString(QKeySequence::NativeText) + QStringLiteral("）");
+    const QString hint = TMainForm::tr("%1（%2）", "a command's hint and its key")
+                             .arg(action->statusTip(), key.toString(QKeySequence::NativeText));
     action->setToolTip(hint);
     action->setStatusTip(hint);
 }
@@ -155,7 +157,7 @@ TMainForm::~TMainForm()
 
 QString TMainForm::ApplicationTitle()
 {
-    return QStringLiteral("批量文件改名");
+    return tr("批量文件改名");
 }
 
 QString TMainForm::GetVersionText()
@@ -165,30 +167,27 @@ QString TMainForm::GetVersionText()
 
 void TMainForm::ComposeCommands()
 {
-    acRun =
-        MakeAction(QStringLiteral("开始"), QStringLiteral("准备好了，开始改名处理"), piRun, &TMainForm::acRunExecute);
-    acJoinFile = MakeAction(QStringLiteral("添加文件"), QStringLiteral("添加一个文件到待处理列表中"), piAddFile,
-                            &TMainForm::acJoinFileExecute);
-    acRemove = MakeAction(QStringLiteral("移除文件"), QStringLiteral("从待处理列表中移除选定的文件项"), piRedCross,
-                          &TMainForm::acRemoveExecute);
-    acJoinDir = MakeAction(QStringLiteral("添加目录"), tr("添加目录，目录下面的所有照片和视频文件将被加入处理列表"),
-                           piAddFolder, &TMainForm::acJoinDirExecute);
+    acRun = MakeAction(tr("开始"), tr("准备好了，开始改名处理"), piRun, &TMainForm::acRunExecute);
+    acJoinFile = MakeAction(tr("添加文件"), tr("添加一个文件到待处理列表中"), piAddFile, &TMainForm::acJoinFileExecute);
+    acRemove =
+        MakeAction(tr("移除文件"), tr("从待处理列表中移除选定的文件项"), piRedCross, &TMainForm::acRemoveExecute);
+    acJoinDir = MakeAction(tr("添加目录"), tr("添加目录，目录下面的所有照片和视频文件将被加入处理列表"), piAddFolder,
+                           &TMainForm::acJoinDirExecute);
     // The About command has no caption of its own: its button shows only a picture, and its
     // menu entry reads "关于", which is the text given here.
-    acAbout = MakeAction(QStringLiteral("关于"), QStringLiteral("关于本程序"), piAbout, &TMainForm::acAboutExecute);
-    acExit = MakeAction(QStringLiteral("关闭"), QStringLiteral("退出本软件"), piExit, &TMainForm::acExitExecute);
-    acRemoveAll = MakeAction(QStringLiteral("移除所有"), QString(), piRedCross, &TMainForm::acRemoveAllExecute);
-    acRefresh = MakeAction(QStringLiteral("刷新"), QStringLiteral("重新生成新文件名称"), piRefresh,
-                           &TMainForm::acRefreshExecute);
+    acAbout = MakeAction(tr("关于"), tr("关于本程序"), piAbout, &TMainForm::acAboutExecute);
+    acExit = MakeAction(tr("关闭"), tr("退出本软件"), piExit, &TMainForm::acExitExecute);
+    acRemoveAll = MakeAction(tr("移除所有"), QString(), piRedCross, &TMainForm::acRemoveAllExecute);
+    acRefresh = MakeAction(tr("刷新"), tr("重新生成新文件名称"), piRefresh, &TMainForm::acRefreshExecute);
     // In the context menu only, without a picture; the window carries it too, so that its
     // shortcut works wherever the focus is.
-    acUndo = MakeAction(QStringLiteral("撤销上次改名"), QStringLiteral("把上次改名处理过的文件恢复为原来的名称"), -1,
-                        &TMainForm::acUndoExecute);
+    acUndo =
+        MakeAction(tr("撤销上次改名"), tr("把上次改名处理过的文件恢复为原来的名称"), -1, &TMainForm::acUndoExecute);
     addAction(acUndo);
-    acTimeShift = MakeAction(QStringLiteral("时间校正…"), QStringLiteral("按相机校正拍摄时间，再生成新文件名称"),
-                             piClock, &TMainForm::acTimeShiftExecute);
+    acTimeShift = MakeAction(tr("时间校正…"), tr("按相机校正拍摄时间，再生成新文件名称"), piClock,
+                             &TMainForm::acTimeShiftExecute);
     // The tool bar's button has room for four characters.
-    acTimeShift->setIconText(QStringLiteral("时间校正"));
+    acTimeShift->setIconText(tr("时间校正"));
 
     // A key for every command the keyboard cannot reach otherwise, the desktop's usual ones
     // where there are such; the tool bar carries the actions, so each works in the whole window.
@@ -289,7 +288,7 @@ void TMainForm::ComposeViews()
 
     // The rows come with the work list in FormCreate.
     lv = new TFileListView(Splitter1);
-    lv->setAccessibleName(QStringLiteral("文件列表"));
+    lv->setAccessibleName(tr("文件列表"));
     Panel1 = new TPreviewPanel(Splitter1);
     Panel1->SetFileListView(lv);
     Splitter2 = Panel1->Splitter2;
@@ -297,7 +296,7 @@ void TMainForm::ComposeViews()
     pnThumb = Panel1->pnThumb;
     Image1 = Panel1->Image1;
 
-    const QString previewHint = QStringLiteral("双击则最大化、正常模式切换");
+    const QString previewHint = tr("双击则最大化、正常模式切换");
     SetHint(pnThumb, previewHint);
     SetHint(Image1, previewHint);
 
@@ -371,6 +370,11 @@ void TMainForm::FormCreate()
             return Panel1->ShownItem() ? Panel1->ShownItem() : FileList->Count() > 0 ? FileList->Item(0) : nullptr;
         },
         this);
+    // The options, size and folders the last session left, and the language menu.
+    Remembered = std::make_unique<TWindowSettings>(*this);
+    Remembered->Restore();
+    PopupMenu1->addSeparator();
+    PopupMenu1->addMenu(Remembered->MakeLanguageMenu(PopupMenu1));
     UiThreadCaller = std::make_unique<TQtUiThreadCaller>();
     ParseThread = std::make_unique<TParseFileThread>(*FileQueue, *Batch, *UiThreadCaller);
     ParseThread->AddObserver(this);
@@ -479,7 +483,7 @@ void TMainForm::RunGuarded(const std::function<void()> &handler)
     } catch (const std::exception &error) {
         ShowMessageBox(QString::fromUtf8(error.what()), QMessageBox::Critical);
     } catch (...) {
-        ShowMessageBox(QStringLiteral("发生了未知错误。"), QMessageBox::Critical);
+        ShowMessageBox(tr("发生了未知错误。"), QMessageBox::Critical);
     }
 }
 
@@ -550,9 +554,19 @@ void TMainForm::showEvent(QShowEvent *event)
     // The splitters know their own size only once the window is laid out for its first show.
     if (!SplittersComposed) {
         SplittersComposed = true;
-        Splitter1->setSizes({ListViewWidth, Splitter1->width() - ListViewWidth - Splitter1->handleWidth()});
-        Splitter2->setSizes({ExifPanelHeight, Splitter2->height() - ExifPanelHeight - Splitter2->handleWidth()});
+        if (!Remembered->RestoreSplitters()) {
+            Splitter1->setSizes({ListViewWidth, Splitter1->width() - ListViewWidth - Splitter1->handleWidth()});
+            Splitter2->setSizes({ExifPanelHeight, Splitter2->height() - ExifPanelHeight - Splitter2->handleWidth()});
+        }
+        // Noted once the show's own moves and resizes (the frame, the screen's fit) are done.
+        QTimer::singleShot(0, this, [this] { Remembered->NoteShownLayout(); });
     }
+}
+
+void TMainForm::closeEvent(QCloseEvent *event)
+{
+    RunGuarded([this] { Remembered->Store(); });
+    QMainWindow::closeEvent(event);
 }
 
 bool TMainForm::event(QEvent *event)
@@ -600,11 +614,11 @@ void TMainForm::FileParsed(const std::string &path, TParseStatus status)
             CountsPacer->Flush();
             return;
         }
-        const QString word = status == TParseStatus::psDone    ? QStringLiteral("完成")
-                             : status == TParseStatus::psError ? QStringLiteral("错误")
-                                                               : QStringLiteral("忽略");
+        const QString word = status == TParseStatus::psDone    ? tr("完成")
+                             : status == TParseStatus::psError ? tr("错误")
+                                                               : tr("忽略");
         WaitingForm->show();
-        WaitingForm->ShowStatus(QStringLiteral("正在分析文件信息，请稍候..."),
+        WaitingForm->ShowStatus(tr("正在分析文件信息，请稍候..."),
                                 QString::fromStdString(path) + QStringLiteral("---->") + word,
                                 [this] { CancelParsing(); });
     });
@@ -817,7 +831,7 @@ void TMainForm::cbExpressChange()
     // The item texts are the patterns themselves, except "<无>": no pattern at all.
     const std::string pattern = noPattern ? std::string() : cbExpress->currentText().toStdString();
     if (noPattern)
-        ShowMessageBox(QStringLiteral("你选择不按照日期方式，为了有一个正常的文件名称，已经默认设置了文件“前缀”"),
+        ShowMessageBox(tr("你选择不按照日期方式，为了有一个正常的文件名称，已经默认设置了文件“前缀”"),
                        QMessageBox::Information);
     // The filled-in prefix, or the user's own coming back: applied now, so the rebuild below
     // uses it.
@@ -883,13 +897,13 @@ void TMainForm::cbSaveChange()
 {
     if (cbSave->currentIndex() != TOptionsBar::OtherFolderItem) {
         FileList->SetSaveDir(std::string());
-        SetStatusText(1, QStringLiteral("保存位置：文件原目录"));
-        ShowMessageBox(QStringLiteral("已经设置保存路径为：<文件原目录>"), QMessageBox::Information);
+        SetStatusText(1, tr("保存位置：文件原目录"));
+        ShowMessageBox(tr("已经设置保存路径为：<文件原目录>"), QMessageBox::Information);
         return;
     }
     // A cancel leaves the list showing "另存到其他目录" over the former folder, and says nothing.
     QString chosen;
-    if (!BrowseForFolder(QStringLiteral("请选择保存目录"), chosen, this))
+    if (!BrowseForFolder(tr("请选择保存目录"), chosen, this))
         return;
     const std::string folder = TDirectoryScanner::FolderText(LocalPath(chosen));
     // The rows show where each file will go, so they are made again only for a new folder.
@@ -897,9 +911,8 @@ void TMainForm::cbSaveChange()
         FileList->SetSaveDir(folder);
         lv->RebuildPendingRows();
     }
-    SetStatusText(1, QStringLiteral("保存位置：") + DisplayPath(folder));
-    ShowMessageBox(QStringLiteral("已经设置保存路径：<") + DisplayPath(folder) + QStringLiteral(">"),
-                   QMessageBox::Information);
+    SetStatusText(1, tr("保存位置：") + DisplayPath(folder));
+    ShowMessageBox(tr("已经设置保存路径：<%1>").arg(DisplayPath(folder)), QMessageBox::Information);
 }
 
 TFolderPattern TMainForm::ChosenFolderPattern() const

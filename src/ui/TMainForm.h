@@ -12,6 +12,7 @@
 #include "ui/TCommandBar.h"
 #include "ui/TEventPacer.h"
 #include "ui/TFileAdder.h"
+#include "ui/TWindowSettings.h"
 #include "ui/TFileListModel.h"
 #include "ui/TFileListView.h"
 #include "ui/THelpTips.h"
@@ -194,6 +195,8 @@ public:
     const bool &ScanCancelled;
     std::unique_ptr<TRunController> Runner;
     std::unique_ptr<TListFocus> Focus;
+    // What the window remembers between sessions, and the language menu.
+    std::unique_ptr<TWindowSettings> Remembered;
     // Long operations under way that dispatch messages between items: the run, the undo and
     // the folder scan each raise it for their whole length. While it is above zero the
     // enabling rules keep every command of the lock disabled, and the two remove commands
@@ -296,6 +299,7 @@ protected:
     void resizeEvent(QResizeEvent *event) override;
     void showEvent(QShowEvent *event) override;
     // Closing while busy asks whether to stop; the window then closes once the work has stopped.
+    // It also stores what the window remembers (TWindowSettings).
     void closeEvent(QCloseEvent *event) override;
     void dragEnterEvent(QDragEnterEvent *event) override;
     void dropEvent(QDropEvent *event) override;

@@ -2,6 +2,8 @@
 
 #include "ui/TMetafile.h"
 
+#include <QCoreApplication>
+
 #include <QFile>
 #include <QPainter>
 #include <QPainterPath>
@@ -186,12 +188,12 @@ bool MakeImage(double width, double height, QImage &image, QString &error)
     const long long w = std::llround(std::fabs(width));
     const long long h = std::llround(std::fabs(height));
     if (w <= 0 || h <= 0 || w > MaxSide || h > MaxSide || w * h > MaxPixels) {
-        error = QStringLiteral("图元文件的尺寸无效 (%1 x %2)").arg(w).arg(h);
+        error = QCoreApplication::translate("TMetafile", "图元文件的尺寸无效 (%1 x %2)").arg(w).arg(h);
         return false;
     }
     image = QImage(static_cast<int>(w), static_cast<int>(h), QImage::Format_ARGB32_Premultiplied);
     if (image.isNull()) {
-        error = QStringLiteral("图元文件太大，无法显示");
+        error = QCoreApplication::translate("TMetafile", "图元文件太大，无法显示");
         return false;
     }
     image.fill(Qt::transparent);
@@ -216,7 +218,7 @@ bool RenderWmf(std::string_view bytes, QImage &image, QString &error)
     }
     const std::uint16_t type = file.U16(position);
     if (!file.Has(position, 18) || (type != 1 && type != 2) || file.U16(position + 2) != 9) {
-        error = QStringLiteral("不是有效的图元文件");
+        error = QCoreApplication::translate("TMetafile", "不是有效的图元文件");
         return false;
     }
     position += 18;
@@ -226,7 +228,7 @@ bool RenderWmf(std::string_view bytes, QImage &image, QString &error)
     while (file.Has(position, 6)) {
         const std::uint64_t size = std::uint64_t{file.U32(position)} * 2;
         if (size < 6 || size > bytes.size() - position) {
-            error = QStringLiteral("图元文件的记录已损坏");
+            error = QCoreApplication::translate("TMetafile", "图元文件的记录已损坏");
             return false;
         }
         const TRecord record(bytes.substr(position, static_cast<std::size_t>(size)));
@@ -239,7 +241,7 @@ bool RenderWmf(std::string_view bytes, QImage &image, QString &error)
     QSizeF size;
     if (placeable) {
         if (inch <= 0) {
-            error = QStringLiteral("不是有效的图元文件");
+            error = QCoreApplication::translate("TMetafile", "不是有效的图元文件");
             return false;
         }
         size = QSizeF(frame.width() * ScreenDpi / inch, frame.height() * ScreenDpi / inch);
@@ -454,7 +456,8 @@ bool RenderEmf(std::string_view bytes, QImage &image, QString &error)
         const std::uint32_t length = head.U32(4);
         if (!head.Has(0, 8) || length < 8 || length % 4 != 0 || length > bytes.size() - position
             || (first && (type != 1 || TRecord(bytes.substr(position, length)).U32(40) != EmfSignature))) {
-            error = first ? QStringLiteral("不是有效的图元文件") : QStringLiteral("图元文件的记录已损坏");
+            error = first ? QCoreApplication::translate("TMetafile", "不是有效的图元文件")
+                          : QCoreApplication::translate("TMetafile", "图元文件的记录已损坏");
             return false;
         }
         first = false;

@@ -2,6 +2,8 @@
 
 #include "ui/TPicture.h"
 
+#include <QCoreApplication>
+
 #include "base/PhotoExtensions.h"
 #include "base/TextCompare.h"
 #include "exif/TExif.h"
@@ -30,13 +32,6 @@ QImage ImageFromDecoded(TDecodedImage &decoded)
         [](void *buffer) { delete static_cast<std::vector<std::uint8_t> *>(buffer); }, pixels);
 }
 
-// Why a picture cannot be shown, in the window's words: the decoders' own messages are
-// English and name their inner workings ("No 'ftyp' box"), which says nothing to the user.
-QString Reason(const char *text)
-{
-    return QCoreApplication::translate("TPicture", text);
-}
-
 bool ReadWithQt(const std::string &path, const char *format, QImage &image)
 {
     QImageReader reader(QFile::decodeName(QByteArray::fromStdString(path)), format);
@@ -54,7 +49,7 @@ bool DecodePhoto(const std::string &path, std::string_view ext, TDecodedImage &i
     if (std::any_of(heif.begin(), heif.end(), [ext](const std::string &known) { return SameTextBlind(ext, known); })) {
         if (DecodeHeifFile(path, image, ignored, target.width(), target.height()))
             return true;
-        error = Reason("HEIF 文件已损坏，或使用了无法解码的编码");
+        error = QCoreApplication::translate("TPicture", "HEIF 文件已损坏，或使用了无法解码的编码");
         return false;
     }
     TExif reader;
@@ -63,7 +58,8 @@ bool DecodePhoto(const std::string &path, std::string_view ext, TDecodedImage &i
         if (DecodeEmbeddedJpeg(path, preview.Start, image, ignored, target.width(), target.height()))
             return true;
     }
-    error = previews.empty() ? Reason("RAW 文件中没有内嵌的预览图") : Reason("RAW 文件内嵌的预览图无法解码");
+    error = previews.empty() ? QCoreApplication::translate("TPicture", "RAW 文件中没有内嵌的预览图")
+                             : QCoreApplication::translate("TPicture", "RAW 文件内嵌的预览图无法解码");
     return false;
 }
 
@@ -80,7 +76,7 @@ bool TPicture::LoadFromFile(const std::string &path, QString &error, QSize targe
 {
     const std::string_view ext = ExtensionOf(path);
     if (!QFileInfo(QFile::decodeName(QByteArray::fromStdString(path))).isReadable()) {
-        error = Reason("文件不存在或无法读取");
+        error = QCoreApplication::translate("TPicture", "文件不存在或无法读取");
         return false;
     }
     QImage image;
@@ -110,7 +106,7 @@ bool TPicture::LoadFromFile(const std::string &path, QString &error, QSize targe
         TDecodedImage photo;
         std::string ignored;
         if (jpegFile && !DecodeJpegFile(path, photo, ignored, target.width(), target.height())) {
-            error = Reason("JPEG 文件已损坏，无法解码");
+            error = QCoreApplication::translate("TPicture", "JPEG 文件已损坏，无法解码");
             return false;
         }
         if (!jpegFile && !DecodePhoto(path, ext, photo, error, target))
@@ -121,7 +117,7 @@ bool TPicture::LoadFromFile(const std::string &path, QString &error, QSize targe
         image = ImageFromDecoded(photo);
     } else if (SameTextBlind(ext, ".bmp") || SameTextBlind(ext, ".ico")) {
         if (!ReadWithQt(path, SameTextBlind(ext, ".bmp") ? "bmp" : "ico", image)) {
-            error = Reason("图片文件已损坏，无法解码");
+            error = QCoreApplication::translate("TPicture", "图片文件已损坏，无法解码");
             return false;
         }
         width = image.width();
@@ -132,7 +128,8 @@ bool TPicture::LoadFromFile(const std::string &path, QString &error, QSize targe
         width = image.width();
         height = image.height();
     } else {
-        error = Reason("未知的图片文件扩展名 (%1)").arg(QString::fromStdString(std::string(ext)));
+        error = QCoreApplication::translate("TPicture", "未知的图片文件扩展名 (%1)")
+                    .arg(QString::fromStdString(std::string(ext)));
         return false;
     }
     Pixels = std::move(image);

@@ -25,16 +25,11 @@
 
 #include <cmath>
 
-namespace {
-
-const QString PreviewHint = QStringLiteral("双击则最大化、正常模式切换");
-
-} // namespace
-
 TPreviewPanel::TPreviewPanel(QWidget *parent) : QWidget(parent)
 {
+    const QString previewHint = tr("双击则最大化、正常模式切换");
     lvExif = new QTableWidget(0, 3);
-    lvExif->setHorizontalHeaderLabels({QString(), QStringLiteral("属性名"), QStringLiteral("属性信息")});
+    lvExif->setHorizontalHeaderLabels({QString(), tr("属性名"), tr("属性信息")});
     lvExif->verticalHeader()->hide();
     // Rows as tight as a report list's, not the taller default of a table.
     lvExif->verticalHeader()->setMinimumSectionSize(1);
@@ -46,22 +41,22 @@ TPreviewPanel::TPreviewPanel(QWidget *parent) : QWidget(parent)
     lvExif->horizontalHeader()->setSectionResizeMode(1, QHeaderView::Stretch);
     lvExif->horizontalHeader()->setSectionResizeMode(2, QHeaderView::Stretch);
     lvExif->viewport()->installEventFilter(this);
-    lvExif->setAccessibleName(QStringLiteral("EXIF信息"));
+    lvExif->setAccessibleName(tr("EXIF信息"));
     // Tab leaves the panel instead of walking its cells, so that the keyboard gets past it.
     lvExif->setTabKeyNavigation(false);
 
     pnThumb = new QFrame;
     pnThumb->setFrameShape(QFrame::Box);
     pnThumb->setLineWidth(1);
-    pnThumb->setToolTip(PreviewHint);
+    pnThumb->setToolTip(previewHint);
     pnThumb->installEventFilter(this);
 
     // No layout inside pnThumb: FitPreview places Image1 itself.
     Image1 = new QLabel(pnThumb);
     Image1->setScaledContents(true);
-    Image1->setToolTip(PreviewHint);
+    Image1->setToolTip(previewHint);
     Image1->installEventFilter(this);
-    Image1->setAccessibleName(QStringLiteral("照片预览"));
+    Image1->setAccessibleName(tr("照片预览"));
 
     NoPreview = new QWidget(pnThumb);
     auto *symbol = new QLabel(NoPreview);
@@ -313,21 +308,19 @@ QString DurationText(double seconds)
 void TPreviewPanel::ShowVideoRows(const TFileInfo &record)
 {
     const auto text = [](const std::string &value) { return QString::fromStdString(value); };
-    AddExifRow(QStringLiteral("拍摄日期"), record.HasExifDate ? LocalDateText(record.ExifDate, true) : QString());
+    AddExifRow(tr("拍摄日期"), record.HasExifDate ? LocalDateText(record.ExifDate, true) : QString());
     const std::optional<TVideoFacts> &facts = Picture.Video();
     const bool known = facts && facts->Width > 0;
-    AddExifRow(QStringLiteral("时长"), facts && facts->Duration > 0 ? DurationText(facts->Duration) : QString());
-    AddExifRow(QStringLiteral("画面尺寸"),
-               known ? QStringLiteral("%1 × %2").arg(facts->Width).arg(facts->Height) : QString());
-    AddExifRow(QStringLiteral("帧率"),
-               facts && facts->FrameRate > 0
-                   ? QStringLiteral("%1 帧/秒").arg(QLocale::c().toString(facts->FrameRate, 'f', 2))
-                   : QString());
-    AddExifRow(QStringLiteral("编码"), facts ? text(facts->Codec) : QString());
+    AddExifRow(tr("时长"), facts && facts->Duration > 0 ? DurationText(facts->Duration) : QString());
+    AddExifRow(tr("画面尺寸"), known ? QStringLiteral("%1 × %2").arg(facts->Width).arg(facts->Height) : QString());
+    AddExifRow(tr("帧率"), facts && facts->FrameRate > 0
+                               ? tr("%1 帧/秒").arg(QLocale().toString(facts->FrameRate, 'f', 2))
+                               : QString());
+    AddExifRow(tr("编码"), facts ? text(facts->Codec) : QString());
     if (!record.Make.empty())
-        AddExifRow(QStringLiteral("制造商"), text(record.Make));
+        AddExifRow(tr("制造商"), text(record.Make));
     if (!record.CameraModel.empty())
-        AddExifRow(QStringLiteral("相机型号"), text(record.CameraModel));
+        AddExifRow(tr("相机型号"), text(record.CameraModel));
 }
 
 void TPreviewPanel::ShowExifInfo(const TFileInfo *record)
@@ -339,37 +332,35 @@ void TPreviewPanel::ShowExifInfo(const TFileInfo *record)
             ShowVideoRows(*record);
         } else if (record->HasExifDate) {
             const auto text = [](const std::string &value) { return QString::fromStdString(value); };
-            AddExifRow(QStringLiteral("相机型号"), text(record->CameraModel));
+            AddExifRow(tr("相机型号"), text(record->CameraModel));
             AddExifRow(QStringLiteral("ISO"), text(record->ISO));
-            AddExifRow(QStringLiteral("光圈值"), text(record->Aperture));
-            AddExifRow(QStringLiteral("曝光时间"), SecondsText(record->ExposureTime));
-            AddExifRow(QStringLiteral("快门速度"), SecondsText(record->ShutterSpeed));
+            AddExifRow(tr("光圈值"), text(record->Aperture));
+            AddExifRow(tr("曝光时间"), SecondsText(record->ExposureTime));
+            AddExifRow(tr("快门速度"), SecondsText(record->ShutterSpeed));
             // Bit 0 says whether the flash fired; the other bits say how it was set (16: off,
             // 24: automatic), which is not firing.
-            AddExifRow(QStringLiteral("闪光灯"),
-                       (record->Flash & 1) != 0 ? QStringLiteral("闪光") : QStringLiteral("未闪光"));
-            AddExifRow(QStringLiteral("原始日期"), ExifDateText(record->OriginalDate));
-            AddExifRow(QStringLiteral("拍摄日期"), ExifDateText(record->DigitizedDate));
-            AddExifRow(QStringLiteral("软件版本"), text(record->Software));
+            AddExifRow(tr("闪光灯"), (record->Flash & 1) != 0 ? tr("闪光") : tr("未闪光"));
+            AddExifRow(tr("原始日期"), ExifDateText(record->OriginalDate));
+            AddExifRow(tr("拍摄日期", "EXIF DateTimeDigitized"), ExifDateText(record->DigitizedDate));
+            AddExifRow(tr("软件版本"), text(record->Software));
         }
-        AddExifRow(QStringLiteral("文件日期"),
-                   record->HasFileDate ? LocalDateText(record->FileDate, false) : QString());
+        AddExifRow(tr("文件日期"), record->HasFileDate ? LocalDateText(record->FileDate, false) : QString());
         // A done record's name is made: its source would be read from its new name. A done
         // video still says where its shooting date was read, in the same one row.
         if (FileList && record->Status != TFileStatus::fsDone)
-            AddExifRow(QStringLiteral("日期来源"), DateSourceText(FileList->DateOf(*record), record->DateOrigin));
+            AddExifRow(tr("日期来源"), DateSourceText(FileList->DateOf(*record), record->DateOrigin));
         else if (video && record->HasExifDate)
-            AddExifRow(QStringLiteral("日期来源"), DateOriginText(record->DateOrigin));
+            AddExifRow(tr("日期来源"), DateOriginText(record->DateOrigin));
         // A file that cannot be previewed has no size to tell.
         if (!video) {
             const bool sized = Picture.Width() > 0 && Picture.Height() > 0;
-            AddExifRow(QStringLiteral("高度"), sized ? QString::number(Picture.Height()) : QString());
-            AddExifRow(QStringLiteral("宽"), sized ? QString::number(Picture.Width()) : QString());
+            AddExifRow(tr("高度"), sized ? QString::number(Picture.Height()) : QString());
+            AddExifRow(tr("宽"), sized ? QString::number(Picture.Width()) : QString());
         }
         if (record->Status == TFileStatus::fsFailed && record->Failure.Failed())
-            AddExifRow(QStringLiteral("失败原因"), FailureText(record->Failure));
+            AddExifRow(tr("失败原因"), FailureText(record->Failure));
         if (const QString companions = CompanionNames(*record); !companions.isEmpty())
-            AddExifRow(QStringLiteral("附属文件"), companions);
+            AddExifRow(tr("附属文件"), companions);
     }
     lvExif->viewport()->repaint();
 }

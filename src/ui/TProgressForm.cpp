@@ -44,7 +44,7 @@ TProgressForm::TProgressForm(QWidget *owner)
 {
     setWindowTitle(QString());
     // The window has no title to name it by.
-    setAccessibleName(QStringLiteral("改名进度"));
+    setAccessibleName(tr("改名进度"));
     setFixedSize(381, 130);
     setFont(MappedFont(QStringLiteral("宋体"), 12));
 
@@ -52,14 +52,14 @@ TProgressForm::TProgressForm(QWidget *owner)
     Panel1->setFrameStyle(QFrame::WinPanel | QFrame::Raised);
     Panel1->setGeometry(rect());
 
-    lbMsg = PlaceLabel(Panel1, QStringLiteral("请稍候......"), 24, 16);
+    lbMsg = PlaceLabel(Panel1, tr("请稍候......"), 24, 16);
     ProgressBar1 = new QProgressBar(Panel1);
     ProgressBar1->setGeometry(24, 40, 337, 16);
     ProgressBar1->setTextVisible(false);
     ProgressBar1->setRange(0, 0);
-    ProgressBar1->setAccessibleName(QStringLiteral("进度"));
-    Label1 = PlaceLabel(Panel1, QStringLiteral("处理总数："), 24, 72);
-    Label3 = PlaceLabel(Panel1, QStringLiteral("已经处理："), 24, 96);
+    ProgressBar1->setAccessibleName(tr("进度"));
+    Label1 = PlaceLabel(Panel1, tr("处理总数："), 24, 72);
+    Label3 = PlaceLabel(Panel1, tr("已经处理："), 24, 96);
 
     const QFont countFont = MappedFont(QStringLiteral("MS Sans Serif"), 11, true);
     lbTotal = PlaceLabel(Panel1, QStringLiteral("0"), 88, 72);
@@ -73,7 +73,7 @@ TProgressForm::TProgressForm(QWidget *owner)
         count->adjustSize();
     }
 
-    btnCancel = new QPushButton(style()->standardIcon(QStyle::SP_DialogCancelButton), QStringLiteral("取消"), Panel1);
+    btnCancel = new QPushButton(style()->standardIcon(QStyle::SP_DialogCancelButton), tr("取消"), Panel1);
     btnCancel->setGeometry(285, 87, 75, 25);
     btnCancel->setAutoDefault(false);
     connect(btnCancel, &QPushButton::clicked, this, &TProgressForm::btnCancelClick);

@@ -11,6 +11,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFileInfo>
+#include <QLocale>
 #include <QScopeGuard>
 #include <QStringList>
 
@@ -21,9 +22,10 @@ namespace {
 // Records planned between two looks at the clock: well under a millisecond's work.
 constexpr std::size_t PlanPart = 256;
 
-QString Tr(const char *text)
+// A count in the language's digits and grouping.
+QString Number(int count)
 {
-    return QCoreApplication::translate("TRunController", text);
+    return QLocale().toString(count);
 }
 
 // Counts in files, as the undo counts them, with how many of them were companions; a stopped
@@ -31,27 +33,23 @@ QString Tr(const char *text)
 QString RunSummary(const TRunResult &result, const TRunController::TFileCounts &files)
 {
     const int unreached = files.Total - files.Succeeded - files.Ignored - files.Failed;
-    QString summary = result.Cancelled ? Tr("已取消，一共是%1个，其中成功%2个，忽略%3个，失败%4个，未处理%5个。")
-                                             .arg(files.Total)
-                                             .arg(files.Succeeded)
-                                             .arg(files.Ignored)
-                                             .arg(files.Failed)
-                                             .arg(unreached)
-                                       : QStringLiteral("操作已经完成，一共是%1个，其中成功%2个，忽略%3个，失败%4个。")
-                                             .arg(files.Total)
-                                             .arg(files.Succeeded)
-                                             .arg(files.Ignored)
-                                             .arg(files.Failed);
+    QString summary =
+        result.Cancelled
+            ? TRunController::tr("已取消，一共是%1个，其中成功%2个，忽略%3个，失败%4个，未处理%5个。")
+                  .arg(Number(files.Total), Number(files.Succeeded), Number(files.Ignored), Number(files.Failed),
+                       Number(unreached))
+            : TRunController::tr("操作已经完成，一共是%1个，其中成功%2个，忽略%3个，失败%4个。")
+                  .arg(Number(files.Total), Number(files.Succeeded), Number(files.Ignored), Number(files.Failed));
     if (files.Companions > 0)
-        summary += Tr("其中附属文件%1个。").arg(files.Companions);
+        summary += TRunController::tr("其中附属文件%1个。").arg(Number(files.Companions));
     // Where the file system could not rename without replacing, the run guarded each new name
     // with a placeholder of its own: said, since such a folder is a card or a share.
     QStringList guarded;
     for (const std::string &folder : result.PlaceholderFolders)
         guarded << DisplayPath(folder);
     if (!guarded.isEmpty())
-        summary += QStringLiteral("\n此文件系统不能在不覆盖的情况下改名，每个新名称都先由占位文件保护：")
-                   + guarded.join(QStringLiteral("、"));
+        summary += TRunController::tr("\n此文件系统不能在不覆盖的情况下改名，每个新名称都先由占位文件保护：")
+                   + guarded.join(TRunController::tr("、"));
     return summary;
 }
 
@@ -125,7 +123,7 @@ TRunResult TRunController::PlanAndPerform()
                                  [this](const TPlanStep &step, const TStepResult &stepResult, int position, int total) {
                                      Count(step, stepResult.Outcome);
                                      Rows.StepDone(step.Record, stepResult.Outcome);
-                                     ReportProgress(QStringLiteral("正在转换保存文件，请稍候......"),
+                                     ReportProgress(tr("正在转换保存文件，请稍候......"),
                                                     step.Record->NewNameInFolder(), position, total);
                                  }});
 }
@@ -144,8 +142,7 @@ bool TRunController::MakePlan(TPlanMaker &maker)
         // stops it: names half given are given in full first.
         if (!shown) {
             shown = true;
-            Progress.ShowProgress(QStringLiteral("正在准备改名，请稍候......"), Batch.List().Count(), 0,
-                                  [this] { Cancel(); });
+            Progress.ShowProgress(tr("正在准备改名，请稍候......"), Batch.List().Count(), 0, [this] { Cancel(); });
         }
         QCoreApplication::processEvents();
         part.restart();
@@ -169,24 +166,24 @@ void TRunController::Undo()
              [this](const TRunJournalEntry &entry, TFileInfo *record, const TFailure &, int position, int total) {
                  Rows.RecordRestored(record);
                  const std::string_view oldName = std::string_view(entry.OldPath).substr(entry.OldPath.rfind('/') + 1);
-                 ReportProgress(QStringLiteral("正在撤销改名，请稍候......"), oldName, position, total);
+                 ReportProgress(tr("正在撤销改名，请稍候......"), oldName, position, total);
              }});
     }
-    QString summary = result.Cancelled ? Tr("已取消撤销，一共是%1个，其中成功%2个，失败%3个，未处理%4个。")
-                                             .arg(result.Total)
-                                             .arg(result.Succeeded)
-                                             .arg(result.Failed)
-                                             .arg(result.Total - result.Succeeded - result.Failed)
-                                       : QStringLiteral("撤销已经完成，一共是%1个，其中成功%2个，失败%3个。")
-                                             .arg(result.Total)
-                                             .arg(result.Succeeded)
-                                             .arg(result.Failed);
+    QString summary = result.Cancelled ? tr("已取消撤销，一共是%1个，其中成功%2个，失败%3个，未处理%4个。")
+                                             .arg(Number(result.Total))
+                                             .arg(Number(result.Succeeded))
+                                             .arg(Number(result.Failed))
+                                             .arg(Number(result.Total - result.Succeeded - result.Failed))
+                                       : tr("撤销已经完成，一共是%1个，其中成功%2个，失败%3个。")
+                                             .arg(Number(result.Total))
+                                             .arg(Number(result.Succeeded))
+                                             .arg(Number(result.Failed));
     if (result.Companions > 0)
-        summary += Tr("其中附属文件%1个。").arg(result.Companions);
+        summary += tr("其中附属文件%1个。").arg(Number(result.Companions));
     // The card was ejected and put back since the run: said, as its files were known again by
     // their size, time and content rather than by their numbers.
     if (result.Reattached > 0)
-        summary += Tr("其中%1个文件所在的存储设备已重新接入，按大小、时间和内容认出。").arg(result.Reattached);
+        summary += tr("其中%1个文件所在的存储设备已重新接入，按大小、时间和内容认出。").arg(Number(result.Reattached));
     Tell(summary);
 }
 
@@ -199,6 +196,8 @@ void TRunController::Count(const TPlanStep &step, TStepOutcome outcome)
         Files.Succeeded += files;
         break;
     case TStepOutcome::soLeftAlone:
+    case TStepOutcome::soAlreadyThere:
+    case TStepOutcome::soLinkSkipped:
         Files.Ignored += files;
         break;
     case TStepOutcome::soFailed:

@@ -6,6 +6,7 @@
 #include "ui/IRunView.h"
 #include "ui/IWindowHost.h"
 
+#include <QCoreApplication>
 #include <QString>
 
 #include <string>
@@ -19,6 +20,8 @@ class TQtUiThreadCaller;
 // the progress dialog and its cancel, and the summary said at the end. The rows hear of each
 // step through the view; the window lends its messages, its status bar and its lock.
 class TRunController {
+    Q_DECLARE_TR_FUNCTIONS(TRunController)
+
 public:
     // A run's outcome in files: a group's companions count with their photo.
     struct TFileCounts {

@@ -18,7 +18,7 @@
 TSelectOptionForm::TSelectOptionForm(QWidget *parent)
     : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint)
 {
-    setWindowTitle(QStringLiteral("添加文件选项"));
+    setWindowTitle(tr("添加文件选项"));
     setFixedSize(322, 97);
     setFont(MappedFont(QStringLiteral("宋体"), 12));
 
@@ -26,24 +26,24 @@ TSelectOptionForm::TSelectOptionForm(QWidget *parent)
     Bevel1->setFrameStyle(QFrame::Box | QFrame::Sunken);
     Bevel1->setGeometry(rect());
 
-    Label2 = new QLabel(QStringLiteral("是否包含子目录（包含子目录，可能需要比较长的时间）"), this);
+    Label2 = new QLabel(tr("是否包含子目录（包含子目录，可能需要比较长的时间）"), this);
     Label2->setGeometry(10, 19, 300, 12);
     // The composed 12-pixel height clips the descenders of the fallback CJK face.
     Label2->resize(300, std::max(12, Label2->sizeHint().height()));
 
     // Siblings of one parent: the two option buttons form one exclusive group.
-    RadioButton2 = new QRadioButton(QStringLiteral("不包括"), this);
+    RadioButton2 = new QRadioButton(tr("不包括"), this);
     RadioButton2->setGeometry(8, 40, 73, 17);
     RadioButton2->setChecked(true);
-    RadioButton1 = new QRadioButton(QStringLiteral("包含"), this);
+    RadioButton1 = new QRadioButton(tr("包含"), this);
     RadioButton1->setGeometry(88, 40, 65, 17);
 
-    btnOK = new QPushButton(style()->standardIcon(QStyle::SP_DialogOkButton), QStringLiteral("确定"), this);
+    btnOK = new QPushButton(style()->standardIcon(QStyle::SP_DialogOkButton), tr("确定"), this);
     btnOK->setGeometry(160, 64, 75, 25);
     btnOK->setDefault(true);
     connect(btnOK, &QPushButton::clicked, this, &QDialog::accept);
 
-    btnCancel = new QPushButton(style()->standardIcon(QStyle::SP_DialogCancelButton), QStringLiteral("取消"), this);
+    btnCancel = new QPushButton(style()->standardIcon(QStyle::SP_DialogCancelButton), tr("取消"), this);
     btnCancel->setGeometry(240, 64, 75, 25);
     btnCancel->setAutoDefault(false);
     connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);

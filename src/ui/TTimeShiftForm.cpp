@@ -22,7 +22,7 @@ constexpr int CameraRole = Qt::UserRole;
 
 QString CameraTitle(const std::string &camera)
 {
-    return camera.empty() ? QStringLiteral("（未记录相机）") : QString::fromStdString(camera);
+    return camera.empty() ? TTimeShiftForm::tr("（未记录相机）") : QString::fromStdString(camera);
 }
 
 QTableWidgetItem *FixedItem(const QString &text)
@@ -50,17 +50,16 @@ TTimeShiftForm::TTrueTimePresenter TTimeShiftForm::TrueTimePresenter;
 TTimeShiftForm::TTimeShiftForm(const TFileInfoList &list, const TFileInfo *reference, QWidget *parent)
     : QDialog(parent), Reference(reference)
 {
-    setWindowTitle(QStringLiteral("时间校正"));
-    lbHint = new QLabel(QStringLiteral("校正只用于生成新文件名，照片文件不变。格式：±[天 ]时:分[:秒]，例如 +01:00、"
-                                       "-1 02:00:00。相机一行留空，则按“所有相机”一行校正。"),
+    setWindowTitle(tr("时间校正"));
+    lbHint = new QLabel(tr("校正只用于生成新文件名，照片文件不变。格式：±[天 ]时:分[:秒]，例如 +01:00、"
+                           "-1 02:00:00。相机一行留空，则按“所有相机”一行校正。"),
                         this);
     lbHint->setWordWrap(true);
 
     const std::vector<TFileInfoList::TCameraCount> cameras = list.Cameras();
     const TTimeShiftTable &shifts = list.GetTimeShifts();
     tbCameras = new QTableWidget(static_cast<int>(cameras.size()) + 1, 3, this);
-    tbCameras->setHorizontalHeaderLabels(
-        {QStringLiteral("相机"), QStringLiteral("照片数"), QStringLiteral("时间校正")});
+    tbCameras->setHorizontalHeaderLabels({tr("相机"), tr("照片数"), tr("时间校正")});
     tbCameras->verticalHeader()->hide();
     tbCameras->setSelectionMode(QAbstractItemView::SingleSelection);
     tbCameras->horizontalHeader()->setSectionResizeMode(CameraColumn, QHeaderView::Stretch);
@@ -73,7 +72,7 @@ TTimeShiftForm::TTimeShiftForm(const TFileInfoList &list, const TFileInfo *refer
     int total = 0;
     for (const auto &camera : cameras)
         total += camera.Count;
-    tbCameras->setItem(0, CameraColumn, FixedItem(QStringLiteral("所有相机")));
+    tbCameras->setItem(0, CameraColumn, FixedItem(tr("所有相机")));
     tbCameras->setItem(0, CountColumn, FixedItem(QString::number(total)));
     tbCameras->setItem(0, ShiftColumn, new QTableWidgetItem(ShiftText(shifts.ForAll())));
     for (std::size_t i = 0; i < cameras.size(); ++i) {
@@ -86,7 +85,7 @@ TTimeShiftForm::TTimeShiftForm(const TFileInfoList &list, const TFileInfo *refer
         tbCameras->setItem(row, ShiftColumn, new QTableWidgetItem(own ? ShiftText(*own) : QString()));
     }
 
-    btnReference = new QPushButton(QStringLiteral("按参考照片…"), this);
+    btnReference = new QPushButton(tr("按参考照片…"), this);
     lbReference = new QLabel(this);
     lbReference->setWordWrap(true);
     // The camera's title brings its own brackets when none was recorded.
@@ -94,11 +93,11 @@ TTimeShiftForm::TTimeShiftForm(const TFileInfoList &list, const TFileInfo *refer
         lbReference->setText(
             tr("参考照片：%1（未记录相机）").arg(QString::fromStdString(Reference->BaseName + Reference->Ext)));
     else if (Reference)
-        lbReference->setText(QStringLiteral("参考照片：%1（%2）")
+        lbReference->setText(tr("参考照片：%1（%2）")
                                  .arg(QString::fromStdString(Reference->BaseName + Reference->Ext),
                                       CameraTitle(Reference->CameraName())));
     else
-        lbReference->setText(QStringLiteral("在文件列表中选定一张有拍摄日期的照片，可按它的实际时间计算校正。"));
+        lbReference->setText(tr("在文件列表中选定一张有拍摄日期的照片，可按它的实际时间计算校正。"));
     btnReference->setEnabled(Reference != nullptr);
     connect(btnReference, &QPushButton::clicked, this, &TTimeShiftForm::btnReferenceClick);
 
@@ -144,7 +143,7 @@ bool TTimeShiftForm::AskTrueTime(TDateTime &truth)
     if (TrueTimePresenter)
         return TrueTimePresenter(*Reference, truth);
     QDialog ask(this);
-    ask.setWindowTitle(QStringLiteral("按参考照片校正"));
+    ask.setWindowTitle(tr("按参考照片校正"));
     auto *recorded = new QLabel(ToQDateTime(Reference->ExifDate).toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")), &ask);
     auto *edit = new QDateTimeEdit(ToQDateTime(Reference->ExifDate), &ask);
     edit->setDisplayFormat(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
@@ -152,8 +151,8 @@ bool TTimeShiftForm::AskTrueTime(TDateTime &truth)
     connect(buttons, &QDialogButtonBox::accepted, &ask, &QDialog::accept);
     connect(buttons, &QDialogButtonBox::rejected, &ask, &QDialog::reject);
     auto *form = new QFormLayout(&ask);
-    form->addRow(QStringLiteral("相机记录的时间："), recorded);
-    form->addRow(QStringLiteral("照片中的实际时间："), edit);
+    form->addRow(tr("相机记录的时间："), recorded);
+    form->addRow(tr("照片中的实际时间："), edit);
     form->addRow(buttons);
     if (ask.exec() != QDialog::Accepted)
         return false;
@@ -179,7 +178,7 @@ void TTimeShiftForm::accept()
         if (row > 0 && text.isEmpty())
             continue;
         if (!text.isEmpty() && !TTimeShiftTable::TryParse(text.toStdString(), seconds)) {
-            lbError->setText(QStringLiteral("“%1”的时间校正“%2”无法识别，格式为 ±[天 ]时:分[:秒]。")
+            lbError->setText(tr("“%1”的时间校正“%2”无法识别，格式为 ±[天 ]时:分[:秒]。")
                                  .arg(tbCameras->item(row, CameraColumn)->text(), text));
             lbError->show();
             tbCameras->setCurrentCell(row, ShiftColumn);

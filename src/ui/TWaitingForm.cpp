@@ -25,7 +25,7 @@ TWaitingForm::TWaitingForm(QWidget *owner)
 {
     setWindowTitle(QString());
     // The window has no title to name it by.
-    setAccessibleName(QStringLiteral("请稍候"));
+    setAccessibleName(tr("请稍候"));
     setFixedSize(513, 129);
     setFont(MappedFont(QStringLiteral("Tahoma"), 11));
 
@@ -37,13 +37,13 @@ TWaitingForm::TWaitingForm(QWidget *owner)
     Animate1->setGeometry(16, 22, 80, 50);
     Animate1->setPixmap(SearchAnimationFrame(AnimationFrame, Animate1->size()));
 
-    lblCaption = new QLabel(QStringLiteral("正在获取文件夹文件列表，请稍候......"), Panel1);
+    lblCaption = new QLabel(tr("正在获取文件夹文件列表，请稍候......"), Panel1);
     lblCaption->move(112, 24);
-    lblContent = new QLabel(QStringLiteral("找到符合文件数量："), Panel1);
+    lblContent = new QLabel(tr("找到符合文件数量："), Panel1);
     lblContent->move(112, 48);
     FitLabels();
 
-    btnCancel = new QPushButton(style()->standardIcon(QStyle::SP_DialogCancelButton), QStringLiteral("取消"), Panel1);
+    btnCancel = new QPushButton(style()->standardIcon(QStyle::SP_DialogCancelButton), tr("取消"), Panel1);
     btnCancel->setGeometry(423, 91, 75, 25);
     btnCancel->setAutoDefault(false);
     connect(btnCancel, &QPushButton::clicked, this, &TWaitingForm::btnCancelClick);

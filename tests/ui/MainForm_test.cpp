@@ -270,7 +270,10 @@ private slots:
         QCOMPARE(Form->acJoinDir->icon().cacheKey(), Form->ImageList1[3].cacheKey());
 
         const QList<QAction *> menu = Form->PopupMenu1->actions();
-        QCOMPARE(menu.size(), 12);
+        // The last entry: the language submenu, after a separator.
+        QCOMPARE(menu.size(), 14);
+        QVERIFY(menu[13]->menu());
+        QCOMPARE(menu[13]->text(), QStringLiteral("语言"));
         QCOMPARE(menu[0], Form->acJoinFile);
         QCOMPARE(menu[4], Form->acRemoveAll);
         QCOMPARE(menu[6], Form->acTimeShift);

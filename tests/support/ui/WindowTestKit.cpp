@@ -5,6 +5,7 @@
 #include "JpegBuilder.h"
 
 #include <QLocale>
+#include <QSettings>
 #include <QtTest>
 
 #include <cstdio>
@@ -26,6 +27,8 @@ void WindowTestKit::Open()
     // user's, and finds none from another test at its start.
     StateFolder = std::make_unique<TempFolder>();
     qputenv("XDG_STATE_HOME", QByteArray::fromStdString(StateFolder->Dir()));
+    // And its settings there too: no window starts with what another one remembered.
+    QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, QString::fromStdString(StateFolder->Dir()));
     Form = std::make_unique<TMainForm>();
 }
 

@@ -1,0 +1,18 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
+# fish completion for quillmark-cli: its options and the values of those that take words.
+complete -c quillmark-cli -s h -l help -d 'Show the help and exit'
+complete -c quillmark-cli -s V -l version -d 'Show the version and exit'
+complete -c quillmark-cli -s p -l pattern -x -d 'Date pattern of the new names' -a 'YYYYMMDD.HHMMSS YYYYMMDD_HHMMSS YYYYMMDD_HH YYYYMMDD.HH YYYYMMDD YYYYMM YYYY none'
+complete -c quillmark-cli -l prefix -x -d 'Text before every date-based name'
+complete -c quillmark-cli -l without-date -x -d 'Photos without a shooting date' -a 'keep file-date name'
+complete -c quillmark-cli -l shift -x -d 'Add a time to the shooting dates'
+complete -c quillmark-cli -s c -l copy-to -x -d 'Copy into a folder' -a '(__fish_complete_directories)'
+complete -c quillmark-cli -l folders -x -d 'Date folders' -a 'YYYY/MM YYYY/MM/DD YYYY/YYYY-MM-DD YYYY-MM YYYY/MM-DD'
+complete -c quillmark-cli -l companions -d 'Rename the files that share a photo\'s stem with it'
+complete -c quillmark-cli -l no-companions -d 'Rename each photo alone'
+complete -c quillmark-cli -s r -l recursive -d 'Include the subfolders of folders'
+complete -c quillmark-cli -l no-videos -d 'Take photos only'
+complete -c quillmark-cli -s n -l dry-run -d 'Show the new names, change nothing'
+complete -c quillmark-cli -l json -d 'One JSON object per file on stdout'
+complete -c quillmark-cli -l journal -r -F -d 'Record each rename or copy in a new file'
+complete -c quillmark-cli -l undo -r -F -d 'Undo the renames and copies recorded in a journal'

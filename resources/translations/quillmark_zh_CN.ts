@@ -1,0 +1,926 @@
+<?xml version="1.0" encoding="utf-8"?>
+<!DOCTYPE TS>
+<TS version="2.1" language="zh_CN" sourcelanguage="zh_CN">
+<context>
+    <name>CompanionTexts</name>
+    <message>
+        <source>、</source>
+        <translation>、</translation>
+    </message>
+</context>
+<context>
+    <name>DateSourceTexts</name>
+    <message>
+        <source>EXIF 拍摄时间</source>
+        <translation>EXIF 拍摄时间</translation>
+    </message>
+    <message>
+        <source>，校正 %1 后</source>
+        <translation>，校正 %1 后</translation>
+    </message>
+    <message>
+        <source>日期可疑：</source>
+        <translation>日期可疑：</translation>
+    </message>
+    <message>
+        <source>文件名 %1（只有日期，时间按 00:00:00）</source>
+        <translation>文件名 %1（只有日期，时间按 00:00:00）</translation>
+    </message>
+    <message>
+        <source>文件名 %1</source>
+        <translation>文件名 %1</translation>
+    </message>
+    <message>
+        <source>文件日期 %1</source>
+        <translation>文件日期 %1</translation>
+    </message>
+    <message>
+        <source>无（保留原文件名）</source>
+        <translation>无（保留原文件名）</translation>
+    </message>
+</context>
+<context>
+    <name>FailureTexts</name>
+    <message>
+        <source>目标文件已存在</source>
+        <translation>目标文件已存在</translation>
+    </message>
+    <message>
+        <source>文件在分析后已被改动</source>
+        <translation>文件在分析后已被改动</translation>
+    </message>
+    <message>
+        <source>文件在改名后已被修改</source>
+        <translation>文件在改名后已被修改</translation>
+    </message>
+    <message>
+        <source>原文件已不在或已被改动，保留副本</source>
+        <translation>原文件已不在或已被改动，保留副本</translation>
+    </message>
+    <message>
+        <source>没有拍摄日期，文件日期也不在1980年至2107年之间</source>
+        <translation>没有拍摄日期，文件日期也不在1980年至2107年之间</translation>
+    </message>
+    <message>
+        <source>日期文件夹的位置上已有同名的文件或链接</source>
+        <translation>日期文件夹的位置上已有同名的文件或链接</translation>
+    </message>
+    <message>
+        <source>无法读取文件</source>
+        <translation>无法读取文件</translation>
+    </message>
+    <message>
+        <source>没有权限</source>
+        <translation>没有权限</translation>
+    </message>
+    <message>
+        <source>文件系统是只读的</source>
+        <translation>文件系统是只读的</translation>
+    </message>
+    <message>
+        <source>磁盘空间不足</source>
+        <translation>磁盘空间不足</translation>
+    </message>
+    <message>
+        <source>文件不存在</source>
+        <translation>文件不存在</translation>
+    </message>
+    <message>
+        <source>文件名太长</source>
+        <translation>文件名太长</translation>
+    </message>
+    <message>
+        <source>不能移动到另一个设备上</source>
+        <translation>不能移动到另一个设备上</translation>
+    </message>
+    <message>
+        <source>附属文件的新名称已被占用，整组未改名</source>
+        <translation>附属文件的新名称已被占用，整组未改名</translation>
+    </message>
+    <message>
+        <source>附属文件无法改名，整组已还原</source>
+        <translation>附属文件无法改名，整组已还原</translation>
+    </message>
+</context>
+<context>
+    <name>PrefixProblemText</name>
+    <message>
+        <source>前缀不能包含字符“/”，它在文件名中表示目录。</source>
+        <translation>前缀不能包含字符“/”，它在文件名中表示目录。</translation>
+    </message>
+    <message>
+        <source>前缀不能包含空字符（0x00）。</source>
+        <translation>前缀不能包含空字符（0x00）。</translation>
+    </message>
+    <message>
+        <source>前缀不能包含控制字符（%1）。</source>
+        <translation>前缀不能包含控制字符（%1）。</translation>
+    </message>
+    <message>
+        <source>前缀不能包含字符“%1”，Windows 的文件名不允许使用它。</source>
+        <translation>前缀不能包含字符“%1”，Windows 的文件名不允许使用它。</translation>
+    </message>
+    <message>
+        <source>前缀不能以空格结尾。</source>
+        <translation>前缀不能以空格结尾。</translation>
+    </message>
+    <message>
+        <source>前缀不能以“.”结尾。</source>
+        <translation>前缀不能以“.”结尾。</translation>
+    </message>
+</context>
+<context>
+    <name>TAboutForm</name>
+    <message>
+        <source>关于本软件</source>
+        <translation>关于本软件</translation>
+    </message>
+    <message>
+        <source>作者：Arvenhold</source>
+        <translation>作者：Arvenhold</translation>
+    </message>
+    <message>
+        <source>说明</source>
+        <translation>说明</translation>
+    </message>
+    <message>
+        <source>欢迎你使用本软件，本软件用于根
+据Jpeg文件的Exif信息，批量修改文
+件名。
+本软件完全免费。你可以随意COPY
+，传播给其他人。有什么意见或建
+议，欢迎与我联系！
+Email:%1，
+%2</source>
+        <translation>欢迎你使用本软件，本软件用于根
+据Jpeg文件的Exif信息，批量修改文
+件名。
+本软件完全免费。你可以随意COPY
+，传播给其他人。有什么意见或建
+议，欢迎与我联系！
+Email:%1，
+%2</translation>
+    </message>
+    <message>
+        <source>给作者发邮件：</source>
+        <translation>给作者发邮件：</translation>
+    </message>
+    <message>
+        <source>知道了</source>
+        <translation>知道了</translation>
+    </message>
+</context>
+<context>
+    <name>TCommandBar</name>
+    <message>
+        <source>工具栏</source>
+        <translation>工具栏</translation>
+    </message>
+    <message>
+        <source>提示</source>
+        <translation>提示</translation>
+    </message>
+</context>
+<context>
+    <name>TFileAdder</name>
+    <message>
+        <source>照片和视频文件</source>
+        <translation>照片和视频文件</translation>
+    </message>
+    <message>
+        <source>照片文件</source>
+        <translation>照片文件</translation>
+    </message>
+    <message>
+        <source>JPEG 文件</source>
+        <translation>JPEG 文件</translation>
+    </message>
+    <message>
+        <source>RAW 文件</source>
+        <translation>RAW 文件</translation>
+    </message>
+    <message>
+        <source>HEIF 文件</source>
+        <translation>HEIF 文件</translation>
+    </message>
+    <message>
+        <source>视频文件</source>
+        <translation>视频文件</translation>
+    </message>
+    <message>
+        <source>请选择源文件目录</source>
+        <translation>请选择源文件目录</translation>
+    </message>
+    <message>
+        <source>不是照片或文件夹，已跳过：</source>
+        <translation>不是照片或文件夹，已跳过：</translation>
+    </message>
+    <message>
+        <source>、</source>
+        <translation>、</translation>
+    </message>
+    <message numerus="yes">
+        <source>本软件只处理JPEG文件，你拖放的%n个非Jpeg文件已经被忽略！</source>
+        <translation>
+            <numerusform>本软件只处理JPEG文件，你拖放的%n个非Jpeg文件已经被忽略！</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>正在扫描文件，请稍侯......</source>
+        <translation>正在扫描文件，请稍侯......</translation>
+    </message>
+    <message>
+        <source>找到图片文件:</source>
+        <translation>找到图片文件:</translation>
+    </message>
+    <message>
+        <source>有%1个文件夹或文件无法读取，例如：%2</source>
+        <translation>有%1个文件夹或文件无法读取，例如：%2</translation>
+    </message>
+</context>
+<context>
+    <name>TFileListModel</name>
+    <message>
+        <source>附属文件：</source>
+        <translation>附属文件：</translation>
+    </message>
+    <message>
+        <source>待处理</source>
+        <translation>待处理</translation>
+    </message>
+    <message>
+        <source>失败：</source>
+        <translation>失败：</translation>
+    </message>
+    <message>
+        <source>已改名</source>
+        <translation>已改名</translation>
+    </message>
+    <message>
+        <source>已复制</source>
+        <translation>已复制</translation>
+    </message>
+    <message>
+        <source>未处理</source>
+        <translation>未处理</translation>
+    </message>
+    <message>
+        <source>日期来源：</source>
+        <translation>日期来源：</translation>
+    </message>
+    <message>
+        <source>旧文件名称</source>
+        <translation>旧文件名称</translation>
+    </message>
+    <message>
+        <source>新文件名称</source>
+        <translation>新文件名称</translation>
+    </message>
+</context>
+<context>
+    <name>TFileListView</name>
+    <message>
+        <source>文件总数：%1个，选定：%2个</source>
+        <translation>文件总数：%1个，选定：%2个</translation>
+    </message>
+</context>
+<context>
+    <name>THelpTips</name>
+    <message>
+        <source>欢迎你使用本软件，最新的版本发布于2008年9月11日，版本号%1。</source>
+        <translation>欢迎你使用本软件，最新的版本发布于2008年9月11日，版本号%1。</translation>
+    </message>
+    <message>
+        <source>有什么意见或建议，请与我联系：%1，%2。</source>
+        <translation>有什么意见或建议，请与我联系：%1，%2。</translation>
+    </message>
+    <message>
+        <source>本软件完全免费。你可以随意COPY，传播给其他人。</source>
+        <translation>本软件完全免费。你可以随意COPY，传播给其他人。</translation>
+    </message>
+    <message>
+        <source>本软件是根据Jpeg文件中的Exif信息里面的拍照日期，根据设定的命名规则，进行照片文件名的批量转换。</source>
+        <translation>本软件是根据Jpeg文件中的Exif信息里面的拍照日期，根据设定的命名规则，进行照片文件名的批量转换。</translation>
+    </message>
+    <message>
+        <source>你可以直接从外界拖放Jpeg文件到本软件，将自动添加到处理列表。如果是非JPEG文件，将被自动忽略。</source>
+        <translation>你可以直接从外界拖放Jpeg文件到本软件，将自动添加到处理列表。如果是非JPEG文件，将被自动忽略。</translation>
+    </message>
+    <message>
+        <source>双击图片预览窗口，预览图可以在最大化方式/预览方式之间切换。</source>
+        <translation>双击图片预览窗口，预览图可以在最大化方式/预览方式之间切换。</translation>
+    </message>
+    <message>
+        <source>你可以调整处理列表窗口、EXIF信息窗口大小，以改变预览窗口大小。</source>
+        <translation>你可以调整处理列表窗口、EXIF信息窗口大小，以改变预览窗口大小。</translation>
+    </message>
+    <message>
+        <source>如果不想改变原文件，仅仅要把处理的图片软件保存到其他路径，请设置文件保存选项为“另存到其他目录”。</source>
+        <translation>如果不想改变原文件，仅仅要把处理的图片软件保存到其他路径，请设置文件保存选项为“另存到其他目录”。</translation>
+    </message>
+    <message>
+        <source>如果按照设定的文件名规则，发生重名现在，第一个之外的文件名，将会自动设置为xxxxxx_0002.jpg,xxxxxx_003.jpg等形式。</source>
+        <translation>如果按照设定的文件名规则，发生重名现在，第一个之外的文件名，将会自动设置为xxxxxx_0002.jpg,xxxxxx_003.jpg等形式。</translation>
+    </message>
+    <message>
+        <source>你可以设置文件名的前缀，比如“北京游玩”，这样，所有的处理文件名，将自动会是“北京游玩xxxxxx.jpg”形式。</source>
+        <translation>你可以设置文件名的前缀，比如“北京游玩”，这样，所有的处理文件名，将自动会是“北京游玩xxxxxx.jpg”形式。</translation>
+    </message>
+    <message>
+        <source>选择文件后，点击“移除”，将会从列表中移除选定的文件。如果鼠标右键选择“全部移除”，则可以移除列表中所有文件。</source>
+        <translation>选择文件后，点击“移除”，将会从列表中移除选定的文件。如果鼠标右键选择“全部移除”，则可以移除列表中所有文件。</translation>
+    </message>
+</context>
+<context>
+    <name>TLanguageMenu</name>
+    <message>
+        <source>语言</source>
+        <translation>语言</translation>
+    </message>
+    <message>
+        <source>跟随系统</source>
+        <translation>跟随系统</translation>
+    </message>
+</context>
+<context>
+    <name>TMainForm</name>
+    <message>
+        <source>批量文件改名</source>
+        <translation>批量文件改名</translation>
+    </message>
+    <message>
+        <source>开始</source>
+        <translation>开始</translation>
+    </message>
+    <message>
+        <source>准备好了，开始改名处理</source>
+        <translation>准备好了，开始改名处理</translation>
+    </message>
+    <message>
+        <source>添加文件</source>
+        <translation>添加文件</translation>
+    </message>
+    <message>
+        <source>添加一个文件到待处理列表中</source>
+        <translation>添加一个文件到待处理列表中</translation>
+    </message>
+    <message>
+        <source>移除文件</source>
+        <translation>移除文件</translation>
+    </message>
+    <message>
+        <source>从待处理列表中移除选定的文件项</source>
+        <translation>从待处理列表中移除选定的文件项</translation>
+    </message>
+    <message>
+        <source>添加目录</source>
+        <translation>添加目录</translation>
+    </message>
+    <message>
+        <source>添加目录，目录下面的所有JPG文件将被加入处理列表</source>
+        <translation>添加目录，目录下面的所有JPG文件将被加入处理列表</translation>
+    </message>
+    <message>
+        <source>关于</source>
+        <translation>关于</translation>
+    </message>
+    <message>
+        <source>关于本程序</source>
+        <translation>关于本程序</translation>
+    </message>
+    <message>
+        <source>关闭</source>
+        <translation>关闭</translation>
+    </message>
+    <message>
+        <source>退出本软件</source>
+        <translation>退出本软件</translation>
+    </message>
+    <message>
+        <source>移除所有</source>
+        <translation>移除所有</translation>
+    </message>
+    <message>
+        <source>刷新</source>
+        <translation>刷新</translation>
+    </message>
+    <message>
+        <source>重新生成新文件名称</source>
+        <translation>重新生成新文件名称</translation>
+    </message>
+    <message>
+        <source>撤销上次改名</source>
+        <translation>撤销上次改名</translation>
+    </message>
+    <message>
+        <source>把上次改名处理过的文件恢复为原来的名称</source>
+        <translation>把上次改名处理过的文件恢复为原来的名称</translation>
+    </message>
+    <message>
+        <source>时间校正…</source>
+        <translation>时间校正…</translation>
+    </message>
+    <message>
+        <source>按相机校正拍摄时间，再生成新文件名称</source>
+        <translation>按相机校正拍摄时间，再生成新文件名称</translation>
+    </message>
+    <message>
+        <source>时间校正</source>
+        <translation>时间校正</translation>
+    </message>
+    <message>
+        <source>文件列表</source>
+        <translation>文件列表</translation>
+    </message>
+    <message>
+        <source>双击则最大化、正常模式切换</source>
+        <translation>双击则最大化、正常模式切换</translation>
+    </message>
+    <message>
+        <source>本软件是根据Jpeg文件中的Exif信息里面的拍照日期，根据设定的命名规则，进行照片文件名的批量转换。</source>
+        <translation>本软件是根据Jpeg文件中的Exif信息里面的拍照日期，根据设定的命名规则，进行照片文件名的批量转换。</translation>
+    </message>
+    <message>
+        <source>发生了未知错误。</source>
+        <translation>发生了未知错误。</translation>
+    </message>
+    <message>
+        <source>完成</source>
+        <translation>完成</translation>
+    </message>
+    <message>
+        <source>错误</source>
+        <translation>错误</translation>
+    </message>
+    <message>
+        <source>忽略</source>
+        <translation>忽略</translation>
+    </message>
+    <message>
+        <source>正在分析文件信息，请稍候...</source>
+        <translation>正在分析文件信息，请稍候...</translation>
+    </message>
+    <message>
+        <source>你选择不按照日期方式，为了有一个正常的文件名称，已经默认设置了文件“前缀”</source>
+        <translation>你选择不按照日期方式，为了有一个正常的文件名称，已经默认设置了文件“前缀”</translation>
+    </message>
+    <message>
+        <source>照片</source>
+        <translation>照片</translation>
+    </message>
+    <message>
+        <source>保存位置：文件原目录</source>
+        <translation>保存位置：文件原目录</translation>
+    </message>
+    <message>
+        <source>已经设置保存路径为：&lt;文件原目录&gt;</source>
+        <translation>已经设置保存路径为：&lt;文件原目录&gt;</translation>
+    </message>
+    <message>
+        <source>请选择保存目录</source>
+        <translation>请选择保存目录</translation>
+    </message>
+    <message>
+        <source>保存位置：</source>
+        <translation>保存位置：</translation>
+    </message>
+    <message>
+        <source>已经设置保存路径：&lt;%1&gt;</source>
+        <translation>已经设置保存路径：&lt;%1&gt;</translation>
+    </message>
+    <message>
+        <source>%1（%2）</source>
+        <comment>a command&apos;s hint and its key</comment>
+        <translation>%1（%2）</translation>
+    </message>
+</context>
+<context>
+    <name>TMetafile</name>
+    <message>
+        <source>图元文件的尺寸无效 (%1 x %2)</source>
+        <translation>图元文件的尺寸无效 (%1 x %2)</translation>
+    </message>
+    <message>
+        <source>图元文件太大，无法显示</source>
+        <translation>图元文件太大，无法显示</translation>
+    </message>
+    <message>
+        <source>不是有效的图元文件</source>
+        <translation>不是有效的图元文件</translation>
+    </message>
+    <message>
+        <source>图元文件的记录已损坏</source>
+        <translation>图元文件的记录已损坏</translation>
+    </message>
+</context>
+<context>
+    <name>TOptionsBar</name>
+    <message>
+        <source>文件名样式：</source>
+        <translation>文件名样式：</translation>
+    </message>
+    <message>
+        <source>&lt;无&gt;</source>
+        <translation>&lt;无&gt;</translation>
+    </message>
+    <message>
+        <source>选择文件名称样式，YYYY表是年，MM表示月份，DD表示日，HH表示小时，MM表示分钟，SS表示秒</source>
+        <translation>选择文件名称样式，YYYY表是年，MM表示月份，DD表示日，HH表示小时，MM表示分钟，SS表示秒</translation>
+    </message>
+    <message>
+        <source>文件名前缀：</source>
+        <translation>文件名前缀：</translation>
+    </message>
+    <message>
+        <source>文件名前缀</source>
+        <translation>文件名前缀</translation>
+    </message>
+    <message>
+        <source>设置文件头，例如设置为“ABC”，那么文件名将会成“ABCxxxxxx.Jpg”的名称</source>
+        <translation>设置文件头，例如设置为“ABC”，那么文件名将会成“ABCxxxxxx.Jpg”的名称</translation>
+    </message>
+    <message>
+        <source>无EXIF时处理：</source>
+        <translation>无EXIF时处理：</translation>
+    </message>
+    <message>
+        <source>忽略不处理</source>
+        <translation>忽略不处理</translation>
+    </message>
+    <message>
+        <source>使用文件日期</source>
+        <translation>使用文件日期</translation>
+    </message>
+    <message>
+        <source>使用文件名中的日期</source>
+        <translation>使用文件名中的日期</translation>
+    </message>
+    <message>
+        <source>选择如果JPEG文件没有包含EXIF信息时候的处理方式</source>
+        <translation>选择如果JPEG文件没有包含EXIF信息时候的处理方式</translation>
+    </message>
+    <message>
+        <source>文件保存：</source>
+        <translation>文件保存：</translation>
+    </message>
+    <message>
+        <source>替换原文件</source>
+        <translation>替换原文件</translation>
+    </message>
+    <message>
+        <source>另存到其他目录</source>
+        <translation>另存到其他目录</translation>
+    </message>
+    <message>
+        <source>设置保存的位置，如果没选择，将会保存到源文件的目录</source>
+        <translation>设置保存的位置，如果没选择，将会保存到源文件的目录</translation>
+    </message>
+    <message>
+        <source>日期文件夹：</source>
+        <translation>日期文件夹：</translation>
+    </message>
+    <message>
+        <source>不分文件夹</source>
+        <translation>不分文件夹</translation>
+    </message>
+    <message>
+        <source>把照片放进按拍摄日期建立的文件夹，例如“2019/07”：原目录或另存目录之下</source>
+        <translation>把照片放进按拍摄日期建立的文件夹，例如“2019/07”：原目录或另存目录之下</translation>
+    </message>
+    <message>
+        <source>附属文件：</source>
+        <translation>附属文件：</translation>
+    </message>
+    <message>
+        <source>一起改名</source>
+        <translation>一起改名</translation>
+    </message>
+    <message>
+        <source>不处理</source>
+        <translation>不处理</translation>
+    </message>
+    <message>
+        <source>同名的RAW、JPEG、XMP等附属文件和实况照片的视频跟照片一起改名</source>
+        <translation>同名的RAW、JPEG、XMP等附属文件和实况照片的视频跟照片一起改名</translation>
+    </message>
+    <message>
+        <source>包括视频</source>
+        <translation>包括视频</translation>
+    </message>
+    <message>
+        <source>添加文件、文件夹和拖放时也取MOV、MP4等视频文件，按拍摄时间改名</source>
+        <translation>添加文件、文件夹和拖放时也取MOV、MP4等视频文件，按拍摄时间改名</translation>
+    </message>
+</context>
+<context>
+    <name>TPicture</name>
+    <message>
+        <source>未知的图片文件扩展名 (%1)</source>
+        <translation>未知的图片文件扩展名 (%1)</translation>
+    </message>
+</context>
+<context>
+    <name>TPreviewPanel</name>
+    <message>
+        <source>双击则最大化、正常模式切换</source>
+        <translation>双击则最大化、正常模式切换</translation>
+    </message>
+    <message>
+        <source>属性名</source>
+        <translation>属性名</translation>
+    </message>
+    <message>
+        <source>属性信息</source>
+        <translation>属性信息</translation>
+    </message>
+    <message>
+        <source>EXIF信息</source>
+        <translation>EXIF信息</translation>
+    </message>
+    <message>
+        <source>照片预览</source>
+        <translation>照片预览</translation>
+    </message>
+    <message>
+        <source>带时区的拍摄时间（QuickTime 创建日期）</source>
+        <translation>带时区的拍摄时间（QuickTime 创建日期）</translation>
+    </message>
+    <message>
+        <source>带时区的拍摄时间（用户数据日期）</source>
+        <translation>带时区的拍摄时间（用户数据日期）</translation>
+    </message>
+    <message>
+        <source>文件头的 UTC 时间，换算为本机时区</source>
+        <translation>文件头的 UTC 时间，换算为本机时区</translation>
+    </message>
+    <message>
+        <source>拍摄日期</source>
+        <translation>拍摄日期</translation>
+    </message>
+    <message>
+        <source>日期出处</source>
+        <translation>日期出处</translation>
+    </message>
+    <message>
+        <source>时长</source>
+        <translation>时长</translation>
+    </message>
+    <message>
+        <source>画面尺寸</source>
+        <translation>画面尺寸</translation>
+    </message>
+    <message>
+        <source>帧率</source>
+        <translation>帧率</translation>
+    </message>
+    <message>
+        <source>%1 帧/秒</source>
+        <translation>%1 帧/秒</translation>
+    </message>
+    <message>
+        <source>编码</source>
+        <translation>编码</translation>
+    </message>
+    <message>
+        <source>制造商</source>
+        <translation>制造商</translation>
+    </message>
+    <message>
+        <source>相机型号</source>
+        <translation>相机型号</translation>
+    </message>
+    <message>
+        <source>光圈值</source>
+        <translation>光圈值</translation>
+    </message>
+    <message>
+        <source>曝光时间</source>
+        <translation>曝光时间</translation>
+    </message>
+    <message>
+        <source>快门速度</source>
+        <translation>快门速度</translation>
+    </message>
+    <message>
+        <source>闪光灯</source>
+        <translation>闪光灯</translation>
+    </message>
+    <message>
+        <source>闪光</source>
+        <translation>闪光</translation>
+    </message>
+    <message>
+        <source>未闪光</source>
+        <translation>未闪光</translation>
+    </message>
+    <message>
+        <source>原始日期</source>
+        <translation>原始日期</translation>
+    </message>
+    <message>
+        <source>拍摄日期</source>
+        <comment>EXIF DateTimeDigitized</comment>
+        <translation>拍摄日期</translation>
+    </message>
+    <message>
+        <source>软件版本</source>
+        <translation>软件版本</translation>
+    </message>
+    <message>
+        <source>文件日期</source>
+        <translation>文件日期</translation>
+    </message>
+    <message>
+        <source>日期来源</source>
+        <translation>日期来源</translation>
+    </message>
+    <message>
+        <source>高度</source>
+        <translation>高度</translation>
+    </message>
+    <message>
+        <source>宽</source>
+        <translation>宽</translation>
+    </message>
+    <message>
+        <source>失败原因</source>
+        <translation>失败原因</translation>
+    </message>
+    <message>
+        <source>附属文件</source>
+        <translation>附属文件</translation>
+    </message>
+</context>
+<context>
+    <name>TProgressForm</name>
+    <message>
+        <source>改名进度</source>
+        <translation>改名进度</translation>
+    </message>
+    <message>
+        <source>请稍候......</source>
+        <translation>请稍候......</translation>
+    </message>
+    <message>
+        <source>进度</source>
+        <translation>进度</translation>
+    </message>
+    <message>
+        <source>处理总数：</source>
+        <translation>处理总数：</translation>
+    </message>
+    <message>
+        <source>已经处理：</source>
+        <translation>已经处理：</translation>
+    </message>
+    <message>
+        <source>取消</source>
+        <translation>取消</translation>
+    </message>
+</context>
+<context>
+    <name>TRunController</name>
+    <message>
+        <source>操作已经完成，一共是%1个，其中成功%2个，忽略%3个，失败%4个。</source>
+        <translation>操作已经完成，一共是%1个，其中成功%2个，忽略%3个，失败%4个。</translation>
+    </message>
+    <message>
+        <source>
+此文件系统不能在不覆盖的情况下改名，每个新名称都先由占位文件保护：</source>
+        <translation>
+此文件系统不能在不覆盖的情况下改名，每个新名称都先由占位文件保护：</translation>
+    </message>
+    <message>
+        <source>、</source>
+        <translation>、</translation>
+    </message>
+    <message>
+        <source>已取消，未处理%1个。</source>
+        <translation>已取消，未处理%1个。</translation>
+    </message>
+    <message>
+        <source>正在转换保存文件，请稍候......</source>
+        <translation>正在转换保存文件，请稍候......</translation>
+    </message>
+    <message>
+        <source>正在准备改名，请稍候......</source>
+        <translation>正在准备改名，请稍候......</translation>
+    </message>
+    <message>
+        <source>正在撤销改名，请稍候......</source>
+        <translation>正在撤销改名，请稍候......</translation>
+    </message>
+    <message>
+        <source>撤销已经完成，一共是%1个，其中成功%2个，失败%3个。</source>
+        <translation>撤销已经完成，一共是%1个，其中成功%2个，失败%3个。</translation>
+    </message>
+</context>
+<context>
+    <name>TSelectOptionForm</name>
+    <message>
+        <source>添加文件选项</source>
+        <translation>添加文件选项</translation>
+    </message>
+    <message>
+        <source>是否包含子目录（包含子目录，可能需要比较长的时间）</source>
+        <translation>是否包含子目录（包含子目录，可能需要比较长的时间）</translation>
+    </message>
+    <message>
+        <source>不包括</source>
+        <translation>不包括</translation>
+    </message>
+    <message>
+        <source>包含</source>
+        <translation>包含</translation>
+    </message>
+    <message>
+        <source>确定</source>
+        <translation>确定</translation>
+    </message>
+    <message>
+        <source>取消</source>
+        <translation>取消</translation>
+    </message>
+</context>
+<context>
+    <name>TTimeShiftForm</name>
+    <message>
+        <source>（未记录相机）</source>
+        <translation>（未记录相机）</translation>
+    </message>
+    <message>
+        <source>时间校正</source>
+        <translation>时间校正</translation>
+    </message>
+    <message>
+        <source>校正只用于生成新文件名，照片文件不变。格式：±[天 ]时:分[:秒]，例如 +01:00、-1 02:00:00。相机一行留空，则按“所有相机”一行校正。</source>
+        <translation>校正只用于生成新文件名，照片文件不变。格式：±[天 ]时:分[:秒]，例如 +01:00、-1 02:00:00。相机一行留空，则按“所有相机”一行校正。</translation>
+    </message>
+    <message>
+        <source>相机</source>
+        <translation>相机</translation>
+    </message>
+    <message>
+        <source>照片数</source>
+        <translation>照片数</translation>
+    </message>
+    <message>
+        <source>所有相机</source>
+        <translation>所有相机</translation>
+    </message>
+    <message>
+        <source>按参考照片…</source>
+        <translation>按参考照片…</translation>
+    </message>
+    <message>
+        <source>参考照片：%1（%2）</source>
+        <translation>参考照片：%1（%2）</translation>
+    </message>
+    <message>
+        <source>在文件列表中选定一张有拍摄日期的照片，可按它的实际时间计算校正。</source>
+        <translation>在文件列表中选定一张有拍摄日期的照片，可按它的实际时间计算校正。</translation>
+    </message>
+    <message>
+        <source>按参考照片校正</source>
+        <translation>按参考照片校正</translation>
+    </message>
+    <message>
+        <source>相机记录的时间：</source>
+        <translation>相机记录的时间：</translation>
+    </message>
+    <message>
+        <source>照片中的实际时间：</source>
+        <translation>照片中的实际时间：</translation>
+    </message>
+    <message>
+        <source>“%1”的时间校正“%2”无法识别，格式为 ±[天 ]时:分[:秒]。</source>
+        <translation>“%1”的时间校正“%2”无法识别，格式为 ±[天 ]时:分[:秒]。</translation>
+    </message>
+</context>
+<context>
+    <name>TWaitingForm</name>
+    <message>
+        <source>请稍候</source>
+        <translation>请稍候</translation>
+    </message>
+    <message>
+        <source>正在获取文件夹文件列表，请稍候......</source>
+        <translation>正在获取文件夹文件列表，请稍候......</translation>
+    </message>
+    <message>
+        <source>找到符合文件数量：</source>
+        <translation>找到符合文件数量：</translation>
+    </message>
+    <message>
+        <source>取消</source>
+        <translation>取消</translation>
+    </message>
+</context>
+<context>
+    <name>TWindowSettings</name>
+    <message>
+        <source>语言将在重新启动本软件后更改。</source>
+        <translation>语言将在重新启动本软件后更改。</translation>
+    </message>
+</context>
+</TS>
