@@ -38,6 +38,18 @@
         <source>无（保留原文件名）</source>
         <translation>none (keeps its name)</translation>
     </message>
+    <message>
+        <source>带时区的拍摄时间（QuickTime 创建日期）</source>
+        <translation>Date taken with its time zone (QuickTime creation date)</translation>
+    </message>
+    <message>
+        <source>带时区的拍摄时间（用户数据日期）</source>
+        <translation>Date taken with its time zone (user data date)</translation>
+    </message>
+    <message>
+        <source>文件头的 UTC 时间，换算为本机时区</source>
+        <translation>UTC time of the file header, in the local time zone</translation>
+    </message>
 </context>
 <context>
     <name>FailureTexts</name>
@@ -144,30 +156,28 @@
         <translation>Description</translation>
     </message>
     <message>
-        <source>欢迎你使用本软件，本软件用于根
-据Jpeg文件的Exif信息，批量修改文
-件名。
-本软件完全免费。你可以随意COPY
-，传播给其他人。有什么意见或建
-议，欢迎与我联系！
-Email:%1，
-%2</source>
-        <translation>Welcome to Quillmark. It renames
-batches of photos after the date
-in their EXIF data.
-Quillmark is free: copy it and
-share it as you like. Comments
-and ideas are welcome!
-Email: %1
-%2</translation>
-    </message>
-    <message>
         <source>给作者发邮件：</source>
         <translation>Email the author:</translation>
     </message>
     <message>
         <source>知道了</source>
         <translation>Close</translation>
+    </message>
+    <message>
+        <source>欢迎你使用本软件，本软件根据照片和视频的拍摄日期，批量修改文件名，文件内容不变。</source>
+        <translation>Thank you for using Quillmark. It renames batches of photos and videos after the moment they were taken, and never changes what is in the files.</translation>
+    </message>
+    <message>
+        <source>本软件完全免费。你可以随意复制，传播给其他人。有什么意见或建议，欢迎与我联系！</source>
+        <translation>Quillmark is free software: copy it and share it as you like. Ideas and suggestions are always welcome!</translation>
+    </message>
+    <message>
+        <source>电子邮件：</source>
+        <translation>Email: </translation>
+    </message>
+    <message>
+        <source>，</source>
+        <translation> </translation>
     </message>
 </context>
 <context>
@@ -219,13 +229,6 @@ Email: %1
         <source>、</source>
         <translation>, </translation>
     </message>
-    <message numerus="yes">
-        <source>本软件只处理JPEG文件，你拖放的%n个非Jpeg文件已经被忽略！</source>
-        <translation>
-            <numerusform>%n dropped file is not a photo and was ignored.</numerusform>
-            <numerusform>%n dropped files are not photos and were ignored.</numerusform>
-        </translation>
-    </message>
     <message>
         <source>正在扫描文件，请稍侯......</source>
         <translation>Scanning for files, please wait...</translation>
@@ -237,6 +240,13 @@ Email: %1
     <message>
         <source>有%1个文件夹或文件无法读取，例如：%2</source>
         <translation>%1 folders or files could not be read, such as %2</translation>
+    </message>
+    <message numerus="yes">
+        <source>本软件只处理照片和视频文件，你拖放的%n个其他文件已经被忽略！</source>
+        <translation>
+            <numerusform>Quillmark takes photos and videos only: the %n other file you dropped was left out.</numerusform>
+            <numerusform>Quillmark takes photos and videos only: the %n other files you dropped were left out.</numerusform>
+        </translation>
     </message>
 </context>
 <context>
@@ -277,6 +287,18 @@ Email: %1
         <source>新文件名称</source>
         <translation>New name</translation>
     </message>
+    <message>
+        <source>（日期可疑）</source>
+        <translation> (doubtful date)</translation>
+    </message>
+    <message>
+        <source>链接，不改名</source>
+        <translation>Link, left alone</translation>
+    </message>
+    <message>
+        <source>已有相同文件</source>
+        <translation>Already there</translation>
+    </message>
 </context>
 <context>
     <name>TFileListView</name>
@@ -296,18 +318,6 @@ Email: %1
         <translation>Comments or ideas? Write to %1 or %2.</translation>
     </message>
     <message>
-        <source>本软件完全免费。你可以随意COPY，传播给其他人。</source>
-        <translation>Quillmark is free: copy it and share it as you like.</translation>
-    </message>
-    <message>
-        <source>本软件是根据Jpeg文件中的Exif信息里面的拍照日期，根据设定的命名规则，进行照片文件名的批量转换。</source>
-        <translation>Quillmark renames batches of photos after the date taken in their EXIF data, following the naming options you set.</translation>
-    </message>
-    <message>
-        <source>你可以直接从外界拖放Jpeg文件到本软件，将自动添加到处理列表。如果是非JPEG文件，将被自动忽略。</source>
-        <translation>Drop photos onto the window to add them to the list; other files are ignored.</translation>
-    </message>
-    <message>
         <source>双击图片预览窗口，预览图可以在最大化方式/预览方式之间切换。</source>
         <translation>Double-click the preview to switch between the large and the normal view.</translation>
     </message>
@@ -320,16 +330,28 @@ Email: %1
         <translation>To leave the originals untouched, set &quot;Save to&quot; to &quot;Copy to folder&quot;: renamed copies go there.</translation>
     </message>
     <message>
-        <source>如果按照设定的文件名规则，发生重名现在，第一个之外的文件名，将会自动设置为xxxxxx_0002.jpg,xxxxxx_003.jpg等形式。</source>
-        <translation>When several photos get the same name, all but the first are numbered: xxxxxx_0002.jpg, xxxxxx_0003.jpg and so on.</translation>
-    </message>
-    <message>
         <source>你可以设置文件名的前缀，比如“北京游玩”，这样，所有的处理文件名，将自动会是“北京游玩xxxxxx.jpg”形式。</source>
         <translation>Set a prefix such as &quot;Beijing trip&quot; and every new name becomes &quot;Beijing tripxxxxxx.jpg&quot;.</translation>
     </message>
     <message>
         <source>选择文件后，点击“移除”，将会从列表中移除选定的文件。如果鼠标右键选择“全部移除”，则可以移除列表中所有文件。</source>
         <translation>Select files and click &quot;Remove&quot; to take them off the list; right-click and choose &quot;Remove All&quot; to clear the list.</translation>
+    </message>
+    <message>
+        <source>本软件完全免费。你可以随意复制，传播给其他人。</source>
+        <translation>Quillmark is free software: copy it and share it as you like.</translation>
+    </message>
+    <message>
+        <source>本软件是根据照片和视频的拍摄日期，根据设定的命名规则，进行照片和视频文件名的批量转换。</source>
+        <translation>Quillmark renames batches of photos and videos after the moment they were taken, following the naming options you set.</translation>
+    </message>
+    <message>
+        <source>你可以直接从外界拖放照片、视频或文件夹到本软件，将自动添加到处理列表。其他文件将被自动忽略。</source>
+        <translation>Drag photos, videos or folders from your file manager onto the window to add them to the list. Other files are left out.</translation>
+    </message>
+    <message>
+        <source>如果按照设定的文件名规则，发生重名现在，第一个之外的文件名，将会自动设置为xxxxxx(0002).jpg,xxxxxx(0003).jpg等形式。</source>
+        <translation>When two photos would get the same name, the second becomes xxxxxx(0002).jpg, the third xxxxxx(0003).jpg, and so on.</translation>
     </message>
 </context>
 <context>
@@ -376,10 +398,6 @@ Email: %1
     <message>
         <source>添加目录</source>
         <translation>Add Folder</translation>
-    </message>
-    <message>
-        <source>添加目录，目录下面的所有JPG文件将被加入处理列表</source>
-        <translation>Add every photo of a folder to the list</translation>
     </message>
     <message>
         <source>关于</source>
@@ -438,10 +456,6 @@ Email: %1
         <translation>Double-click to switch between the large and the normal view</translation>
     </message>
     <message>
-        <source>本软件是根据Jpeg文件中的Exif信息里面的拍照日期，根据设定的命名规则，进行照片文件名的批量转换。</source>
-        <translation>Rename photos after the date they were taken</translation>
-    </message>
-    <message>
         <source>发生了未知错误。</source>
         <translation>An unknown error occurred.</translation>
     </message>
@@ -464,10 +478,6 @@ Email: %1
     <message>
         <source>你选择不按照日期方式，为了有一个正常的文件名称，已经默认设置了文件“前缀”</source>
         <translation>Without a date format, the new names are the prefix and a counter, so a prefix has been set.</translation>
-    </message>
-    <message>
-        <source>照片</source>
-        <translation>Photo</translation>
     </message>
     <message>
         <source>保存位置：文件原目录</source>
@@ -493,6 +503,14 @@ Email: %1
         <source>%1（%2）</source>
         <comment>a command&apos;s hint and its key</comment>
         <translation>%1 (%2)</translation>
+    </message>
+    <message>
+        <source>添加目录，目录下面的所有照片和视频文件将被加入处理列表</source>
+        <translation>Add a folder: all photos and videos in it are added to the list</translation>
+    </message>
+    <message>
+        <source>正在处理文件，要停止并退出吗？已经处理的文件可以在下次启动后撤销。</source>
+        <translation>Files are being processed. Stop and quit? What was already done can be undone after the next start.</translation>
     </message>
 </context>
 <context>
@@ -557,10 +575,6 @@ Email: %1
         <translation>Use date in name</translation>
     </message>
     <message>
-        <source>选择如果JPEG文件没有包含EXIF信息时候的处理方式</source>
-        <translation>What to do with photos whose EXIF data has no date taken</translation>
-    </message>
-    <message>
         <source>文件保存：</source>
         <translation>Save to:</translation>
     </message>
@@ -612,12 +626,60 @@ Email: %1
         <source>添加文件、文件夹和拖放时也取MOV、MP4等视频文件，按拍摄时间改名</source>
         <translation>Also add MOV, MP4 and other videos when adding files or folders or dropping, and rename them by their recording date</translation>
     </message>
+    <message>
+        <source>选择如果照片或视频文件没有包含拍摄日期时候的处理方式</source>
+        <translation>What to do with a photo or video that has no date taken</translation>
+    </message>
+    <message>
+        <source>年</source>
+        <translation>year</translation>
+    </message>
+    <message>
+        <source>月</source>
+        <translation>month</translation>
+    </message>
+    <message>
+        <source>日</source>
+        <translation>day</translation>
+    </message>
+    <message>
+        <source>%1（例如 %2）</source>
+        <translation>%1 (e.g. %2)</translation>
+    </message>
+    <message>
+        <source>照片</source>
+        <translation>Photo</translation>
+    </message>
 </context>
 <context>
     <name>TPicture</name>
     <message>
         <source>未知的图片文件扩展名 (%1)</source>
         <translation>Unknown picture file extension (%1)</translation>
+    </message>
+    <message>
+        <source>HEIF 文件已损坏，或使用了无法解码的编码</source>
+        <translation>The HEIF file is damaged or uses a coding that cannot be decoded</translation>
+    </message>
+    <message>
+        <source>RAW 文件中没有内嵌的预览图</source>
+        <translation>The RAW file holds no embedded preview</translation>
+    </message>
+    <message>
+        <source>RAW 文件内嵌的预览图无法解码</source>
+        <translation>The RAW file&apos;s embedded preview cannot be decoded</translation>
+    </message>
+    <message>
+        <source>文件不存在或无法读取</source>
+        <translation>The file is missing or cannot be read</translation>
+    </message>
+    <message>
+        <source>JPEG 文件已损坏，无法解码</source>
+        <translation>The JPEG file is damaged and cannot be decoded</translation>
+    </message>
+    <message>
+        <source>图片文件已损坏，无法解码</source>
+        <translation>The picture file is damaged and cannot be decoded</translation>
     </message>
 </context>
 <context>
@@ -643,24 +705,8 @@ Email: %1
         <translation>Photo preview</translation>
     </message>
     <message>
-        <source>带时区的拍摄时间（QuickTime 创建日期）</source>
-        <translation>recording date with time zone (QuickTime creation date)</translation>
-    </message>
-    <message>
-        <source>带时区的拍摄时间（用户数据日期）</source>
-        <translation>recording date with time zone (user data date)</translation>
-    </message>
-    <message>
-        <source>文件头的 UTC 时间，换算为本机时区</source>
-        <translation>UTC time of the file header, in the local time zone</translation>
-    </message>
-    <message>
         <source>拍摄日期</source>
         <translation>Date taken</translation>
-    </message>
-    <message>
-        <source>日期出处</source>
-        <translation>Date source</translation>
     </message>
     <message>
         <source>时长</source>
@@ -751,6 +797,18 @@ Email: %1
         <source>附属文件</source>
         <translation>Companion files</translation>
     </message>
+    <message>
+        <source>无法预览</source>
+        <translation>No preview</translation>
+    </message>
+    <message>
+        <source>%1 秒</source>
+        <translation>%1 s</translation>
+    </message>
+    <message>
+        <source>：</source>
+        <translation>: </translation>
+    </message>
 </context>
 <context>
     <name>TProgressForm</name>
@@ -796,10 +854,6 @@ This file system cannot rename without replacing, so each new name was first res
         <translation>, </translation>
     </message>
     <message>
-        <source>已取消，未处理%1个。</source>
-        <translation> Cancelled; %1 not processed.</translation>
-    </message>
-    <message>
         <source>正在转换保存文件，请稍候......</source>
         <translation>Renaming, please wait...</translation>
     </message>
@@ -814,6 +868,22 @@ This file system cannot rename without replacing, so each new name was first res
     <message>
         <source>撤销已经完成，一共是%1个，其中成功%2个，失败%3个。</source>
         <translation>Undo finished. Files: %1, restored: %2, failed: %3.</translation>
+    </message>
+    <message>
+        <source>已取消，一共是%1个，其中成功%2个，忽略%3个，失败%4个，未处理%5个。</source>
+        <translation>Cancelled. Files: %1, done: %2, skipped: %3, failed: %4, not reached: %5.</translation>
+    </message>
+    <message>
+        <source>其中附属文件%1个。</source>
+        <translation> Companion files among them: %1.</translation>
+    </message>
+    <message>
+        <source>已取消撤销，一共是%1个，其中成功%2个，失败%3个，未处理%4个。</source>
+        <translation>Undo cancelled. Files: %1, restored: %2, failed: %3, not reached: %4.</translation>
+    </message>
+    <message>
+        <source>其中%1个文件所在的存储设备已重新接入，按大小、时间和内容认出。</source>
+        <translation> %1 of them were on a card or drive that was ejected and put back; they were recognised by their size, time and contents.</translation>
     </message>
 </context>
 <context>
@@ -841,6 +911,144 @@ This file system cannot rename without replacing, so each new name was first res
     <message>
         <source>取消</source>
         <translation>Cancel</translation>
+    </message>
+</context>
+<context>
+    <name>TTemplateChoice</name>
+    <message>
+        <source>自定义…</source>
+        <translation>Custom…</translation>
+    </message>
+</context>
+<context>
+    <name>TTemplateForm</name>
+    <message>
+        <source>年（四位）</source>
+        <translation>Year (4 digits)</translation>
+    </message>
+    <message>
+        <source>年（两位）</source>
+        <translation>Year (2 digits)</translation>
+    </message>
+    <message>
+        <source>月</source>
+        <translation>Month</translation>
+    </message>
+    <message>
+        <source>日</source>
+        <translation>Day</translation>
+    </message>
+    <message>
+        <source>时</source>
+        <translation>Hour</translation>
+    </message>
+    <message>
+        <source>分</source>
+        <translation>Minute</translation>
+    </message>
+    <message>
+        <source>秒</source>
+        <translation>Second</translation>
+    </message>
+    <message>
+        <source>毫秒</source>
+        <translation>Millisecond</translation>
+    </message>
+    <message>
+        <source>原文件名</source>
+        <translation>Original name</translation>
+    </message>
+    <message>
+        <source>所在文件夹名</source>
+        <translation>Folder name</translation>
+    </message>
+    <message>
+        <source>相机厂商</source>
+        <translation>Camera make</translation>
+    </message>
+    <message>
+        <source>相机型号</source>
+        <translation>Camera model</translation>
+    </message>
+    <message>
+        <source>镜头</source>
+        <translation>Lens</translation>
+    </message>
+    <message>
+        <source>ISO感光度</source>
+        <translation>ISO speed</translation>
+    </message>
+    <message>
+        <source>按拍摄时间的序号</source>
+        <translation>Number in shooting order</translation>
+    </message>
+    <message>
+        <source>自定义文件名样式</source>
+        <translation>Custom Name Format</translation>
+    </message>
+    <message>
+        <source>字段写在大括号中，例如 {YYYY}{MM}{DD}_{name}；“/”建立文件夹</source>
+        <translation>Fields go in braces, e.g. {YYYY}{MM}{DD}_{name}; a &quot;/&quot; makes a folder</translation>
+    </message>
+    <message>
+        <source>文件名样式</source>
+        <translation>Name format</translation>
+    </message>
+    <message>
+        <source>插入字段</source>
+        <translation>Insert Field</translation>
+    </message>
+    <message>
+        <source>  例：%1</source>
+        <translation>  e.g. %1</translation>
+    </message>
+    <message>
+        <source>确定</source>
+        <translation>OK</translation>
+    </message>
+    <message>
+        <source>取消</source>
+        <translation>Cancel</translation>
+    </message>
+    <message>
+        <source>当前照片的新名称：%1</source>
+        <translation>New name of the current photo: %1</translation>
+    </message>
+    <message>
+        <source>列表中还没有照片</source>
+        <translation>No photos in the list yet</translation>
+    </message>
+    <message>
+        <source>文件名样式不能为空</source>
+        <translation>The name format cannot be empty</translation>
+    </message>
+    <message>
+        <source>第%1个字符处：没有字段 {%2}</source>
+        <translation>At character %1: there is no field {%2}</translation>
+    </message>
+    <message>
+        <source>第%1个字符处：“{”没有配对的“}”（大括号本身请写“{{”）</source>
+        <translation>At character %1: &quot;{&quot; has no matching &quot;}&quot; (write &quot;{{&quot; for a brace itself)</translation>
+    </message>
+    <message>
+        <source>第%1个字符处：“}”没有配对的“{”（大括号本身请写“}}”）</source>
+        <translation>At character %1: &quot;}&quot; has no matching &quot;{&quot; (write &quot;}}&quot; for a brace itself)</translation>
+    </message>
+    <message>
+        <source>第%1个字符处：没有修饰“%2”（可用 |lower 或 |upper）</source>
+        <translation>At character %1: there is no modifier &quot;%2&quot; (use |lower or |upper)</translation>
+    </message>
+    <message>
+        <source>第%1个字符处：字段 {%2} 不能指定位数（只有 {counter:N}，N 为1到9）</source>
+        <translation>At character %1: field {%2} takes no width (only {counter:N} does, N from 1 to 9)</translation>
+    </message>
+    <message>
+        <source>第%1个字符处：“%2”不能用在文件名或文件夹名中</source>
+        <translation>At character %1: &quot;%2&quot; cannot be used in a file or folder name</translation>
+    </message>
+    <message>
+        <source>第%1个字符处：“/”使文件夹名或文件名为空</source>
+        <translation>At character %1: the &quot;/&quot; leaves a folder or file name empty</translation>
     </message>
 </context>
 <context>
@@ -897,6 +1105,14 @@ This file system cannot rename without replacing, so each new name was first res
         <source>“%1”的时间校正“%2”无法识别，格式为 ±[天 ]时:分[:秒]。</source>
         <translation>The time shift &quot;%2&quot; of &quot;%1&quot; is not understood; the format is ±[days ]hh:mm[:ss].</translation>
     </message>
+    <message>
+        <source>各相机的时间校正</source>
+        <translation>Clock correction per camera</translation>
+    </message>
+    <message>
+        <source>参考照片：%1（未记录相机）</source>
+        <translation>Reference photo: %1 (camera not recorded)</translation>
+    </message>
 </context>
 <context>
     <name>TWaitingForm</name>
@@ -922,6 +1138,13 @@ This file system cannot rename without replacing, so each new name was first res
     <message>
         <source>语言将在重新启动本软件后更改。</source>
         <translation>The language changes when Quillmark is started again.</translation>
+    </message>
+</context>
+<context>
+    <name>VersionTexts</name>
+    <message>
+        <source>版本 %1</source>
+        <translation>Version %1</translation>
     </message>
 </context>
 </TS>

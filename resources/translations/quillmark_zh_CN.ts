@@ -38,6 +38,18 @@
         <source>无（保留原文件名）</source>
         <translation>无（保留原文件名）</translation>
     </message>
+    <message>
+        <source>带时区的拍摄时间（QuickTime 创建日期）</source>
+        <translation>带时区的拍摄时间（QuickTime 创建日期）</translation>
+    </message>
+    <message>
+        <source>带时区的拍摄时间（用户数据日期）</source>
+        <translation>带时区的拍摄时间（用户数据日期）</translation>
+    </message>
+    <message>
+        <source>文件头的 UTC 时间，换算为本机时区</source>
+        <translation>文件头的 UTC 时间，换算为本机时区</translation>
+    </message>
 </context>
 <context>
     <name>FailureTexts</name>
@@ -144,30 +156,28 @@
         <translation>说明</translation>
     </message>
     <message>
-        <source>欢迎你使用本软件，本软件用于根
-据Jpeg文件的Exif信息，批量修改文
-件名。
-本软件完全免费。你可以随意COPY
-，传播给其他人。有什么意见或建
-议，欢迎与我联系！
-Email:%1，
-%2</source>
-        <translation>欢迎你使用本软件，本软件用于根
-据Jpeg文件的Exif信息，批量修改文
-件名。
-本软件完全免费。你可以随意COPY
-，传播给其他人。有什么意见或建
-议，欢迎与我联系！
-Email:%1，
-%2</translation>
-    </message>
-    <message>
         <source>给作者发邮件：</source>
         <translation>给作者发邮件：</translation>
     </message>
     <message>
         <source>知道了</source>
         <translation>知道了</translation>
+    </message>
+    <message>
+        <source>欢迎你使用本软件，本软件根据照片和视频的拍摄日期，批量修改文件名，文件内容不变。</source>
+        <translation>欢迎你使用本软件，本软件根据照片和视频的拍摄日期，批量修改文件名，文件内容不变。</translation>
+    </message>
+    <message>
+        <source>本软件完全免费。你可以随意复制，传播给其他人。有什么意见或建议，欢迎与我联系！</source>
+        <translation>本软件完全免费。你可以随意复制，传播给其他人。有什么意见或建议，欢迎与我联系！</translation>
+    </message>
+    <message>
+        <source>电子邮件：</source>
+        <translation>电子邮件：</translation>
+    </message>
+    <message>
+        <source>，</source>
+        <translation>，</translation>
     </message>
 </context>
 <context>
@@ -219,12 +229,6 @@ Email:%1，
         <source>、</source>
         <translation>、</translation>
     </message>
-    <message numerus="yes">
-        <source>本软件只处理JPEG文件，你拖放的%n个非Jpeg文件已经被忽略！</source>
-        <translation>
-            <numerusform>本软件只处理JPEG文件，你拖放的%n个非Jpeg文件已经被忽略！</numerusform>
-        </translation>
-    </message>
     <message>
         <source>正在扫描文件，请稍侯......</source>
         <translation>正在扫描文件，请稍侯......</translation>
@@ -236,6 +240,12 @@ Email:%1，
     <message>
         <source>有%1个文件夹或文件无法读取，例如：%2</source>
         <translation>有%1个文件夹或文件无法读取，例如：%2</translation>
+    </message>
+    <message numerus="yes">
+        <source>本软件只处理照片和视频文件，你拖放的%n个其他文件已经被忽略！</source>
+        <translation>
+            <numerusform>本软件只处理照片和视频文件，你拖放的%n个其他文件已经被忽略！</numerusform>
+        </translation>
     </message>
 </context>
 <context>
@@ -276,6 +286,18 @@ Email:%1，
         <source>新文件名称</source>
         <translation>新文件名称</translation>
     </message>
+    <message>
+        <source>（日期可疑）</source>
+        <translation>（日期可疑）</translation>
+    </message>
+    <message>
+        <source>链接，不改名</source>
+        <translation>链接，不改名</translation>
+    </message>
+    <message>
+        <source>已有相同文件</source>
+        <translation>已有相同文件</translation>
+    </message>
 </context>
 <context>
     <name>TFileListView</name>
@@ -295,18 +317,6 @@ Email:%1，
         <translation>有什么意见或建议，请与我联系：%1，%2。</translation>
     </message>
     <message>
-        <source>本软件完全免费。你可以随意COPY，传播给其他人。</source>
-        <translation>本软件完全免费。你可以随意COPY，传播给其他人。</translation>
-    </message>
-    <message>
-        <source>本软件是根据Jpeg文件中的Exif信息里面的拍照日期，根据设定的命名规则，进行照片文件名的批量转换。</source>
-        <translation>本软件是根据Jpeg文件中的Exif信息里面的拍照日期，根据设定的命名规则，进行照片文件名的批量转换。</translation>
-    </message>
-    <message>
-        <source>你可以直接从外界拖放Jpeg文件到本软件，将自动添加到处理列表。如果是非JPEG文件，将被自动忽略。</source>
-        <translation>你可以直接从外界拖放Jpeg文件到本软件，将自动添加到处理列表。如果是非JPEG文件，将被自动忽略。</translation>
-    </message>
-    <message>
         <source>双击图片预览窗口，预览图可以在最大化方式/预览方式之间切换。</source>
         <translation>双击图片预览窗口，预览图可以在最大化方式/预览方式之间切换。</translation>
     </message>
@@ -319,16 +329,28 @@ Email:%1，
         <translation>如果不想改变原文件，仅仅要把处理的图片软件保存到其他路径，请设置文件保存选项为“另存到其他目录”。</translation>
     </message>
     <message>
-        <source>如果按照设定的文件名规则，发生重名现在，第一个之外的文件名，将会自动设置为xxxxxx_0002.jpg,xxxxxx_003.jpg等形式。</source>
-        <translation>如果按照设定的文件名规则，发生重名现在，第一个之外的文件名，将会自动设置为xxxxxx_0002.jpg,xxxxxx_003.jpg等形式。</translation>
-    </message>
-    <message>
         <source>你可以设置文件名的前缀，比如“北京游玩”，这样，所有的处理文件名，将自动会是“北京游玩xxxxxx.jpg”形式。</source>
         <translation>你可以设置文件名的前缀，比如“北京游玩”，这样，所有的处理文件名，将自动会是“北京游玩xxxxxx.jpg”形式。</translation>
     </message>
     <message>
         <source>选择文件后，点击“移除”，将会从列表中移除选定的文件。如果鼠标右键选择“全部移除”，则可以移除列表中所有文件。</source>
         <translation>选择文件后，点击“移除”，将会从列表中移除选定的文件。如果鼠标右键选择“全部移除”，则可以移除列表中所有文件。</translation>
+    </message>
+    <message>
+        <source>本软件完全免费。你可以随意复制，传播给其他人。</source>
+        <translation>本软件完全免费。你可以随意复制，传播给其他人。</translation>
+    </message>
+    <message>
+        <source>本软件是根据照片和视频的拍摄日期，根据设定的命名规则，进行照片和视频文件名的批量转换。</source>
+        <translation>本软件是根据照片和视频的拍摄日期，根据设定的命名规则，进行照片和视频文件名的批量转换。</translation>
+    </message>
+    <message>
+        <source>你可以直接从外界拖放照片、视频或文件夹到本软件，将自动添加到处理列表。其他文件将被自动忽略。</source>
+        <translation>你可以直接从外界拖放照片、视频或文件夹到本软件，将自动添加到处理列表。其他文件将被自动忽略。</translation>
+    </message>
+    <message>
+        <source>如果按照设定的文件名规则，发生重名现在，第一个之外的文件名，将会自动设置为xxxxxx(0002).jpg,xxxxxx(0003).jpg等形式。</source>
+        <translation>如果按照设定的文件名规则，发生重名现在，第一个之外的文件名，将会自动设置为xxxxxx(0002).jpg,xxxxxx(0003).jpg等形式。</translation>
     </message>
 </context>
 <context>
@@ -375,10 +397,6 @@ Email:%1，
     <message>
         <source>添加目录</source>
         <translation>添加目录</translation>
-    </message>
-    <message>
-        <source>添加目录，目录下面的所有JPG文件将被加入处理列表</source>
-        <translation>添加目录，目录下面的所有JPG文件将被加入处理列表</translation>
     </message>
     <message>
         <source>关于</source>
@@ -437,10 +455,6 @@ Email:%1，
         <translation>双击则最大化、正常模式切换</translation>
     </message>
     <message>
-        <source>本软件是根据Jpeg文件中的Exif信息里面的拍照日期，根据设定的命名规则，进行照片文件名的批量转换。</source>
-        <translation>本软件是根据Jpeg文件中的Exif信息里面的拍照日期，根据设定的命名规则，进行照片文件名的批量转换。</translation>
-    </message>
-    <message>
         <source>发生了未知错误。</source>
         <translation>发生了未知错误。</translation>
     </message>
@@ -463,10 +477,6 @@ Email:%1，
     <message>
         <source>你选择不按照日期方式，为了有一个正常的文件名称，已经默认设置了文件“前缀”</source>
         <translation>你选择不按照日期方式，为了有一个正常的文件名称，已经默认设置了文件“前缀”</translation>
-    </message>
-    <message>
-        <source>照片</source>
-        <translation>照片</translation>
     </message>
     <message>
         <source>保存位置：文件原目录</source>
@@ -492,6 +502,14 @@ Email:%1，
         <source>%1（%2）</source>
         <comment>a command&apos;s hint and its key</comment>
         <translation>%1（%2）</translation>
+    </message>
+    <message>
+        <source>添加目录，目录下面的所有照片和视频文件将被加入处理列表</source>
+        <translation>添加目录，目录下面的所有照片和视频文件将被加入处理列表</translation>
+    </message>
+    <message>
+        <source>正在处理文件，要停止并退出吗？已经处理的文件可以在下次启动后撤销。</source>
+        <translation>正在处理文件，要停止并退出吗？已经处理的文件可以在下次启动后撤销。</translation>
     </message>
 </context>
 <context>
@@ -556,10 +574,6 @@ Email:%1，
         <translation>使用文件名中的日期</translation>
     </message>
     <message>
-        <source>选择如果JPEG文件没有包含EXIF信息时候的处理方式</source>
-        <translation>选择如果JPEG文件没有包含EXIF信息时候的处理方式</translation>
-    </message>
-    <message>
         <source>文件保存：</source>
         <translation>文件保存：</translation>
     </message>
@@ -611,12 +625,60 @@ Email:%1，
         <source>添加文件、文件夹和拖放时也取MOV、MP4等视频文件，按拍摄时间改名</source>
         <translation>添加文件、文件夹和拖放时也取MOV、MP4等视频文件，按拍摄时间改名</translation>
     </message>
+    <message>
+        <source>选择如果照片或视频文件没有包含拍摄日期时候的处理方式</source>
+        <translation>选择如果照片或视频文件没有包含拍摄日期时候的处理方式</translation>
+    </message>
+    <message>
+        <source>年</source>
+        <translation>年</translation>
+    </message>
+    <message>
+        <source>月</source>
+        <translation>月</translation>
+    </message>
+    <message>
+        <source>日</source>
+        <translation>日</translation>
+    </message>
+    <message>
+        <source>%1（例如 %2）</source>
+        <translation>%1（例如 %2）</translation>
+    </message>
+    <message>
+        <source>照片</source>
+        <translation>照片</translation>
+    </message>
 </context>
 <context>
     <name>TPicture</name>
     <message>
         <source>未知的图片文件扩展名 (%1)</source>
         <translation>未知的图片文件扩展名 (%1)</translation>
+    </message>
+    <message>
+        <source>HEIF 文件已损坏，或使用了无法解码的编码</source>
+        <translation>HEIF 文件已损坏，或使用了无法解码的编码</translation>
+    </message>
+    <message>
+        <source>RAW 文件中没有内嵌的预览图</source>
+        <translation>RAW 文件中没有内嵌的预览图</translation>
+    </message>
+    <message>
+        <source>RAW 文件内嵌的预览图无法解码</source>
+        <translation>RAW 文件内嵌的预览图无法解码</translation>
+    </message>
+    <message>
+        <source>文件不存在或无法读取</source>
+        <translation>文件不存在或无法读取</translation>
+    </message>
+    <message>
+        <source>JPEG 文件已损坏，无法解码</source>
+        <translation>JPEG 文件已损坏，无法解码</translation>
+    </message>
+    <message>
+        <source>图片文件已损坏，无法解码</source>
+        <translation>图片文件已损坏，无法解码</translation>
     </message>
 </context>
 <context>
@@ -642,24 +704,8 @@ Email:%1，
         <translation>照片预览</translation>
     </message>
     <message>
-        <source>带时区的拍摄时间（QuickTime 创建日期）</source>
-        <translation>带时区的拍摄时间（QuickTime 创建日期）</translation>
-    </message>
-    <message>
-        <source>带时区的拍摄时间（用户数据日期）</source>
-        <translation>带时区的拍摄时间（用户数据日期）</translation>
-    </message>
-    <message>
-        <source>文件头的 UTC 时间，换算为本机时区</source>
-        <translation>文件头的 UTC 时间，换算为本机时区</translation>
-    </message>
-    <message>
         <source>拍摄日期</source>
         <translation>拍摄日期</translation>
-    </message>
-    <message>
-        <source>日期出处</source>
-        <translation>日期出处</translation>
     </message>
     <message>
         <source>时长</source>
@@ -750,6 +796,18 @@ Email:%1，
         <source>附属文件</source>
         <translation>附属文件</translation>
     </message>
+    <message>
+        <source>无法预览</source>
+        <translation>无法预览</translation>
+    </message>
+    <message>
+        <source>%1 秒</source>
+        <translation>%1 秒</translation>
+    </message>
+    <message>
+        <source>：</source>
+        <translation>：</translation>
+    </message>
 </context>
 <context>
     <name>TProgressForm</name>
@@ -795,10 +853,6 @@ Email:%1，
         <translation>、</translation>
     </message>
     <message>
-        <source>已取消，未处理%1个。</source>
-        <translation>已取消，未处理%1个。</translation>
-    </message>
-    <message>
         <source>正在转换保存文件，请稍候......</source>
         <translation>正在转换保存文件，请稍候......</translation>
     </message>
@@ -813,6 +867,22 @@ Email:%1，
     <message>
         <source>撤销已经完成，一共是%1个，其中成功%2个，失败%3个。</source>
         <translation>撤销已经完成，一共是%1个，其中成功%2个，失败%3个。</translation>
+    </message>
+    <message>
+        <source>已取消，一共是%1个，其中成功%2个，忽略%3个，失败%4个，未处理%5个。</source>
+        <translation>已取消，一共是%1个，其中成功%2个，忽略%3个，失败%4个，未处理%5个。</translation>
+    </message>
+    <message>
+        <source>其中附属文件%1个。</source>
+        <translation>其中附属文件%1个。</translation>
+    </message>
+    <message>
+        <source>已取消撤销，一共是%1个，其中成功%2个，失败%3个，未处理%4个。</source>
+        <translation>已取消撤销，一共是%1个，其中成功%2个，失败%3个，未处理%4个。</translation>
+    </message>
+    <message>
+        <source>其中%1个文件所在的存储设备已重新接入，按大小、时间和内容认出。</source>
+        <translation>其中%1个文件所在的存储设备已重新接入，按大小、时间和内容认出。</translation>
     </message>
 </context>
 <context>
@@ -840,6 +910,144 @@ Email:%1，
     <message>
         <source>取消</source>
         <translation>取消</translation>
+    </message>
+</context>
+<context>
+    <name>TTemplateChoice</name>
+    <message>
+        <source>自定义…</source>
+        <translation>自定义…</translation>
+    </message>
+</context>
+<context>
+    <name>TTemplateForm</name>
+    <message>
+        <source>年（四位）</source>
+        <translation>年（四位）</translation>
+    </message>
+    <message>
+        <source>年（两位）</source>
+        <translation>年（两位）</translation>
+    </message>
+    <message>
+        <source>月</source>
+        <translation>月</translation>
+    </message>
+    <message>
+        <source>日</source>
+        <translation>日</translation>
+    </message>
+    <message>
+        <source>时</source>
+        <translation>时</translation>
+    </message>
+    <message>
+        <source>分</source>
+        <translation>分</translation>
+    </message>
+    <message>
+        <source>秒</source>
+        <translation>秒</translation>
+    </message>
+    <message>
+        <source>毫秒</source>
+        <translation>毫秒</translation>
+    </message>
+    <message>
+        <source>原文件名</source>
+        <translation>原文件名</translation>
+    </message>
+    <message>
+        <source>所在文件夹名</source>
+        <translation>所在文件夹名</translation>
+    </message>
+    <message>
+        <source>相机厂商</source>
+        <translation>相机厂商</translation>
+    </message>
+    <message>
+        <source>相机型号</source>
+        <translation>相机型号</translation>
+    </message>
+    <message>
+        <source>镜头</source>
+        <translation>镜头</translation>
+    </message>
+    <message>
+        <source>ISO感光度</source>
+        <translation>ISO感光度</translation>
+    </message>
+    <message>
+        <source>按拍摄时间的序号</source>
+        <translation>按拍摄时间的序号</translation>
+    </message>
+    <message>
+        <source>自定义文件名样式</source>
+        <translation>自定义文件名样式</translation>
+    </message>
+    <message>
+        <source>字段写在大括号中，例如 {YYYY}{MM}{DD}_{name}；“/”建立文件夹</source>
+        <translation>字段写在大括号中，例如 {YYYY}{MM}{DD}_{name}；“/”建立文件夹</translation>
+    </message>
+    <message>
+        <source>文件名样式</source>
+        <translation>文件名样式</translation>
+    </message>
+    <message>
+        <source>插入字段</source>
+        <translation>插入字段</translation>
+    </message>
+    <message>
+        <source>  例：%1</source>
+        <translation>  例：%1</translation>
+    </message>
+    <message>
+        <source>确定</source>
+        <translation>确定</translation>
+    </message>
+    <message>
+        <source>取消</source>
+        <translation>取消</translation>
+    </message>
+    <message>
+        <source>当前照片的新名称：%1</source>
+        <translation>当前照片的新名称：%1</translation>
+    </message>
+    <message>
+        <source>列表中还没有照片</source>
+        <translation>列表中还没有照片</translation>
+    </message>
+    <message>
+        <source>文件名样式不能为空</source>
+        <translation>文件名样式不能为空</translation>
+    </message>
+    <message>
+        <source>第%1个字符处：没有字段 {%2}</source>
+        <translation>第%1个字符处：没有字段 {%2}</translation>
+    </message>
+    <message>
+        <source>第%1个字符处：“{”没有配对的“}”（大括号本身请写“{{”）</source>
+        <translation>第%1个字符处：“{”没有配对的“}”（大括号本身请写“{{”）</translation>
+    </message>
+    <message>
+        <source>第%1个字符处：“}”没有配对的“{”（大括号本身请写“}}”）</source>
+        <translation>第%1个字符处：“}”没有配对的“{”（大括号本身请写“}}”）</translation>
+    </message>
+    <message>
+        <source>第%1个字符处：没有修饰“%2”（可用 |lower 或 |upper）</source>
+        <translation>第%1个字符处：没有修饰“%2”（可用 |lower 或 |upper）</translation>
+    </message>
+    <message>
+        <source>第%1个字符处：字段 {%2} 不能指定位数（只有 {counter:N}，N 为1到9）</source>
+        <translation>第%1个字符处：字段 {%2} 不能指定位数（只有 {counter:N}，N 为1到9）</translation>
+    </message>
+    <message>
+        <source>第%1个字符处：“%2”不能用在文件名或文件夹名中</source>
+        <translation>第%1个字符处：“%2”不能用在文件名或文件夹名中</translation>
+    </message>
+    <message>
+        <source>第%1个字符处：“/”使文件夹名或文件名为空</source>
+        <translation>第%1个字符处：“/”使文件夹名或文件名为空</translation>
     </message>
 </context>
 <context>
@@ -896,6 +1104,14 @@ Email:%1，
         <source>“%1”的时间校正“%2”无法识别，格式为 ±[天 ]时:分[:秒]。</source>
         <translation>“%1”的时间校正“%2”无法识别，格式为 ±[天 ]时:分[:秒]。</translation>
     </message>
+    <message>
+        <source>各相机的时间校正</source>
+        <translation>各相机的时间校正</translation>
+    </message>
+    <message>
+        <source>参考照片：%1（未记录相机）</source>
+        <translation>参考照片：%1（未记录相机）</translation>
+    </message>
 </context>
 <context>
     <name>TWaitingForm</name>
@@ -921,6 +1137,13 @@ Email:%1，
     <message>
         <source>语言将在重新启动本软件后更改。</source>
         <translation>语言将在重新启动本软件后更改。</translation>
+    </message>
+</context>
+<context>
+    <name>VersionTexts</name>
+    <message>
+        <source>版本 %1</source>
+        <translation>版本 %1</translation>
     </message>
 </context>
 </TS>

@@ -563,12 +563,6 @@ void TMainForm::showEvent(QShowEvent *event)
     }
 }
 
-void TMainForm::closeEvent(QCloseEvent *event)
-{
-    RunGuarded([this] { Remembered->Store(); });
-    QMainWindow::closeEvent(event);
-}
-
 bool TMainForm::event(QEvent *event)
 {
     // The hint of the control under the pointer goes into panel 0 (the status bar's own
@@ -766,6 +760,7 @@ void TMainForm::ApplyNamingSetting(const std::function<void()> &apply)
 void TMainForm::closeEvent(QCloseEvent *event)
 {
     if (Busy == 0) {
+        RunGuarded([this] { Remembered->Store(); });
         QMainWindow::closeEvent(event);
         return;
     }
