@@ -16,8 +16,8 @@ _quillmark_cli()
         prev=${COMP_WORDS[COMP_CWORD - 2]}
     fi
 
-    local options='--pattern --prefix --without-date --shift --copy-to --folders --companions
-        --no-companions --recursive --no-videos --dry-run --json --journal --undo --help --version
+    local options='--pattern --template --prefix --without-date --shift --copy-to --folders --companions
+        --no-companions --recursive --hidden --no-videos --dry-run --json --journal --undo --help --version
         -p -c -r -n -h -V'
     local IFS=$' \t\n' words=
     case $prev in
@@ -27,7 +27,7 @@ _quillmark_cli()
             words='keep file-date name' ;;
         --folders)
             words='YYYY/MM YYYY/MM/DD YYYY/YYYY-MM-DD YYYY-MM YYYY/MM-DD' ;;
-        --prefix | --shift)
+        --template | --prefix | --shift)
             COMPREPLY=()
             return ;;
         -c | --copy-to)

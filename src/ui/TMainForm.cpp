@@ -603,6 +603,9 @@ void TMainForm::FileParsed(const std::string &path, TParseStatus status)
 {
     RunGuarded([this, &path, status] {
         if (status == TParseStatus::psIdle) {
+            // Records listed out of shooting order were numbered in list order as they came;
+            // once the adding ends, the list shows the counters the run will give.
+            FileList->RebuildNames();
             WaitingForm->hide();
             RowsPacer->Flush();
             CountsPacer->Flush();

@@ -141,6 +141,9 @@ struct TArrivalCase {
     TNoExifChoice Choice;
     std::vector<std::pair<std::string, std::optional<TDateTimeParts>>> Photos;
     Names Shown; // the list's new names once all are listed, in list order
+    // A record listed after one it precedes in shooting order (time, then name) is numbered
+    // in list order until the list's names are rebuilt, as the window does when its adding ends.
+    bool RebuiltAfterAdding = false;
 };
 
 void PrintTo(const TArrivalCase &arrival, std::ostream *out)
@@ -156,6 +159,8 @@ TEST_P(GroupArrival, ListShowsTheCountersTheRunGives)
     Batch.List().SetNoExifChoice(arrival.Choice);
     for (const auto &[name, date] : arrival.Photos)
         AddPhoto(name, date);
+    if (arrival.RebuiltAfterAdding)
+        Batch.List().RebuildNames();
     const auto shown = [this] {
         Names names;
         for (int i = 0; i < Batch.List().Count(); ++i)
@@ -178,7 +183,8 @@ INSTANTIATE_TEST_SUITE_P(
         TArrivalCase{"PhotoOfTheSameSecondBetweenRawAndJpeg",
                      TNoExifChoice::ncKeepName,
                      {{"IMG_0001.CR2", Sept2008}, {"solo.dng", Sept2008}, {"IMG_0001.JPG", Sept2008}},
-                     {"20080911.140509.dng", "20080911.140509(0002).JPG"}},
+                     {"20080911.140509(0002).dng", "20080911.140509.JPG"},
+                     true},
         // Renamed by an earlier run: the JPEG keeps the name its RAW kept.
         TArrivalCase{"RenamedRawBeforeItsRenamedJpeg",
                      TNoExifChoice::ncKeepName,

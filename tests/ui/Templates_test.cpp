@@ -109,8 +109,9 @@ private slots:
         QCOMPARE(shownName, QStringLiteral("当前照片的新名称：canon/02_140509.jpg"));
         QCOMPARE(Form->cbExpress->currentText(), QStringLiteral("{make|lower}/{counter:2}_{hh}{mm}{ss}"));
 
-        Close();
-        Open();
+        // The program started again over the same settings.
+        Form.reset();
+        Form = std::make_unique<TMainForm>();
         QCOMPARE(Form->cbExpress->count(), 10);
         QCOMPARE(Form->cbExpress->itemText(8), QStringLiteral("{make|lower}/{counter:2}_{hh}{mm}{ss}"));
         Form->FileList->AddRecord(Record(Folder->Dir(), "IMG_3", 10));

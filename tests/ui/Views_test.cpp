@@ -881,14 +881,18 @@ void TViewsTest::DesktopEntryOffersEveryKindOfFileTaken()
     QVERIFY(file.open(QIODevice::ReadOnly | QIODevice::Text));
     QStringList offered;
     QString comment;
+    QString chineseComment;
     for (const QString &line : QString::fromUtf8(file.readAll()).split(u'\n')) {
         if (line.startsWith(QStringLiteral("MimeType=")))
             offered = line.mid(9).split(u';', Qt::SkipEmptyParts);
         if (line.startsWith(QStringLiteral("Comment=")))
             comment = line.mid(8);
+        if (line.startsWith(QStringLiteral("Comment[zh_CN]=")))
+            chineseComment = line.mid(15);
     }
-    QVERIFY(comment.contains(QStringLiteral("照片和视频")));
-    QVERIFY(!comment.contains(QStringLiteral("Jpeg")));
+    QVERIFY(comment.contains(QStringLiteral("photos and videos")));
+    QVERIFY(chineseComment.contains(QStringLiteral("照片和视频")));
+    QVERIFY(!chineseComment.contains(QStringLiteral("Jpeg")));
     const QMimeDatabase types;
     int known = 0;
     for (const std::string &ext : MediaExtensions(true)) {
