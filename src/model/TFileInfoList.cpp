@@ -503,7 +503,10 @@ std::vector<std::string> TFileInfoList::GiversOf(const std::string &name) const
 
 void TFileInfoList::Count(TFileInfo *record, std::string counted, std::size_t folderLength)
 {
+    const std::size_t plain = counted.size();
     std::string named = NextName(*record, std::move(counted), folderLength);
+    if (named.size() != plain)
+        NumberedSinceRebuild = true;
     if (CountedNamesCurrent)
         CountedNames[UpperCaseAscii(named)] = record;
     record->NewBaseName = folderLength == 0 ? std::move(named) : named.substr(folderLength);
@@ -646,5 +649,6 @@ bool TFileInfoList::ContinueRebuild(TRebuild &rebuild, std::size_t count)
     for (const std::string &composed : rebuild.Retaken)
         Recount(composed);
     rebuild.Retaken.clear();
+    NumberedSinceRebuild = false;
     return true;
 }

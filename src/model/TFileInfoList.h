@@ -146,6 +146,9 @@ public:
     // Gives every pending or failed record, in list order, a fresh unique new name: its
     // current name when it keeps it, otherwise the next by counter around every kept name.
     void RebuildNames();
+    // True when a record was given a "(0002)"-style counter since the last rebuild: one listed
+    // after a repeat shot before it is numbered in list order until the names are rebuilt.
+    bool NumberedSinceRebuild = false;
     // The same rebuild a part at a time, so that a window can handle its events between the
     // parts of a long list: StartRebuild, then ContinueRebuild until it returns true. The names
     // are those RebuildNames gives, as long as the list does not change in between.

@@ -603,9 +603,10 @@ void TMainForm::FileParsed(const std::string &path, TParseStatus status)
 {
     RunGuarded([this, &path, status] {
         if (status == TParseStatus::psIdle) {
-            // Records listed out of shooting order were numbered in list order as they came;
+            // Repeats listed out of shooting order were numbered in list order as they came;
             // once the adding ends, the list shows the counters the run will give.
-            FileList->RebuildNames();
+            if (FileList->NumberedSinceRebuild)
+                FileList->RebuildNames();
             WaitingForm->hide();
             RowsPacer->Flush();
             CountsPacer->Flush();

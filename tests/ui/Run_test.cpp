@@ -54,6 +54,15 @@ private slots:
 
     void cleanup() { Close(); }
 
+    // Two photos of one second listed against their name order: numbered in list order as they
+    // come, then, once the adding ends, as the run numbers them (by time, then name).
+    void listShowsTheRunsCountersOnceTheAddingEnds()
+    {
+        AddFiles({DatedPhoto("IMG_2.jpg", 9), DatedPhoto("IMG_1.jpg", 9)});
+        QTRY_COMPARE(RowData(0, 2, Qt::DisplayRole).toString(), QStringLiteral("20080911.140509(0002).jpg"));
+        QCOMPARE(RowData(1, 2, Qt::DisplayRole).toString(), QStringLiteral("20080911.140509.jpg"));
+    }
+
     void renamesInPlaceMarksRowsAndReportsTheSummary()
     {
         const std::string first = DatedPhoto("IMG_1.jpg", 9);
