@@ -117,14 +117,14 @@ TTemplateProblem TNameTemplate::Parse(std::string_view text, TNameTemplate &resu
         if (close == std::string_view::npos || text[close] == '{')
             return problem(TTemplateError::teUnclosedBrace, i,
                            text.substr(i + 1, close == std::string_view::npos ? close : close - i - 1));
-        const std::string_view spec = text.substr(i + 1, close - i - 1);
+        const std::string_view inside = text.substr(i + 1, close - i - 1);
         TPart part;
         part.IsField = true;
-        const std::size_t comma = spec.find(',');
-        std::string_view head = spec.substr(0, comma);
+        const std::size_t comma = inside.find(',');
+        std::string_view head = inside.substr(0, comma);
         if (comma != std::string_view::npos) {
             part.HasDefault = true;
-            part.Text = spec.substr(comma + 1);
+            part.Text = inside.substr(comma + 1);
             for (std::size_t k = 0; k < part.Text.size(); ++k)
                 if (IsUnsafe(part.Text[k]))
                     return problem(TTemplateError::teUnsafeText, i + 1 + comma + 1 + k, part.Text.substr(k, 1));

@@ -327,13 +327,13 @@ void TPreviewPanelTest::OlderPhoneVideosShowTheirFrame_data()
     const std::string h263 = EncodeVideoAs("h263", "3gp", 176, 144);
     if (!h263.empty())
         QTest::newRow("H.263 in .3gp") << "clip.3gp" << QByteArray::fromStdString(h263);
-    const std::string part2 = EncodeVideoAs("mpeg4", "mp4", 320, 240, 2, 12);
-    if (!part2.empty())
-        QTest::newRow("MPEG-4 Part 2 with B-frames") << "clip.mp4" << QByteArray::fromStdString(part2);
+    const std::string visual = EncodeVideoAs("mpeg4", "mp4", 320, 240, 2, 12);
+    if (!visual.empty())
+        QTest::newRow("MPEG-4 Visual with B-frames") << "clip.mp4" << QByteArray::fromStdString(visual);
     const std::string mpeg4In3gp = EncodeVideoAs("mpeg4", "3gp", 176, 144, 1, 12);
     if (!mpeg4In3gp.empty())
-        QTest::newRow("MPEG-4 Part 2 in .3gp") << "clip.3GP" << QByteArray::fromStdString(mpeg4In3gp);
-    if (h263.empty() && part2.empty())
+        QTest::newRow("MPEG-4 Visual in .3gp") << "clip.3GP" << QByteArray::fromStdString(mpeg4In3gp);
+    if (h263.empty() && visual.empty())
         QSKIP("FFmpeg has none of these encoders here");
 }
 
