@@ -506,7 +506,7 @@ void TFileInfoList::Count(TFileInfo *record, std::string counted, std::size_t fo
     const std::size_t plain = counted.size();
     std::string named = NextName(*record, std::move(counted), folderLength);
     if (named.size() != plain)
-        NumberedSinceRebuild = true;
+        GaveCounter = true;
     if (CountedNamesCurrent)
         CountedNames[UpperCaseAscii(named)] = record;
     record->NewBaseName = folderLength == 0 ? std::move(named) : named.substr(folderLength);
@@ -649,6 +649,6 @@ bool TFileInfoList::ContinueRebuild(TRebuild &rebuild, std::size_t count)
     for (const std::string &composed : rebuild.Retaken)
         Recount(composed);
     rebuild.Retaken.clear();
-    NumberedSinceRebuild = false;
+    GaveCounter = false;
     return true;
 }

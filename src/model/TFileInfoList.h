@@ -148,7 +148,7 @@ public:
     void RebuildNames();
     // True when a record was given a "(0002)"-style counter since the last rebuild: one listed
     // after a repeat shot before it is numbered in list order until the names are rebuilt.
-    bool NumberedSinceRebuild = false;
+    bool NumberedSinceRebuild() const { return GaveCounter; }
     // The same rebuild a part at a time, so that a window can handle its events between the
     // parts of a long list: StartRebuild, then ContinueRebuild until it returns true. The names
     // are those RebuildNames gives, as long as the list does not change in between.
@@ -225,6 +225,7 @@ private:
     // Of the kept names, those of copies an earlier run made (KeepCopyName).
     std::unordered_set<std::string> CopyNames;
     bool CountedNamesCurrent = false;
+    bool GaveCounter = false; // NumberedSinceRebuild
     std::vector<IFileListObserver *> Observers;
     TNoExifChoice NoExifChoice = TNoExifChoice::ncKeepName;
     TTimeShiftTable TimeShifts;

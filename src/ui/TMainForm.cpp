@@ -605,7 +605,7 @@ void TMainForm::FileParsed(const std::string &path, TParseStatus status)
         if (status == TParseStatus::psIdle) {
             // Repeats listed out of shooting order were numbered in list order as they came;
             // once the adding ends, the list shows the counters the run will give.
-            if (FileList->NumberedSinceRebuild)
+            if (FileList->NumberedSinceRebuild())
                 FileList->RebuildNames();
             WaitingForm->hide();
             RowsPacer->Flush();
