@@ -63,10 +63,10 @@ struct TShownList {
     TFileInfoList List;
     TFileListModel Rows{List};
     TFileListView View;
+    TObserverRegistration RowsTold = List.AddObserver(&Rows);
 
     TShownList()
     {
-        List.AddObserver(&Rows);
         View.SetRows(&Rows);
         View.resize(604, 500);
         View.show();
@@ -95,7 +95,7 @@ void BM_AddRecords_ShownView(benchmark::State &state)
         TFileListView view;
         QLabel counts;
         QObject::connect(&view, &TFileListView::CountsChanged, &counts, &QLabel::setText);
-        list.AddObserver(&rows);
+        const TObserverRegistration told = list.AddObserver(&rows);
         view.SetRows(&rows);
         view.resize(604, 500);
         view.show();
@@ -134,7 +134,7 @@ void BM_AppendOneByOne_ShownView(benchmark::State &state)
         TFileListView view;
         QLabel counts;
         QObject::connect(&view, &TFileListView::CountsChanged, &counts, &QLabel::setText);
-        list.AddObserver(&rows);
+        const TObserverRegistration told = list.AddObserver(&rows);
         view.SetRows(&rows);
         view.resize(604, 500);
         view.show();

@@ -169,7 +169,7 @@ void BM_WorkerAnalysis(benchmark::State &state)
         list.SetDatePattern("YYYYMMDD.HHMMSS");
         SeriesEnd end;
         auto worker = std::make_unique<TParseFileThread>(queue, batch, ui);
-        worker->AddObserver(&end);
+        const TObserverRegistration told = worker->AddObserver(&end);
         worker->start();
         end.WaitForEnd(); // the start-up idle report
 

@@ -13,16 +13,15 @@
 
 #include <unistd.h>
 
-TRenameBatch::TRenameBatch(TFileOps &fileOps) : FileOps(fileOps), Sidecars(Index)
+TRenameBatch::TRenameBatch(TFileOps &fileOps)
+    : FileOps(fileOps), Sidecars(Index), IndexFollows(FileList.AddObserver(&Index))
 {
-    FileList.AddObserver(&Index);
     FileList.SetFolderContents(&TargetContents);
 }
 
 TRenameBatch::~TRenameBatch()
 {
-    // The index goes with the batch: it need not hear of every record the list releases.
-    FileList.RemoveObserver(&Index);
+    IndexFollows.Reset();
     FileList.ClearAll();
 }
 

@@ -155,6 +155,9 @@ private:
     bool MembersIndexed = false;
     TFileInfoList FileList;
     TFilePathIndex Index;
+    // The index follows the list until the batch goes; ended before the list, so that the
+    // index does not hear of every record the list releases.
+    TObserverRegistration IndexFollows;
     std::vector<TRunJournalEntry> Journal;
     std::string JournalPath;
     std::unique_ptr<TJournalFile> RunJournal; // open from StartJournal to the end of the run

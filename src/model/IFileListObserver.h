@@ -6,7 +6,8 @@
 
 #include <cstddef>
 
-// Told synchronously, on the UI thread, of every record added, renamed or removed.
+// Told synchronously, on the UI thread, of every record added, renamed or removed, while its
+// registration (TFileInfoList::AddObserver) lives.
 class IFileListObserver {
 public:
     virtual void ItemChanged(TFileInfo *record, TListChange change) = 0;

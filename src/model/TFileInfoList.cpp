@@ -79,37 +79,23 @@ TFileInfoList::~TFileInfoList()
     ClearAll();
 }
 
-void TFileInfoList::AddObserver(IFileListObserver *observer)
-{
-    if (std::find(Observers.begin(), Observers.end(), observer) == Observers.end())
-        Observers.push_back(observer);
-}
-
 void TFileInfoList::BeginAdding(std::size_t count)
 {
     ReserveAhead(Records, count);
     ReserveAhead(NameCounter, count);
     if (CountedNamesCurrent)
         ReserveAhead(CountedNames, count);
-    for (IFileListObserver *observer : Observers)
-        observer->AddingBegins(count);
+    Observers.Notify([count](IFileListObserver &observer) { observer.AddingBegins(count); });
 }
 
 void TFileInfoList::EndAdding()
 {
-    for (IFileListObserver *observer : Observers)
-        observer->AddingEnded();
-}
-
-void TFileInfoList::RemoveObserver(IFileListObserver *observer)
-{
-    Observers.erase(std::remove(Observers.begin(), Observers.end(), observer), Observers.end());
+    Observers.Notify([](IFileListObserver &observer) { observer.AddingEnded(); });
 }
 
 void TFileInfoList::Notify(TFileInfo *record, TListChange change)
 {
-    for (IFileListObserver *observer : Observers)
-        observer->ItemChanged(record, change);
+    Observers.Notify([record, change](IFileListObserver &observer) { observer.ItemChanged(record, change); });
 }
 
 TFileInfo *TFileInfoList::AddRecord(std::unique_ptr<TFileInfo> owned)

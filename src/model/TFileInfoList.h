@@ -3,6 +3,7 @@
 #pragma once
 
 #include "base/TFolderPattern.h"
+#include "base/TObserverList.h"
 #include "model/IFileListObserver.h"
 #include "model/IFolderContents.h"
 #include "model/TFileInfo.h"
@@ -44,9 +45,12 @@ public:
     int Count() const { return static_cast<int>(Records.size()); }
     TFileInfo *Item(int index) const { return Records[static_cast<std::size_t>(index)].get(); }
 
-    void AddObserver(IFileListObserver *observer);
-    // The observer hears of no change from here on.
-    void RemoveObserver(IFileListObserver *observer);
+    // The observer hears of every change until the registration ends. Const: an observer
+    // reads the list, it does not change it.
+    [[nodiscard]] TObserverRegistration AddObserver(IFileListObserver *observer) const
+    {
+        return Observers.Add(observer);
+    }
 
     // A series of records is about to be added, one at a time, with no event handled between
     // them, and the list expects to hold about count records soon: makes room in its own maps
@@ -226,7 +230,7 @@ private:
     std::unordered_set<std::string> CopyNames;
     bool CountedNamesCurrent = false;
     bool GaveCounter = false; // NumberedSinceRebuild
-    std::vector<IFileListObserver *> Observers;
+    mutable TObserverList<IFileListObserver> Observers;
     TNoExifChoice NoExifChoice = TNoExifChoice::ncKeepName;
     TTimeShiftTable TimeShifts;
     TFolderPattern FolderPattern;

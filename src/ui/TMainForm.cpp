@@ -356,7 +356,7 @@ void TMainForm::FormCreate()
     Batch = std::make_unique<TRenameBatch>(*FileOps);
     FileList = &Batch->List();
     FilePathIndex = &Batch->PathIndex();
-    FileList->AddObserver(this);
+    ListTold = FileList->AddObserver(this);
     RowsPacer = std::make_unique<TPaintPacer>(lv->viewport());
     CountsPacer = std::make_unique<TPaintPacer>(StatusPanels[1], [this] { SetStatusText(1, lv->CountsText()); });
     lvModel = std::make_unique<TFileListModel>(*FileList);
@@ -377,7 +377,7 @@ void TMainForm::FormCreate()
     PopupMenu1->addMenu(Remembered->MakeLanguageMenu(PopupMenu1));
     UiThreadCaller = std::make_unique<TQtUiThreadCaller>();
     ParseThread = std::make_unique<TParseFileThread>(*FileQueue, *Batch, *UiThreadCaller);
-    ParseThread->AddObserver(this);
+    ParseTold = ParseThread->AddObserver(this);
     ParseThread->start();
     Runner = std::make_unique<TRunController>(*Batch, *this, *this, *ProgressForm, *UiThreadCaller);
     Runner->LoadJournal();
@@ -629,8 +629,6 @@ void TMainForm::CancelParsing()
 
 void TMainForm::ItemChanged(TFileInfo *record, TListChange change)
 {
-    if (change == TListChange::lcRemoved)
-        Panel1->ForgetRecord(record);
     if (change == TListChange::lcAdded && RowsPacer)
         RowsPacer->Changed();
     if (lvModel)

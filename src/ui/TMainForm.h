@@ -183,6 +183,9 @@ public:
     // Runs the worker's calls on this thread's event loop; kept until after the worker.
     std::unique_ptr<TQtUiThreadCaller> UiThreadCaller;
     std::unique_ptr<TParseFileThread> ParseThread;
+    // The window hears of the list's changes and of the worker's cycles while these live.
+    TObserverRegistration ListTold;
+    TObserverRegistration ParseTold;
     bool PrefixChanged = false;
     // The name templates of the pattern list: the saved ones and the editor.
     TTemplateChoice *TemplateChoice = nullptr;

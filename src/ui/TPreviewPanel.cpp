@@ -116,9 +116,16 @@ void TPreviewPanel::RefreshExifInfo()
         ShowExifInfo(ShownRecord);
 }
 
-void TPreviewPanel::ForgetRecord(const TFileInfo *record)
+void TPreviewPanel::SetFileList(const TFileInfoList *list)
 {
-    if (record == ShownRecord)
+    ListFollowed = list ? list->AddObserver(this) : TObserverRegistration();
+    FileList = list;
+    ShownRecord = nullptr;
+}
+
+void TPreviewPanel::ItemChanged(TFileInfo *record, TListChange change)
+{
+    if (change == TListChange::lcRemoved && record == ShownRecord)
         ShownRecord = nullptr;
 }
 
@@ -347,7 +354,7 @@ void TPreviewPanel::ShowExifInfo(const TFileInfo *record)
         AddExifRow(tr("文件日期"), record->HasFileDate ? LocalDateText(record->FileDate, false) : QString());
         // A done record's name is made: its source would be read from its new name. A done
         // video still says where its shooting date was read, in the same one row.
-        if (FileList && record->Status != TFileStatus::fsDone)
+        if (ListFollowed.Registered() && record->Status != TFileStatus::fsDone)
             AddExifRow(tr("日期来源"), DateSourceText(FileList->DateOf(*record), record->DateOrigin));
         else if (video && record->HasExifDate)
             AddExifRow(tr("日期来源"), DateOriginText(record->DateOrigin));

@@ -22,7 +22,7 @@ class QTableWidget;
 // splitter `Splitter2`, and below it the preview area `pnThumb` holding `Image1`, which draws
 // the picture stretched to the size FitPreview gives it. The panel owns these controls and
 // the preview picture `Picture`; the window places the panel and connects its two signals.
-class TPreviewPanel : public QWidget {
+class TPreviewPanel : public QWidget, public IFileListObserver {
     Q_OBJECT
 
 public:
@@ -33,9 +33,12 @@ public:
     // The file list view, hidden and shown again by TogglePreviewMaximized.
     void SetFileListView(QWidget *view) { FileListView = view; }
 
-    // The work list whose records the panel shows: it says where each date comes from.
-    // Without one the panel has no "日期来源" row.
-    void SetFileList(const TFileInfoList *list) { FileList = list; }
+    // The work list whose records the panel shows: it says where each date comes from, and
+    // the panel follows it, so that a record the list releases is not shown any more. Without
+    // one the panel has no "日期来源" row.
+    void SetFileList(const TFileInfoList *list);
+    // A record leaving the list: when it is the one shown, the panel stops referring to it.
+    void ItemChanged(TFileInfo *record, TListChange change) override;
 
     // Shows the record's path, preview and EXIF rows; with no record, or one that is not
     // valid, clears status panels 0 and 1, the preview and the EXIF rows.
@@ -44,8 +47,6 @@ public:
     const TFileInfo *ShownItem() const { return ShownRecord; }
     // Fills the EXIF rows again for the record shown, after a setting changed its date.
     void RefreshExifInfo();
-    // A record leaving the list: when it is the one shown, the panel stops referring to it.
-    void ForgetRecord(const TFileInfo *record);
     // Loads the record's file into Picture and fits it; with none, clears the preview (the
     // picture itself stays). A file that cannot be shown empties Picture and shows, in place of
     // the picture, the "无法预览" symbol with the reason (lbNoPreview), so that the preview and
@@ -109,7 +110,9 @@ private:
     void FinishFinalDecode(quint64 click, const std::shared_ptr<TPicture> &picture, bool loaded);
 
     QPointer<QWidget> FileListView;
+    // Read only while ListFollowed is registered: a list gone before the panel is not read.
     const TFileInfoList *FileList = nullptr;
+    TObserverRegistration ListFollowed;
     const TFileInfo *ShownRecord = nullptr;
     int Shown = 0;
     int Layout = 0;

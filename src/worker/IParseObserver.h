@@ -7,7 +7,7 @@
 #include <string>
 
 // Told of every cycle of the analysis worker, always on the UI thread, in the order of
-// registration. An observer must outlive the worker's thread.
+// registration, while its registration (TParseFileThread::AddObserver) lives.
 class IParseObserver {
 public:
     virtual void FileParsed(const std::string &path, TParseStatus status) = 0;

@@ -2,8 +2,6 @@
 
 #include "worker/TParseFileThread.h"
 
-#include <algorithm>
-
 namespace {
 
 TParseStatus StatusOf(int result)
@@ -22,12 +20,6 @@ TParseFileThread::TParseFileThread(TFileQueue &fileQueue, TRenameBatch &batch, I
 TParseFileThread::~TParseFileThread()
 {
     Shutdown();
-}
-
-void TParseFileThread::AddObserver(IParseObserver *observer)
-{
-    if (std::find(Observers.begin(), Observers.end(), observer) == Observers.end())
-        Observers.push_back(observer);
 }
 
 void TParseFileThread::SetActive(bool value)
@@ -77,8 +69,8 @@ void TParseFileThread::run()
             continue;
         // The queue ran dry: said once, then the worker sleeps until the next push.
         UiCaller.RunAndWait([this] {
-            for (IParseObserver *observer : Observers)
-                observer->FileParsed(std::string(), TParseStatus::psIdle);
+            Observers.Notify(
+                [](IParseObserver &observer) { observer.FileParsed(std::string(), TParseStatus::psIdle); });
         });
         FileQueue.WaitForItem([this] { return isInterruptionRequested(); });
     }
@@ -184,7 +176,6 @@ void TParseFileThread::HandOver(TSeries &series)
         if (cycle.Record && (Batch.PathIndex().Contains(path) || !Batch.Add(std::move(cycle.Record))))
             cycle.Status = TParseStatus::psIgnored;
         cycle.Record.reset();
-        for (IParseObserver *observer : Observers)
-            observer->FileParsed(path, cycle.Status);
+        Observers.Notify([&path, &cycle](IParseObserver &observer) { observer.FileParsed(path, cycle.Status); });
     }
 }

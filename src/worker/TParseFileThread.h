@@ -2,6 +2,7 @@
 
 #pragma once
 
+#include "base/TObserverList.h"
 #include "core/TRenameBatch.h"
 #include "model/TFileInfo.h"
 #include "worker/IParseObserver.h"
@@ -32,7 +33,7 @@
 //
 // Use, all on the UI thread:
 //   TParseFileThread worker(queue, batch, uiCaller);  // not running, inactive
-//   worker.AddObserver(&window);
+//   auto told = worker.AddObserver(&window);
 //   worker.start();                   // one psIdle report follows
 //   worker.SetActive(true); queue.Push(...);   // before each push
 //   worker.SetActive(false);          // cancel: the rest of the queue is dropped
@@ -52,8 +53,9 @@ public:
     TParseFileThread(const TParseFileThread &) = delete;
     TParseFileThread &operator=(const TParseFileThread &) = delete;
 
-    // Appends the observer unless it is registered already. Before start() only.
-    void AddObserver(IParseObserver *observer);
+    // The observer is told of every cycle until the registration ends; held and ended on the UI
+    // thread, where the observers are told.
+    [[nodiscard]] TObserverRegistration AddObserver(IParseObserver *observer) { return Observers.Add(observer); }
 
     // Any time, any thread. While inactive the worker drops the paths it takes unanalysed, and
     // a series it finished while the previous one was being handed over is dropped in the same
@@ -102,7 +104,7 @@ private:
     // Returns once the series posted last has been handed over.
     void WaitForHandOver();
 
-    std::vector<IParseObserver *> Observers;
+    TObserverList<IParseObserver> Observers;
     // How many paths the worker takes off the queue at a time, to be analysed on every core:
     // enough to pay for starting the other threads (about 3 ms of work).
     static constexpr std::size_t FilesTakenAtOnce = 256;

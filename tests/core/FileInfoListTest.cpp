@@ -57,11 +57,13 @@ protected:
         return names;
     }
 
-    // Declared before the list: the list tells them of every record it releases at its end.
+    void Follow(RecordingObserver &observer) { Told.push_back(List.AddObserver(&observer)); }
+
     std::vector<std::string> Log;
     RecordingObserver First{"1", &Log};
     RecordingObserver Second{"2", &Log};
     TFileInfoList List;
+    std::vector<TObserverRegistration> Told;
 };
 
 } // namespace
@@ -149,9 +151,8 @@ TEST_F(FileInfoList, EmptyNameGivesTheExtensionAloneThenNumbers)
 
 TEST_F(FileInfoList, TellsObserversInRegistrationOrderAfterEachChange)
 {
-    List.AddObserver(&First);
-    List.AddObserver(&Second);
-    List.AddObserver(&First); // registered once only
+    Follow(First);
+    Follow(Second);
     List.SetDatePattern("YYYY");
     List.AddRecord(Record("A"));
     List.AddRecord(Record("B", false, ".jpg", TFileStatus::fsDone));
@@ -162,7 +163,7 @@ TEST_F(FileInfoList, TellsObserversInRegistrationOrderAfterEachChange)
 
 TEST_F(FileInfoList, RemovedRecordIsReadableDuringNotificationAndClearAllGoesFromTheLast)
 {
-    List.AddObserver(&First);
+    Follow(First);
     List.AddRecord(Record("A", false));
     List.AddRecord(Record("B", false));
     List.AddRecord(Record("C", false));
@@ -183,7 +184,7 @@ TEST_F(FileInfoList, RemovedRecordIsReadableDuringNotificationAndClearAllGoesFro
 
 TEST_F(FileInfoList, RemoveRecordsTellsEachInTheGivenOrderAndKeepsTheRestInOrder)
 {
-    List.AddObserver(&First);
+    Follow(First);
     for (const char *name : {"A", "B", "C", "D", "E"})
         List.AddRecord(Record(name, false));
     TFileInfo stranger;
@@ -500,7 +501,7 @@ INSTANTIATE_TEST_SUITE_P(Rows, FileInfoListNaming, testing::ValuesIn(kNamingCase
 TEST_F(FileInfoList, ARecordWhoseNameIsTakenBackIsToldOfItsNewName)
 {
     List.SetDatePattern("YYYYMMDD.HHMMSS");
-    List.AddObserver(&First);
+    Follow(First);
     List.AddRecord(Record("IMG_1"));
     List.AddRecord(Record("20080911.140509"));
     EXPECT_EQ(Log,

@@ -20,10 +20,9 @@ std::unique_ptr<TFileInfo> Record(const std::string &dir, const std::string &bas
 // The index as the window uses it: registered with the work list before any record comes.
 class PathIndex : public testing::Test {
 protected:
-    PathIndex() { List.AddObserver(&Index); }
-
-    TFilePathIndex Index; // declared first: the list tells it of every removal as it goes
+    TFilePathIndex Index;
     TFileInfoList List;
+    TObserverRegistration Told = List.AddObserver(&Index);
 };
 
 TEST_F(PathIndex, KeepsAPathWhileAnyRecordStillHasIt)

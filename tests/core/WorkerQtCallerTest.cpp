@@ -61,7 +61,7 @@ protected:
     WorkerQtCallerTest()
     {
         Worker = std::make_unique<TParseFileThread>(Queue, Batch, Caller);
-        Worker->AddObserver(&Log);
+        Told = Worker->AddObserver(&Log);
     }
 
     void SetUp() override
@@ -96,6 +96,7 @@ protected:
     TRenameBatch Batch{Ops};
     TFileInfoList &List = Batch.List();
     ReportLog Log;
+    TObserverRegistration Told; // declared before the worker: it is told until the worker ends
     std::unique_ptr<TParseFileThread> Worker;
 };
 

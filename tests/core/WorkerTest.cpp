@@ -94,7 +94,7 @@ protected:
     void Start(std::chrono::milliseconds handOverAfter, const std::vector<std::string> &queued = {})
     {
         Worker = std::make_unique<TParseFileThread>(Queue, Batch, Ui, handOverAfter);
-        Worker->AddObserver(&Log);
+        Told = Worker->AddObserver(&Log);
         if (!queued.empty())
             Worker->SetActive(true);
         for (const std::string &path : queued)
@@ -164,6 +164,7 @@ protected:
     TRenameBatch Batch{Ops};
     TFileInfoList &List = Batch.List();
     ReportLog Log;
+    TObserverRegistration Told; // declared before the worker: it is told until the worker ends
     std::unique_ptr<TParseFileThread> Worker;
     std::chrono::milliseconds HandOverAfter = TParseFileThread::DefaultHandOverAfter;
 };

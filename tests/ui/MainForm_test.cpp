@@ -607,7 +607,7 @@ private slots:
         // worker then blocks in its next call, and the close below meets it there.
         QEventLoop serving;
         ListChangeSpy listed(TListChange::lcAdded, [&serving] { serving.quit(); });
-        Form->FileList->AddObserver(&listed);
+        const TObserverRegistration told = Form->FileList->AddObserver(&listed);
         QTimer bound;
         bound.setSingleShot(true);
         connect(&bound, &QTimer::timeout, &serving, &QEventLoop::quit);

@@ -167,7 +167,7 @@ private slots:
             if (rowsLeftAtRelease < 0)
                 rowsLeftAtRelease = view->model() ? view->model()->rowCount() : 0;
         });
-        Form->FileList->AddObserver(&spy);
+        const TObserverRegistration told = Form->FileList->AddObserver(&spy);
         Form.reset();
         QCOMPARE(rowsLeftAtRelease, 0);
     }

@@ -89,6 +89,8 @@ private slots:
     void DatesFollowTheInterfaceLanguage_data();
     void DatesFollowTheInterfaceLanguage();
     void DateSourceRowFollowsTheListsSettings();
+    void RecordsTheListReleasesAreForgotten_data();
+    void RecordsTheListReleasesAreForgotten();
 };
 
 // The window's dates in the interface's language, as the program sets it at start.
@@ -689,6 +691,61 @@ void TPreviewPanelTest::DateSourceRowFollowsTheListsSettings()
     record->Status = TFileStatus::fsDone;
     panel.RefreshExifInfo();
     QVERIFY(!Column(panel.lvExif, 1).contains(QStringLiteral("日期来源")));
+}
+
+// The panel follows the list it is given: a record the list releases, one at a time, in a
+// clear or at the list's end, is not referred to any more, and a list gone before the panel is
+// not read. Whichever of the two goes first, neither is left pointing at the other (checked
+// under AddressSanitizer too).
+void TPreviewPanelTest::RecordsTheListReleasesAreForgotten_data()
+{
+    QTest::addColumn<QString>("release");
+    QTest::newRow("removed") << "remove";
+    QTest::newRow("removed with others") << "remove many";
+    QTest::newRow("cleared") << "clear";
+    QTest::newRow("list ends before the panel") << "end list";
+    QTest::newRow("panel ends before the list") << "end panel";
+}
+
+void TPreviewPanelTest::RecordsTheListReleasesAreForgotten()
+{
+    QFETCH(QString, release);
+    TempFolder folder;
+    auto list = std::make_unique<TFileInfoList>();
+    auto made = std::make_unique<TFileInfo>(MakeRecord(folder.Write("a.jpg", EncodeGradientJpeg(100, 50))));
+    made->Status = TFileStatus::fsPending;
+    TFileInfo *record = list->AddRecord(std::move(made));
+    TFileInfo *other = list->AddRecord(std::make_unique<TFileInfo>(MakeRecord(folder.Write("b.jpg", "b"))));
+    auto panel = std::make_unique<TPreviewPanel>();
+    panel->SetFileList(list.get());
+    panel->ShowItemDetails(record);
+    QCOMPARE(panel->ShownItem(), record);
+    QVERIFY(Column(panel->lvExif, 1).contains(QStringLiteral("日期来源")));
+
+    if (release == "remove") {
+        list->RemoveRecord(other);
+        QCOMPARE(panel->ShownItem(), record);
+        list->RemoveRecord(record);
+    } else if (release == "remove many") {
+        list->RemoveRecords({other, record});
+    } else if (release == "clear") {
+        list->ClearAll();
+    } else if (release == "end list") {
+        list.reset();
+    } else {
+        panel.reset();
+        list->ClearAll();
+        return;
+    }
+    QCOMPARE(panel->ShownItem(), nullptr);
+    panel->RefreshExifInfo();
+    // A record of no list: the panel has no list to ask where its date comes from.
+    if (release == "end list") {
+        TFileInfo stranger = MakeRecord(folder.Write("c.jpg", EncodeGradientJpeg(100, 50)));
+        stranger.Status = TFileStatus::fsPending;
+        panel->ShowItemDetails(&stranger);
+        QVERIFY(!Column(panel->lvExif, 1).contains(QStringLiteral("日期来源")));
+    }
 }
 
 QTEST_MAIN(TPreviewPanelTest)

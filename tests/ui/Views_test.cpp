@@ -99,10 +99,10 @@ struct TListFixture {
     TFileListModel Rows{List};
     QAbstractItemModelTester Tester{&Rows, QAbstractItemModelTester::FailureReportingMode::QtTest};
     TFileListView View;
+    TObserverRegistration RowsTold = List.AddObserver(&Rows);
 
     TListFixture()
     {
-        List.AddObserver(&Rows);
         View.SetRows(&Rows);
         View.resize(600, 400);
     }
