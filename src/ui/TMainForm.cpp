@@ -323,14 +323,14 @@ void TMainForm::ComposeViews()
 void TMainForm::ComposeStatusBar()
 {
     auto *bar = new QStatusBar(this);
-    bar->setFixedHeight(StatusBarHeight);
     for (std::size_t i = 0; i < StatusPanels.size(); ++i) {
-        StatusPanels[i] = new QLabel(bar);
+        StatusPanels[i] = new TStatusPanel(bar);
         StatusPanels[i]->setFixedWidth(StatusPanelWidths[i]);
-        StatusPanels[i]->setFrameStyle(QFrame::Panel | QFrame::Sunken);
-        StatusPanels[i]->setContentsMargins(2, 0, 2, 0);
         bar->addWidget(StatusPanels[i]);
     }
+    // A font taller than the usual one (a larger size, another script's) would have its line
+    // cut through at the bottom.
+    bar->setFixedHeight(std::max(StatusBarHeight, StatusPanels[0]->LineHeight()));
     StatusPanels[2]->setAlignment(Qt::AlignCenter);
     setStatusBar(bar);
 }
@@ -489,12 +489,12 @@ void TMainForm::RunGuarded(const std::function<void()> &handler)
 
 void TMainForm::SetStatusText(int panel, const QString &text)
 {
-    StatusPanels.at(static_cast<std::size_t>(panel))->setText(text);
+    StatusPanels.at(static_cast<std::size_t>(panel))->SetFullText(text);
 }
 
 QString TMainForm::StatusText(int panel) const
 {
-    return StatusPanels.at(static_cast<std::size_t>(panel))->text();
+    return StatusPanels.at(static_cast<std::size_t>(panel))->FullText();
 }
 
 int TMainForm::StatusPanelWidth(int panel) const

@@ -22,6 +22,7 @@
 #include "ui/TPreviewPanel.h"
 #include "ui/TProgressForm.h"
 #include "ui/TRunController.h"
+#include "ui/TStatusPanel.h"
 #include "ui/TTemplateChoice.h"
 #include "ui/TTimeShiftForm.h"
 #include "ui/TWaitingForm.h"
@@ -333,7 +334,7 @@ private:
     // undone: drawn once per frame.
     std::unique_ptr<TPaintPacer> RowsPacer;
     std::unique_ptr<TPaintPacer> CountsPacer;
-    std::array<QLabel *, 3> StatusPanels{};
+    std::array<TStatusPanel *, 3> StatusPanels{};
     // The control the user was on when the outermost lock of a scan, a run or an undo began.
     QPointer<QWidget> BusyFocus;
     QSize RuledSize;
