@@ -103,7 +103,7 @@ bool TRenameBatch::Add(std::unique_ptr<TFileInfo> record)
             || std::any_of(members.begin(), members.end(), [&record](const TCompanion &member) {
                    return member.Record && SameTextBlind(member.Record->Ext, record->Ext);
                })) {
-            List(std::move(record));
+            List(std::move(record), lead);
             return true;
         }
         // A lead without a shooting date may get the group's date from the newcomer: its
@@ -137,12 +137,12 @@ void TRenameBatch::FollowMoved(TFileInfo *record)
         Index.RecordMoved(record);
 }
 
-void TRenameBatch::List(std::unique_ptr<TFileInfo> record)
+void TRenameBatch::List(std::unique_ptr<TFileInfo> record, const TFileInfo *beside)
 {
     if (SingleRun)
         FileList.AddUnnamed(std::move(record));
     else
-        FileList.AddRecord(std::move(record));
+        FileList.AddRecord(std::move(record), beside);
 }
 
 void TRenameBatch::Join(TFileInfo &lead, std::unique_ptr<TFileInfo> member)

@@ -128,8 +128,9 @@ public:
     TUndoResult Undo(const TUndoCallbacks &callbacks);
 
 private:
-    // Appends the record to the list, named unless the list serves a single run.
-    void List(std::unique_ptr<TFileInfo> record);
+    // Appends the record to the list, named unless the list serves a single run; with beside,
+    // in the window's list, right after beside (TFileInfoList::AddRecord).
+    void List(std::unique_ptr<TFileInfo> record, const TFileInfo *beside = nullptr);
     // Files a record a run moved under its new path and file in the path index, unless the
     // list serves a single run and nothing looks a record up after it.
     void FollowMoved(TFileInfo *record);

@@ -98,10 +98,19 @@ void TFileInfoList::Notify(TFileInfo *record, TListChange change)
     Observers.Notify([record, change](IFileListObserver &observer) { observer.ItemChanged(record, change); });
 }
 
-TFileInfo *TFileInfoList::AddRecord(std::unique_ptr<TFileInfo> owned)
+TFileInfo *TFileInfoList::AddRecord(std::unique_ptr<TFileInfo> owned, const TFileInfo *beside)
 {
     TFileInfo *record = owned.get();
-    Records.push_back(std::move(owned));
+    auto place = Records.end();
+    if (beside) {
+        // Past the records of beside's folder and stem listed right after it already.
+        place = std::find_if(Records.begin(), Records.end(),
+                             [beside](const std::unique_ptr<TFileInfo> &listed) { return listed.get() == beside; });
+        while (place != Records.end() && (*place)->Dir == beside->Dir
+               && SameTextBlind((*place)->BaseName, beside->BaseName))
+            ++place;
+    }
+    Records.insert(place, std::move(owned));
     std::vector<std::string> retaken;
     // Its place by shooting time is known at the next rebuild; until then, its list position.
     // Its counter, too, follows the list until then: numbering a whole composed name again at

@@ -66,8 +66,10 @@ public:
     // order, and its {counter}, follow the list until the next rebuild);
     // should it keep a name the counter had given to an earlier record, the records of that
     // composed name are numbered again and those whose name changed told lcRenamed. A done
-    // record gets its composed name, without counter.
-    TFileInfo *AddRecord(std::unique_ptr<TFileInfo> record);
+    // record gets its composed name, without counter. With beside, the record is not appended
+    // but placed right after beside and the records of its folder and stem that follow it (a
+    // file of a photo's stem listed on its own stays next to that photo).
+    TFileInfo *AddRecord(std::unique_ptr<TFileInfo> record, const TFileInfo *beside = nullptr);
     // Appends and tells lcAdded without composing a new name, for a caller that rebuilds all
     // names before anyone reads one (a list named once, right before its run): the counter
     // would otherwise do its work twice.

@@ -273,14 +273,32 @@ void TFileListModel::RenameRow(const TFileInfo *record)
     UpdateRow(record);
 }
 
-int TFileListModel::AddRow(TFileInfo *record)
+void TFileListModel::AddRow(TFileInfo *record)
 {
-    const int row = static_cast<int>(Rows.size());
-    Rows.push_back(TRow{record, record->FullPath(), record->NewNameInFolder()});
-    RowOf.emplace(record, row);
+    TRow added{record, record->FullPath(), record->NewNameInFolder()};
+    const int count = List.Count();
+    if (count > 0 && List.Item(count - 1) != record) {
+        // The list placed the record beside another (a file of a photo's stem listed on its
+        // own, next to that photo): its row goes right after the row of the record before it.
+        int at = count - 1;
+        while (at > 0 && List.Item(at) != record)
+            --at;
+        const int before = at > 0 ? FindRow(List.Item(at - 1)) : -1;
+        if (before >= 0) {
+            AnnounceRows();
+            const int row = before + 1;
+            beginInsertRows(QModelIndex(), row, row);
+            Rows.insert(Rows.begin() + row, std::move(added));
+            Announced = Rows.size();
+            IndexRowsFrom(row);
+            endInsertRows();
+            return;
+        }
+    }
+    Rows.push_back(std::move(added));
+    RowOf.emplace(record, static_cast<int>(Rows.size()) - 1);
     if (!Gathering)
         AnnounceRows();
-    return row;
 }
 
 int TFileListModel::FindRow(const TFileInfo *record) const

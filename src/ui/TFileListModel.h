@@ -58,8 +58,9 @@ public:
     void AddingBegins(std::size_t count) override;
     void AddingEnded() override;
 
-    // Appends a row for the record (no image yet) and returns its index.
-    int AddRow(TFileInfo *record);
+    // Adds a row for the record (no image yet): at the end, or after the row of the record the
+    // list holds before it when the list did not append it.
+    void AddRow(TFileInfo *record);
     // The first row that refers to the record, or -1.
     int FindRow(const TFileInfo *record) const;
     // Takes away the row of a record that left the list, if it still has one.

@@ -247,6 +247,23 @@ INSTANTIATE_TEST_SUITE_P(
                               {"20080911.140509.CR2", "20080911.140509.JPG", "20080911.140509.xmp"}}),
     [](const testing::TestParamInfo<TStemCase> &info) { return std::string(info.param.Name); });
 
+// A file of a photo's stem shot apart from it is listed on its own, next to that photo (and
+// to its stem's other such files) rather than at the list's end.
+TEST_F(CompanionGroup, AFileShotApartIsListedNextToItsPhoto)
+{
+    AddPhoto("IMG_0001.JPG", Sept2008);
+    AddPhoto("IMG_0002.JPG", Sept2008);
+    AddPhoto("IMG_0003.JPG", Sept2008);
+    AddPhoto("IMG_0002.CR2", Jan2009);
+    AddPhoto("IMG_0001.CR2", Jan2009);
+    AddPhoto("IMG_0003.CR2", Sept2008); // the same shot: one row with its JPEG
+
+    Names listed;
+    for (int i = 0; i < Batch.List().Count(); ++i)
+        listed.push_back(Batch.List().Item(i)->BaseName + Batch.List().Item(i)->Ext);
+    EXPECT_EQ(listed, (Names{"IMG_0001.JPG", "IMG_0001.CR2", "IMG_0002.JPG", "IMG_0002.CR2", "IMG_0003.JPG"}));
+}
+
 TEST_F(CompanionGroup, AVideoSidecarShotApartStaysWhereItIs)
 {
     using namespace PhotoContainers;

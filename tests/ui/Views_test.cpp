@@ -163,6 +163,7 @@ private slots:
     void ColourAndImageFollowTheStatus();
     void RebuildPendingRowsKeepsDoneRowsAndReaddsTheRestInListOrder();
     void RenamesReachTheirRowsThroughTheIndex();
+    void RowsOfRecordsPlacedBesideAnotherFollowItsRow();
     void RowsOfASeriesAreShownInOneInsertion();
     void MousePressShowsDetailsAtOnce();
     void KeysMovingTheCurrentRowShowItsDetails_data();
@@ -404,6 +405,26 @@ void TViewsTest::RenamesReachTheirRowsThroughTheIndex()
 // A hand-over of many photos shows its rows in one insertion at its end; a record leaving the
 // list meanwhile (a photo taking its group's row) first shows the rows gathered so far, so the
 // views never see a row change before they know of it.
+// A record the list places beside another (a file of a photo's stem listed on its own) gets
+// its row right after that one's, in a series too.
+void TViewsTest::RowsOfRecordsPlacedBesideAnotherFollowItsRow()
+{
+    TListFixture f;
+    TFileInfo *a = f.Add("a");
+    f.Add("b");
+    f.List.AddRecord(MakeRecord("/photos/", "a", ".cr2", TFileStatus::fsPending), a);
+    QCOMPARE(f.Column(1), (QStringList{"/photos/a.jpg", "/photos/a.cr2", "/photos/b.jpg"}));
+
+    f.List.BeginAdding(4);
+    f.Add("c");
+    f.List.AddRecord(MakeRecord("/photos/", "a", ".mov", TFileStatus::fsPending), a);
+    f.Add("d");
+    f.List.EndAdding();
+    QCOMPARE(f.Column(1), (QStringList{"/photos/a.jpg", "/photos/a.cr2", "/photos/a.mov", "/photos/b.jpg",
+                                       "/photos/c.jpg", "/photos/d.jpg"}));
+    QVERIFY(f.IndexConsistent());
+}
+
 void TViewsTest::RowsOfASeriesAreShownInOneInsertion()
 {
     TListFixture f;
