@@ -535,10 +535,6 @@
 <context>
     <name>TOptionsBar</name>
     <message>
-        <source>文件名样式：</source>
-        <translation>Name format:</translation>
-    </message>
-    <message>
         <source>&lt;无&gt;</source>
         <translation>&lt;none&gt;</translation>
     </message>
@@ -547,20 +543,12 @@
         <translation>The date format of the new names: YYYY year, MM month, DD day, HH hour, MM minute, SS second</translation>
     </message>
     <message>
-        <source>文件名前缀：</source>
-        <translation>Prefix:</translation>
-    </message>
-    <message>
         <source>文件名前缀</source>
         <translation>Name prefix</translation>
     </message>
     <message>
         <source>设置文件头，例如设置为“ABC”，那么文件名将会成“ABCxxxxxx.Jpg”的名称</source>
         <translation>Text put before every new name: with &quot;ABC&quot;, names become &quot;ABCxxxxxx.jpg&quot;</translation>
-    </message>
-    <message>
-        <source>无EXIF时处理：</source>
-        <translation>Without EXIF date:</translation>
     </message>
     <message>
         <source>忽略不处理</source>
@@ -575,10 +563,6 @@
         <translation>Use date in name</translation>
     </message>
     <message>
-        <source>文件保存：</source>
-        <translation>Save to:</translation>
-    </message>
-    <message>
         <source>替换原文件</source>
         <translation>Rename in place</translation>
     </message>
@@ -591,20 +575,12 @@
         <translation>Where the renamed files go: renamed in their own folder, or copied into another folder</translation>
     </message>
     <message>
-        <source>日期文件夹：</source>
-        <translation>Date folders:</translation>
-    </message>
-    <message>
         <source>不分文件夹</source>
         <translation>None</translation>
     </message>
     <message>
         <source>把照片放进按拍摄日期建立的文件夹，例如“2019/07”：原目录或另存目录之下</source>
         <translation>Sort photos into folders by date taken, such as &quot;2019/07&quot;, inside their own folder or the copy folder</translation>
-    </message>
-    <message>
-        <source>附属文件：</source>
-        <translation>Companions:</translation>
     </message>
     <message>
         <source>一起改名</source>
@@ -617,10 +593,6 @@
     <message>
         <source>同名的RAW、JPEG、XMP等附属文件和实况照片的视频跟照片一起改名</source>
         <translation>Files that share a photo&apos;s name (RAW, JPEG, XMP sidecars, Live Photo videos) are renamed with it</translation>
-    </message>
-    <message>
-        <source>包括视频</source>
-        <translation>Include videos</translation>
     </message>
     <message>
         <source>添加文件、文件夹和拖放时也取MOV、MP4等视频文件，按拍摄时间改名</source>
@@ -649,6 +621,34 @@
     <message>
         <source>照片</source>
         <translation>Photo</translation>
+    </message>
+    <message>
+        <source>文件名样式(&amp;N)：</source>
+        <translation>&amp;Name format:</translation>
+    </message>
+    <message>
+        <source>文件名前缀(&amp;P)：</source>
+        <translation>&amp;Prefix:</translation>
+    </message>
+    <message>
+        <source>无EXIF时处理(&amp;X)：</source>
+        <translation>Without E&amp;XIF date:</translation>
+    </message>
+    <message>
+        <source>文件保存(&amp;V)：</source>
+        <translation>Sa&amp;ve to:</translation>
+    </message>
+    <message>
+        <source>日期文件夹(&amp;O)：</source>
+        <translation>Date f&amp;olders:</translation>
+    </message>
+    <message>
+        <source>附属文件(&amp;C)：</source>
+        <translation>&amp;Companion files: </translation>
+    </message>
+    <message>
+        <source>包括视频(&amp;I)</source>
+        <translation>&amp;Include videos</translation>
     </message>
 </context>
 <context>

@@ -534,10 +534,6 @@
 <context>
     <name>TOptionsBar</name>
     <message>
-        <source>文件名样式：</source>
-        <translation>文件名样式：</translation>
-    </message>
-    <message>
         <source>&lt;无&gt;</source>
         <translation>&lt;无&gt;</translation>
     </message>
@@ -546,20 +542,12 @@
         <translation>选择文件名称样式，YYYY表是年，MM表示月份，DD表示日，HH表示小时，MM表示分钟，SS表示秒</translation>
     </message>
     <message>
-        <source>文件名前缀：</source>
-        <translation>文件名前缀：</translation>
-    </message>
-    <message>
         <source>文件名前缀</source>
         <translation>文件名前缀</translation>
     </message>
     <message>
         <source>设置文件头，例如设置为“ABC”，那么文件名将会成“ABCxxxxxx.Jpg”的名称</source>
         <translation>设置文件头，例如设置为“ABC”，那么文件名将会成“ABCxxxxxx.Jpg”的名称</translation>
-    </message>
-    <message>
-        <source>无EXIF时处理：</source>
-        <translation>无EXIF时处理：</translation>
     </message>
     <message>
         <source>忽略不处理</source>
@@ -574,10 +562,6 @@
         <translation>使用文件名中的日期</translation>
     </message>
     <message>
-        <source>文件保存：</source>
-        <translation>文件保存：</translation>
-    </message>
-    <message>
         <source>替换原文件</source>
         <translation>替换原文件</translation>
     </message>
@@ -590,20 +574,12 @@
         <translation>设置保存的位置，如果没选择，将会保存到源文件的目录</translation>
     </message>
     <message>
-        <source>日期文件夹：</source>
-        <translation>日期文件夹：</translation>
-    </message>
-    <message>
         <source>不分文件夹</source>
         <translation>不分文件夹</translation>
     </message>
     <message>
         <source>把照片放进按拍摄日期建立的文件夹，例如“2019/07”：原目录或另存目录之下</source>
         <translation>把照片放进按拍摄日期建立的文件夹，例如“2019/07”：原目录或另存目录之下</translation>
-    </message>
-    <message>
-        <source>附属文件：</source>
-        <translation>附属文件：</translation>
     </message>
     <message>
         <source>一起改名</source>
@@ -616,10 +592,6 @@
     <message>
         <source>同名的RAW、JPEG、XMP等附属文件和实况照片的视频跟照片一起改名</source>
         <translation>同名的RAW、JPEG、XMP等附属文件和实况照片的视频跟照片一起改名</translation>
-    </message>
-    <message>
-        <source>包括视频</source>
-        <translation>包括视频</translation>
     </message>
     <message>
         <source>添加文件、文件夹和拖放时也取MOV、MP4等视频文件，按拍摄时间改名</source>
@@ -648,6 +620,34 @@
     <message>
         <source>照片</source>
         <translation>照片</translation>
+    </message>
+    <message>
+        <source>文件名样式(&amp;N)：</source>
+        <translation>文件名样式(&amp;N)：</translation>
+    </message>
+    <message>
+        <source>文件名前缀(&amp;P)：</source>
+        <translation>文件名前缀(&amp;P)：</translation>
+    </message>
+    <message>
+        <source>无EXIF时处理(&amp;X)：</source>
+        <translation>无EXIF时处理(&amp;X)：</translation>
+    </message>
+    <message>
+        <source>文件保存(&amp;V)：</source>
+        <translation>文件保存(&amp;V)：</translation>
+    </message>
+    <message>
+        <source>日期文件夹(&amp;O)：</source>
+        <translation>日期文件夹(&amp;O)：</translation>
+    </message>
+    <message>
+        <source>附属文件(&amp;C)：</source>
+        <translation>附属文件(&amp;C)：</translation>
+    </message>
+    <message>
+        <source>包括视频(&amp;I)</source>
+        <translation>包括视频(&amp;I)</translation>
     </message>
 </context>
 <context>

@@ -29,7 +29,7 @@ TOptionsBar::TOptionsBar(QWidget *parent) : QWidget(parent)
     rows->addLayout(strip);
     rows->addLayout(second);
 
-    Label1 = new QLabel(tr("文件名样式："), this);
+    Label1 = new QLabel(tr("文件名样式(&N)："), this);
     QStringList patterns;
     for (const std::string &pattern : DatePatterns())
         patterns << QString::fromStdString(pattern);
@@ -37,23 +37,23 @@ TOptionsBar::TOptionsBar(QWidget *parent) : QWidget(parent)
     cbExpress =
         MakeDropDownList(this, 129, patterns,
                          tr("选择文件名称样式，YYYY表是年，MM表示月份，DD表示日，HH表示小时，MM表示分钟，SS表示秒"));
-    Label2 = new QLabel(tr("文件名前缀："), this);
+    Label2 = new QLabel(tr("文件名前缀(&P)："), this);
     edtPrefix = new QLineEdit(this);
     edtPrefix->setFixedWidth(72);
     edtPrefix->setAccessibleName(tr("文件名前缀"));
     // The lists' names reach screen readers through their labels (the buddies below): on this
     // platform a list's own name is its current item.
     SetHint(edtPrefix, tr("设置文件头，例如设置为“ABC”，那么文件名将会成“ABCxxxxxx.Jpg”的名称"));
-    Label3 = new QLabel(tr("无EXIF时处理："), this);
+    Label3 = new QLabel(tr("无EXIF时处理(&X)："), this);
     cbNoneExif = MakeDropDownList(this, 94, {tr("忽略不处理"), tr("使用文件日期"), tr("使用文件名中的日期")},
                                   tr("选择如果照片或视频文件没有包含拍摄日期时候的处理方式"));
-    Label4 = new QLabel(tr("文件保存："), this);
+    Label4 = new QLabel(tr("文件保存(&V)："), this);
     cbSave = MakeDropDownList(this, 88, {tr("替换原文件"), tr("另存到其他目录")},
                               tr("设置保存的位置，如果没选择，将会保存到源文件的目录"));
 
     // The date folders, each layout named in words with the folders of an example date: a
     // layout shown as today's folders read as one fixed folder.
-    lblFolders = new QLabel(tr("日期文件夹："), this);
+    lblFolders = new QLabel(tr("日期文件夹(&O)："), this);
     QStringList layouts{tr("不分文件夹")};
     TDateTime example = 0;
     TryEncodeDateTime({2019, 7, 1, 0, 0, 0, 0}, example);
@@ -65,10 +65,10 @@ TOptionsBar::TOptionsBar(QWidget *parent) : QWidget(parent)
         cbFolders->setItemData(i, QString::fromStdString(TFolderPattern::Layouts()[i - 1].Pattern()));
     // Whether the files that share a photo's stem (its RAW twin, sidecars, a live photo's
     // video) take its new name with it.
-    lblCompanions = new QLabel(tr("附属文件："), this);
+    lblCompanions = new QLabel(tr("附属文件(&C)："), this);
     cbCompanions = MakeDropDownList(this, 94, {tr("一起改名"), tr("不处理")},
                                     tr("同名的RAW、JPEG、XMP等附属文件和实况照片的视频跟照片一起改名"));
-    chkVideos = new QCheckBox(tr("包括视频"), this);
+    chkVideos = new QCheckBox(tr("包括视频(&I)"), this);
     chkVideos->setChecked(true);
     SetHint(chkVideos, tr("添加文件、文件夹和拖放时也取MOV、MP4等视频文件，按拍摄时间改名"));
 

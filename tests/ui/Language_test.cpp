@@ -15,7 +15,9 @@
 #include <QAction>
 #include <QComboBox>
 #include <QLabel>
+#include <QKeySequence>
 #include <QLineEdit>
+#include <QMap>
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QRegularExpression>
@@ -200,6 +202,36 @@ private slots:
         Close();
         QVERIFY2(foreign.isEmpty(), qPrintable(foreign.join(" | ")));
         QVERIFY(texts.size() > 50);
+    }
+
+    void mnemonicsAreUniqueInEachLanguage_data() { dialogsShowOneLanguage_data(); }
+
+    // Every option and option label of the window answers Alt and a letter of its own.
+    void mnemonicsAreUniqueInEachLanguage()
+    {
+        QFETCH(int, language);
+        Choose(TLanguageChoice(language));
+        Open();
+        Form->show();
+        QVERIFY(QTest::qWaitForWindowExposed(Form.get()));
+        const auto letterOf = [](const QString &text) {
+            const QKeySequence key = QKeySequence::mnemonic(text);
+            return key.isEmpty() ? QString() : key.toString();
+        };
+        QMap<QString, QString> window;
+        const auto claim = [&](QMap<QString, QString> &taken, const QString &text) {
+            const QString letter = letterOf(text);
+            QVERIFY2(!letter.isEmpty(), qPrintable(text));
+            QVERIFY2(!taken.contains(letter), qPrintable(text + " / " + taken.value(letter)));
+            taken.insert(letter, text);
+        };
+        for (QAbstractButton *button : Form->Panel2->findChildren<QAbstractButton *>())
+            claim(window, button->text());
+        for (QLabel *label : Form->Panel2->findChildren<QLabel *>())
+            claim(window, label->text());
+        Close();
+        // The six option labels and the video option.
+        QCOMPARE(window.size(), 7);
     }
 };
 

@@ -243,11 +243,11 @@ private slots:
         }
         // A list's name on this platform is its current item; a screen reader names it by the
         // label it is labelled by.
-        const QList<QPair<QComboBox *, QString>> lists{{Form->cbExpress, QStringLiteral("文件名样式：")},
-                                                       {Form->cbNoneExif, QStringLiteral("无EXIF时处理：")},
-                                                       {Form->cbSave, QStringLiteral("文件保存：")},
-                                                       {Form->cbFolders, QStringLiteral("日期文件夹：")},
-                                                       {Form->cbCompanions, QStringLiteral("附属文件：")}};
+        const QList<QPair<QComboBox *, QString>> lists{{Form->cbExpress, QStringLiteral("文件名样式(N)：")},
+                                                       {Form->cbNoneExif, QStringLiteral("无EXIF时处理(X)：")},
+                                                       {Form->cbSave, QStringLiteral("文件保存(V)：")},
+                                                       {Form->cbFolders, QStringLiteral("日期文件夹(O)：")},
+                                                       {Form->cbCompanions, QStringLiteral("附属文件(C)：")}};
         for (const auto &[list, label] : lists) {
             const auto labels = QAccessible::queryAccessibleInterface(list)->relations(QAccessible::Label);
             QCOMPARE(labels.size(), 1);
