@@ -54,6 +54,12 @@ QString ExifValue(const QTableWidget *table, const QString &name)
     return row < 0 ? QString() : table->item(static_cast<int>(row), 2)->text();
 }
 
+// Waits, at most 10 s, for the decode the panel started on its thread to report.
+bool Settled(const TPreviewPanel &panel)
+{
+    return QTest::qWaitFor([&panel] { return !panel.FinalPicturePending(); }, 10000);
+}
+
 QByteArray DatedPhoto(JpegBuilder builder)
 {
     return QByteArray::fromStdString(builder.DateTimeOriginal("2008:09:11 13:45:30").Bytes());
@@ -126,6 +132,7 @@ void TPreviewPanelTest::PreviewIsFittedAndReducedDecodeKeepsFullSize()
     QSignalSpy status(&panel, &TPreviewPanel::StatusText);
 
     panel.ShowItemDetails(&record);
+    QVERIFY(Settled(panel));
 
     QCOMPARE(status.count(), 1);
     QCOMPARE(status.at(0).at(1).toString(), QString::fromStdString(record.FullPath()));
@@ -172,9 +179,11 @@ void TPreviewPanelTest::UnknownOrBrokenFilesShowWhyThereIsNoPreview()
     TPreviewPanel panel;
     panel.pnThumb->resize(240, 141);
     panel.ShowItemDetails(&good);
+    QVERIFY(Settled(panel));
     QSignalSpy status(&panel, &TPreviewPanel::StatusText);
 
     panel.ShowItemDetails(&bad);
+    QVERIFY(Settled(panel));
 
     // No box: the symbol and the reason take the picture's place, and nothing of the photo
     // shown before is left in the preview or in the size rows.
@@ -190,6 +199,7 @@ void TPreviewPanelTest::UnknownOrBrokenFilesShowWhyThereIsNoPreview()
 
     // The next photo that decodes takes the place again.
     panel.ShowItemDetails(&good);
+    QVERIFY(Settled(panel));
     QVERIFY(panel.NoPreview->isHidden());
     QVERIFY(!panel.Image1->isHidden());
     QCOMPARE(panel.Image1->geometry(), QRect(0, 10, 240, 120));
@@ -238,6 +248,7 @@ void TPreviewPanelTest::RawAndHeifPhotosShowTheirPictureAtThePanelsSize()
     panel.pnThumb->resize(240, 141);
 
     panel.ShowItemDetails(&record);
+    QVERIFY(Settled(panel));
 
     QVERIFY(panel.NoPreview->isHidden());
     QCOMPARE(panel.ShownState(), 0);
@@ -369,10 +380,12 @@ void TPreviewPanelTest::GrowingThePanelDecodesAFinerCopy()
     TPreviewPanel panel;
     panel.pnThumb->resize(240, 141);
     panel.ShowPreview(&record);
+    QVERIFY(Settled(panel));
     QCOMPARE(panel.Picture.Image().width(), 400);
 
     panel.pnThumb->resize(800, 600);
     panel.FitPreview();
+    QVERIFY(Settled(panel));
 
     QCOMPARE(panel.Image1->geometry(), QRect(0, 0, 800, 600));
     QCOMPARE(panel.Picture.Image().size(), QSize(800, 600));
@@ -406,6 +419,7 @@ void TPreviewPanelTest::ThumbnailPaintsFirstThenTheSamePictureAsWithout()
     TPreviewPanel without;
     without.pnThumb->resize(240, 141);
     without.ShowItemDetails(&plain);
+    QVERIFY(Settled(without));
     QVERIFY(!without.FinalPicturePending());
     QCOMPARE(panel.Picture.Image(), without.Picture.Image());
     QCOMPARE(panel.Image1->geometry(), fitted);
@@ -433,7 +447,7 @@ void TPreviewPanelTest::OnlyTheLatestClicksDecodeReplacesTheThumbnail()
     panel.ShowItemDetails(&first);
     panel.ShowItemDetails(&second);
 
-    // Decodes finish in click order, so the first one's report, if any, came before.
+    // The first click's decode, cancelled or finished, is dropped without a report.
     QVERIFY(final.wait(10000));
     QCOMPARE(final.count(), 1);
     QCOMPARE(QSize(panel.Picture.Width(), panel.Picture.Height()), QSize(800, 600));
@@ -451,6 +465,7 @@ void TPreviewPanelTest::ClearedPreviewIgnoresResizesUntilTheNextLoad()
     TPreviewPanel panel;
     panel.pnThumb->resize(240, 141);
     panel.ShowItemDetails(&record);
+    QVERIFY(Settled(panel));
     QSignalSpy status(&panel, &TPreviewPanel::StatusText);
 
     panel.ShowItemDetails(nullptr);
@@ -497,6 +512,7 @@ void TPreviewPanelTest::ExifRowsDependOnTheShootingDate()
     const QString fileDate = QStringLiteral("2008/9/11");
 
     panel.ShowItemDetails(&record);
+    QVERIFY(Settled(panel));
     QCOMPARE(Column(panel.lvExif, 1), (QStringList{"文件日期", "高度", "宽"}));
     QCOMPARE(Column(panel.lvExif, 2), (QStringList{fileDate, "50", "100"}));
     QVERIFY(!fileDate.contains(QLatin1String("13")));
@@ -512,6 +528,7 @@ void TPreviewPanelTest::ExifRowsDependOnTheShootingDate()
     record.DigitizedDate = "2008:09:11 13:45:31";
     record.Software = "Ver.1.00";
     panel.ShowItemDetails(&record);
+    QVERIFY(Settled(panel));
     QCOMPARE(Column(panel.lvExif, 1), (QStringList{"相机型号", "ISO", "光圈值", "曝光时间", "快门速度", "闪光灯",
                                                    "原始日期", "拍摄日期", "软件版本", "文件日期", "高度", "宽"}));
     QCOMPARE(Column(panel.lvExif, 2),
