@@ -70,34 +70,37 @@ THandle CoveringThumbnail(heif_image_handle *primary, int reducedWidth, int redu
     return best;
 }
 
-// One plane averaged down to width x height: each result pixel is the mean of the source pixels
-// it covers, so that a large reduction does not alias as picking single pixels would.
-std::vector<std::uint8_t> BoxReduce(const std::uint8_t *plane, int stride, int planeWidth, int planeHeight, int width,
-                                    int height)
+// One plane resampled to width x height: each result pixel is the mean of the source pixels it
+// covers (at least one), so that a large reduction does not alias as picking single pixels
+// would, and the half-size chroma planes of 4:2:0 are stretched to the same size.
+std::vector<std::uint8_t> Resample(const std::uint8_t *plane, int stride, int planeWidth, int planeHeight, int width,
+                                   int height)
 {
-    std::vector<std::uint8_t> reduced(static_cast<std::size_t>(width) * static_cast<std::size_t>(height));
-    std::vector<int> column(static_cast<std::size_t>(planeWidth));
-    for (int x = 0; x < planeWidth; ++x)
-        column[std::size_t(x)] = int(std::int64_t(x) * width / planeWidth);
-    std::vector<std::uint32_t> sums(static_cast<std::size_t>(width));
-    std::vector<std::uint32_t> counts(static_cast<std::size_t>(width));
-    int sourceRow = 0;
-    for (int y = 0; y < height; ++y) {
-        const int end = int(std::int64_t(y + 1) * planeHeight / height);
-        std::fill(sums.begin(), sums.end(), 0);
-        std::fill(counts.begin(), counts.end(), 0);
-        for (; sourceRow < end; ++sourceRow) {
-            const std::uint8_t *row = plane + std::size_t(stride) * std::size_t(sourceRow);
-            for (int x = 0; x < planeWidth; ++x) {
-                sums[std::size_t(column[std::size_t(x)])] += row[x];
-                ++counts[std::size_t(column[std::size_t(x)])];
-            }
-        }
-        std::uint8_t *out = reduced.data() + std::size_t(width) * std::size_t(y);
-        for (int x = 0; x < width; ++x)
-            out[x] = std::uint8_t((sums[std::size_t(x)] + counts[std::size_t(x)] / 2) / counts[std::size_t(x)]);
+    const auto firstOf = [](int i, int from, int to) { return int(std::int64_t(i) * from / to); };
+    std::vector<int> left(static_cast<std::size_t>(width)), right(static_cast<std::size_t>(width));
+    for (std::size_t x = 0; x < left.size(); ++x) {
+        left[x] = firstOf(int(x), planeWidth, width);
+        right[x] = std::max(left[x] + 1, firstOf(int(x) + 1, planeWidth, width));
     }
-    return reduced;
+    std::vector<std::uint8_t> result(static_cast<std::size_t>(width) * static_cast<std::size_t>(height));
+    std::vector<std::uint32_t> sums(static_cast<std::size_t>(width));
+    for (int y = 0; y < height; ++y) {
+        const int top = firstOf(y, planeHeight, height);
+        const int bottom = std::max(top + 1, firstOf(y + 1, planeHeight, height));
+        std::fill(sums.begin(), sums.end(), 0u);
+        for (int row = top; row < bottom; ++row) {
+            const std::uint8_t *source = plane + std::size_t(stride) * std::size_t(row);
+            for (std::size_t x = 0; x < sums.size(); ++x)
+                for (int i = left[x]; i < right[x]; ++i)
+                    sums[x] += source[i];
+        }
+        std::uint8_t *out = result.data() + std::size_t(width) * std::size_t(y);
+        for (std::size_t x = 0; x < sums.size(); ++x) {
+            const std::uint32_t count = std::uint32_t(bottom - top) * std::uint32_t(right[x] - left[x]);
+            out[x] = std::uint8_t((sums[x] + count / 2) / count);
+        }
+    }
+    return result;
 }
 
 std::uint8_t Clamped(double value)
@@ -107,8 +110,8 @@ std::uint8_t Clamped(double value)
 
 // The reduction straight from the decoder's 8-bit Y, Cb and Cr planes: only the reduced copy is
 // converted to RGB, never the whole photo (the conversion of a 12-megapixel photo costs about a
-// third of its decode). False for what this does not cover (other layouts, depths, matrices, or
-// a reduction smaller than the chroma planes' own), which libheif then converts.
+// third of its decode). False for what this does not cover (other layouts, depths or matrices),
+// which libheif then converts.
 bool ReduceYCbCr(const heif_image *decoded, int width, int height, TDecodedImage &result)
 {
     if (heif_image_get_colorspace(decoded) != heif_colorspace_YCbCr
@@ -146,10 +149,10 @@ bool ReduceYCbCr(const heif_image *decoded, int width, int height, TDecodedImage
         const int planeHeight = heif_image_get_height(decoded, channels[i]);
         int stride = 0;
         const std::uint8_t *plane = heif_image_get_plane_readonly(decoded, channels[i], &stride);
-        if (!plane || heif_image_get_bits_per_pixel_range(decoded, channels[i]) != 8 || planeWidth < width
-            || planeHeight < height || stride < planeWidth)
+        if (!plane || heif_image_get_bits_per_pixel_range(decoded, channels[i]) != 8 || planeWidth <= 0
+            || planeHeight <= 0 || stride < planeWidth)
             return false;
-        planes[i] = BoxReduce(plane, stride, planeWidth, planeHeight, width, height);
+        planes[i] = Resample(plane, stride, planeWidth, planeHeight, width, height);
     }
     if (grey)
         planes[1] = planes[2] = std::vector<std::uint8_t>(planes[0].size(), 128);

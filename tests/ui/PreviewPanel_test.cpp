@@ -15,6 +15,7 @@
 #include "VideoFixture.h"
 
 #include <QApplication>
+#include <QColor>
 #include <QDate>
 #include <QFrame>
 #include <QImage>
@@ -80,6 +81,8 @@ private slots:
     void BitmapsAndIconsLoadThroughQtWithAnyCaseOfExtension();
     void RawAndHeifPhotosShowTheirPictureAtThePanelsSize_data();
     void RawAndHeifPhotosShowTheirPictureAtThePanelsSize();
+    void HeifShowsItsThumbnailWhenLargeEnoughElseThePhotoReduced_data();
+    void HeifShowsItsThumbnailWhenLargeEnoughElseThePhotoReduced();
     void OlderPhoneVideosShowTheirFrame_data();
     void OlderPhoneVideosShowTheirFrame();
     void GrowingThePanelDecodesAFinerCopy();
@@ -254,6 +257,50 @@ void TPreviewPanelTest::RawAndHeifPhotosShowTheirPictureAtThePanelsSize()
     QCOMPARE(panel.ShownState(), 0);
     QCOMPARE(panel.Picture.Image().size(), decoded);
     QCOMPARE(panel.Picture.Width(), decoded.width() == 400 ? 1600 : 800);
+}
+
+void TPreviewPanelTest::HeifShowsItsThumbnailWhenLargeEnoughElseThePhotoReduced_data()
+{
+    QTest::addColumn<QSize>("panel");
+    QTest::addColumn<QSize>("decoded");
+    QTest::addColumn<bool>("thumbnail");
+    // The photo is 1600 x 1200, its thumbnail 320 x 240.
+    QTest::newRow("thumbnail covers the panel") << QSize(240, 141) << QSize(240, 180) << true;
+    QTest::newRow("photo reduced from its planes") << QSize(640, 400) << QSize(640, 480) << false;
+    QTest::newRow("panel larger than the photo") << QSize(2000, 1600) << QSize(1600, 1200) << false;
+}
+
+// The picture is the gradient itself, whichever way it was decoded: red, green and blue where
+// they belong (a swapped chroma plane or a wrong range or matrix would show), from the
+// thumbnail (its gradient mirrored) only when that is large enough.
+void TPreviewPanelTest::HeifShowsItsThumbnailWhenLargeEnoughElseThePhotoReduced()
+{
+    QFETCH(QSize, panel);
+    QFETCH(QSize, decoded);
+    QFETCH(bool, thumbnail);
+    const std::string heif = EncodeHeif(1600, 1200, {}, 320);
+    if (heif.empty())
+        QSKIP("libheif has no encoder here");
+    TempFolder folder;
+    const TFileInfo record = MakeRecord(folder.Write("IMG_0001.HEIC", heif));
+    TPreviewPanel preview;
+    preview.pnThumb->resize(panel);
+
+    preview.ShowItemDetails(&record);
+    QVERIFY(Settled(preview));
+
+    QVERIFY(preview.NoPreview->isHidden());
+    QCOMPARE(QSize(preview.Picture.Width(), preview.Picture.Height()), QSize(1600, 1200));
+    const QImage image = preview.Picture.Image();
+    QCOMPARE(image.size(), decoded);
+    for (const double at : {0.1, 0.5, 0.9}) {
+        const QColor colour = image.pixelColor(int(at * image.width()), int(at * image.height()));
+        const QString where =
+            QStringLiteral("at %1: %2 %3 %4").arg(at).arg(colour.red()).arg(colour.green()).arg(colour.blue());
+        QVERIFY2(qAbs(colour.red() - int((thumbnail ? 1 - at : at) * 255)) <= 24, qPrintable(where));
+        QVERIFY2(qAbs(colour.green() - int(at * 255)) <= 24, qPrintable(where));
+        QVERIFY2(qAbs(colour.blue() - 128) <= 24, qPrintable(where));
+    }
 }
 
 void TPreviewPanelTest::BitmapsAndIconsLoadThroughQtWithAnyCaseOfExtension()
