@@ -258,7 +258,6 @@ public:
     QFrame *pnThumb;
     QLabel *Image1;
     QMenu *PopupMenu1;
-    QFileDialog *dlgOpenFile;
     QTimer *tmInfo;
 
 public slots:
