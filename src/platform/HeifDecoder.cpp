@@ -108,23 +108,25 @@ std::uint8_t Clamped(double value)
     return std::uint8_t(std::clamp(value + 0.5, 0.0, 255.0));
 }
 
-// The reduction straight from the decoder's 8-bit Y, Cb and Cr planes: only the reduced copy is
+// The reduction straight from the decoder's 8-bit planes (Y, Cb and Cr, or R, G and B): only the reduced copy is
 // converted to RGB, never the whole photo (the conversion of a 12-megapixel photo costs about a
 // third of its decode). False for what this does not cover (other layouts, depths or matrices),
 // which libheif then converts.
-bool ReduceYCbCr(const heif_image *decoded, int width, int height, TDecodedImage &result)
+bool ReducePlanes(const heif_image *decoded, int width, int height, TDecodedImage &result)
 {
-    if (heif_image_get_colorspace(decoded) != heif_colorspace_YCbCr
-        && heif_image_get_colorspace(decoded) != heif_colorspace_monochrome)
-        return false;
+    const heif_colorspace space = heif_image_get_colorspace(decoded);
     const heif_chroma chroma = heif_image_get_chroma_format(decoded);
-    const bool grey = chroma == heif_chroma_monochrome;
-    if (!grey && chroma != heif_chroma_420 && chroma != heif_chroma_422 && chroma != heif_chroma_444)
+    // An encoder given RGB may code the planes as they are (GBR): they come back as RGB planes.
+    const bool rgbPlanes = space == heif_colorspace_RGB && chroma == heif_chroma_444;
+    const bool grey = space == heif_colorspace_monochrome && chroma == heif_chroma_monochrome;
+    if (!rgbPlanes && !grey
+        && (space != heif_colorspace_YCbCr
+            || (chroma != heif_chroma_420 && chroma != heif_chroma_422 && chroma != heif_chroma_444)))
         return false;
     double kr = 0.299, kb = 0.114; // BT.601, libheif's choice without a colour profile
     bool fullRange = true;
     heif_color_profile_nclx *nclx = nullptr;
-    if (heif_image_get_nclx_color_profile(decoded, &nclx).code == heif_error_Ok && nclx) {
+    if (!rgbPlanes && heif_image_get_nclx_color_profile(decoded, &nclx).code == heif_error_Ok && nclx) {
         const std::unique_ptr<heif_color_profile_nclx, TNclxFree> owner(nclx);
         fullRange = nclx->full_range_flag != 0;
         switch (nclx->matrix_coefficients) {
@@ -142,7 +144,9 @@ bool ReduceYCbCr(const heif_image *decoded, int width, int height, TDecodedImage
             return false;
         }
     }
-    const heif_channel channels[3] = {heif_channel_Y, heif_channel_Cb, heif_channel_Cr};
+    const heif_channel ycbcr[3] = {heif_channel_Y, heif_channel_Cb, heif_channel_Cr};
+    const heif_channel rgbChannels[3] = {heif_channel_R, heif_channel_G, heif_channel_B};
+    const heif_channel *channels = rgbPlanes ? rgbChannels : ycbcr;
     std::vector<std::uint8_t> planes[3];
     for (int i = 0; i < (grey ? 1 : 3); ++i) {
         const int planeWidth = heif_image_get_width(decoded, channels[i]);
@@ -154,13 +158,24 @@ bool ReduceYCbCr(const heif_image *decoded, int width, int height, TDecodedImage
             return false;
         planes[i] = Resample(plane, stride, planeWidth, planeHeight, width, height);
     }
+    result.Rgb.resize(std::size_t(width) * std::size_t(height) * 3);
+    result.DecodedWidth = width;
+    result.DecodedHeight = height;
+    if (rgbPlanes) {
+        std::uint8_t *rgb = result.Rgb.data();
+        for (std::size_t i = 0; i < planes[0].size(); ++i, rgb += 3) {
+            rgb[0] = planes[0][i];
+            rgb[1] = planes[1][i];
+            rgb[2] = planes[2][i];
+        }
+        return true;
+    }
     if (grey)
         planes[1] = planes[2] = std::vector<std::uint8_t>(planes[0].size(), 128);
     const double kg = 1 - kr - kb;
     const double lumaScale = fullRange ? 1 : 255.0 / 219;
     const double chromaScale = fullRange ? 1 : 255.0 / 224;
     const double lumaOffset = fullRange ? 0 : 16;
-    result.Rgb.resize(std::size_t(width) * std::size_t(height) * 3);
     std::uint8_t *rgb = result.Rgb.data();
     for (std::size_t i = 0; i < planes[0].size(); ++i, rgb += 3) {
         const double y = (planes[0][i] - lumaOffset) * lumaScale;
@@ -170,8 +185,6 @@ bool ReduceYCbCr(const heif_image *decoded, int width, int height, TDecodedImage
         rgb[1] = Clamped(y - (2 * kb * (1 - kb) * cb + 2 * kr * (1 - kr) * cr) / kg);
         rgb[2] = Clamped(y + 2 * (1 - kb) * cb);
     }
-    result.DecodedWidth = width;
-    result.DecodedHeight = height;
     return true;
 }
 
@@ -247,14 +260,14 @@ bool DecodeHeifFile(const std::string &path, TDecodedImage &image, std::string &
     const bool reduced =
         reducedWidth < heif_image_handle_get_width(source) || reducedHeight < heif_image_handle_get_height(source);
     // Reducing an 8-bit picture: the decoder's own planes, without libheif's conversion of every
-    // pixel. A layout ReduceYCbCr does not take is decoded again for libheif to convert.
+    // pixel. A layout ReducePlanes does not take is decoded again for libheif to convert.
     if (reduced && heif_image_handle_get_luma_bits_per_pixel(source) == 8
         && heif_image_handle_get_chroma_bits_per_pixel(source) == 8) {
         if (Failed(heif_decode_image(source, &decodedImage, heif_colorspace_undefined, heif_chroma_undefined, nullptr),
                    error))
             return false;
         const TImage decoded(decodedImage);
-        if (ReduceYCbCr(decoded.get(), reducedWidth, reducedHeight, result)) {
+        if (ReducePlanes(decoded.get(), reducedWidth, reducedHeight, result)) {
             image = std::move(result);
             return true;
         }

@@ -42,7 +42,7 @@ TImageOwner Gradient(int width, int height, bool mirrored)
 
 } // namespace
 
-std::string EncodeHeif(int width, int height, const std::string &exifTiff, int thumbnailSize)
+std::string EncodeHeif(int width, int height, const std::string &exifTiff, int thumbnailSize, bool encoderChroma)
 {
     std::unique_ptr<heif_context, void (*)(heif_context *)> context(heif_context_alloc(), heif_context_free);
     heif_encoder *encoder = nullptr;
@@ -51,7 +51,8 @@ std::string EncodeHeif(int width, int height, const std::string &exifTiff, int t
         return {};
     std::unique_ptr<heif_encoder, void (*)(heif_encoder *)> encoderOwner(encoder, heif_encoder_release);
     heif_encoder_set_lossy_quality(encoder, 60);
-    heif_encoder_set_parameter(encoder, "chroma", "420");
+    if (!encoderChroma)
+        heif_encoder_set_parameter(encoder, "chroma", "420");
     // The fastest settings of either encoder: a large photo is written in seconds, not minutes.
     heif_encoder_set_parameter(encoder, "preset", "ultrafast");
     heif_encoder_set_parameter(encoder, "speed", "9");

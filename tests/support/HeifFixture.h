@@ -9,5 +9,7 @@
 // AV1 (an AVIF) where libheif has no HEVC encoder; with exifTiff, an "Exif" item holding that
 // TIFF data, as libheif lays it out; with thumbnailSize, a thumbnail that fits a square of that
 // side, of the gradient mirrored (red growing to the left) so that a test tells it from the
-// photo. Empty when libheif has no encoder at all.
-std::string EncodeHeif(int width, int height, const std::string &exifTiff = {}, int thumbnailSize = 0);
+// photo; with encoderChroma, the encoder's own choice of planes instead of 4:2:0 (libheif's
+// HEVC encoder then codes the RGB planes as they are). Empty when libheif has no encoder at all.
+std::string EncodeHeif(int width, int height, const std::string &exifTiff = {}, int thumbnailSize = 0,
+                       bool encoderChroma = false);

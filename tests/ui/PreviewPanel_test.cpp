@@ -264,10 +264,12 @@ void TPreviewPanelTest::HeifShowsItsThumbnailWhenLargeEnoughElseThePhotoReduced_
     QTest::addColumn<QSize>("panel");
     QTest::addColumn<QSize>("decoded");
     QTest::addColumn<bool>("thumbnail");
+    QTest::addColumn<bool>("encoderChroma");
     // The photo is 1600 x 1200, its thumbnail 320 x 240.
-    QTest::newRow("thumbnail covers the panel") << QSize(240, 141) << QSize(240, 180) << true;
-    QTest::newRow("photo reduced from its planes") << QSize(640, 400) << QSize(640, 480) << false;
-    QTest::newRow("panel larger than the photo") << QSize(2000, 1600) << QSize(1600, 1200) << false;
+    QTest::newRow("thumbnail covers the panel") << QSize(240, 141) << QSize(240, 180) << true << false;
+    QTest::newRow("photo reduced from its planes") << QSize(640, 400) << QSize(640, 480) << false << false;
+    QTest::newRow("photo coded in the encoder's planes") << QSize(640, 400) << QSize(640, 480) << false << true;
+    QTest::newRow("panel larger than the photo") << QSize(2000, 1600) << QSize(1600, 1200) << false << false;
 }
 
 // The picture is the gradient itself, whichever way it was decoded: red, green and blue where
@@ -278,7 +280,8 @@ void TPreviewPanelTest::HeifShowsItsThumbnailWhenLargeEnoughElseThePhotoReduced(
     QFETCH(QSize, panel);
     QFETCH(QSize, decoded);
     QFETCH(bool, thumbnail);
-    const std::string heif = EncodeHeif(1600, 1200, {}, 320);
+    QFETCH(bool, encoderChroma);
+    const std::string heif = EncodeHeif(1600, 1200, {}, 320, encoderChroma);
     if (heif.empty())
         QSKIP("libheif has no encoder here");
     TempFolder folder;
