@@ -8,13 +8,18 @@
 // Preview: the baseline decodes the whole file at full size, as a decoder without scaling must,
 // and scales it down for the preview; the click runs the preview panel's whole path (reduced decode, fitting, the EXIF rows and
 // a paint of the panel), for a photo without and with an EXIF thumbnail, until the first and
-// until the final picture (wall time: the final picture is decoded on another thread).
+// until the final picture (wall time: the picture is decoded on the preview's thread). For a
+// 12-megapixel HEIC, with and without a thumbnail, the click until its picture is painted,
+// against the full-size decode of the same file in the same run; and a click on a JPEG while
+// that HEIC still decodes, which must not wait for it.
 #include "model/TFileInfoList.h"
+#include "platform/CodecModule.h"
 #include "platform/JpegDecoder.h"
 #include "ui/TFileListModel.h"
 #include "ui/TFileListView.h"
 #include "ui/TPreviewPanel.h"
 
+#include "HeifFixture.h"
 #include "JpegFixture.h"
 #include "TempFolder.h"
 
@@ -256,8 +261,9 @@ struct TClickedPanel {
     {
         Record.IsValid = true;
         Record.Dir = path.substr(0, path.rfind('/') + 1);
-        Record.BaseName = path.substr(Record.Dir.size(), path.size() - Record.Dir.size() - 4);
-        Record.Ext = ".jpg";
+        const std::size_t dot = path.rfind('.');
+        Record.BaseName = path.substr(Record.Dir.size(), dot - Record.Dir.size());
+        Record.Ext = path.substr(dot);
         Panel.resize(240, 480);
         Panel.show();
         QApplication::processEvents();
@@ -276,14 +282,18 @@ bool WaitForFinalPicture(TPreviewPanel &panel)
     return !panel.FinalPicturePending();
 }
 
-// From the click until the first picture is painted: the photo's reduced decode, or with a
-// thumbnail (second argument 1) the thumbnail while the photo is decoded on another thread.
+// From the click until the first picture is painted: the photo's reduced decode on the
+// preview's thread, or with a thumbnail (second argument 1) the thumbnail while the photo is
+// decoded there.
 void BM_Preview_Click(benchmark::State &state)
 {
-    TClickedPanel clicked(PhotoPath(static_cast<int>(state.range(0)), state.range(1) != 0));
+    const bool thumbnail = state.range(1) != 0;
+    TClickedPanel clicked(PhotoPath(static_cast<int>(state.range(0)), thumbnail));
     TPreviewPanel &panel = clicked.Panel;
     for (auto _ : state) {
         panel.ShowItemDetails(&clicked.Record);
+        if (!thumbnail && !WaitForFinalPicture(panel))
+            state.SkipWithError("no picture");
         benchmark::DoNotOptimize(panel.grab());
         state.PauseTiming();
         // The decode in flight is not part of the next click.
@@ -348,6 +358,79 @@ BENCHMARK(BM_Preview_ReducedDecode)
     ->Args({12, 1280, 800})
     ->Args({24, 1280, 800})
     ->Unit(benchmark::kMillisecond);
+
+// A phone's 12-megapixel HEIC (4032 x 3024), with a 320 x 240 thumbnail or without, written
+// once per run.
+const std::string &HeicPath(bool thumbnail)
+{
+    static TempFolder folder;
+    static std::map<bool, std::string> paths;
+    auto it = paths.find(thumbnail);
+    if (it == paths.end())
+        it = paths
+                 .emplace(thumbnail, folder.Write(thumbnail ? "IMG_0002.HEIC" : "IMG_0001.HEIC",
+                                                  EncodeHeif(4032, 3024, {}, thumbnail ? 320 : 0)))
+                 .first;
+    return it->second;
+}
+
+// The floor of the HEIC clicks: the photo decoded at full size, as libheif gives it.
+void BM_Preview_Baseline_HeicFullDecode(benchmark::State &state)
+{
+    std::string error;
+    const TCodecEntries *codecs = LoadCodecModule(error);
+    if (!codecs) {
+        state.SkipWithError(error.c_str());
+        return;
+    }
+    const std::string &path = HeicPath(false);
+    for (auto _ : state) {
+        TDecodedImage image;
+        if (!codecs->DecodeHeif(path, image, error, 0, 0))
+            state.SkipWithError(error.c_str());
+        benchmark::DoNotOptimize(image.Rgb.data());
+    }
+}
+BENCHMARK(BM_Preview_Baseline_HeicFullDecode)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// From the click on a 12-megapixel HEIC until its picture is painted, without and with a
+// thumbnail (argument 1), in the panel at start.
+void BM_Preview_ClickHeic(benchmark::State &state)
+{
+    TClickedPanel clicked(HeicPath(state.range(0) != 0));
+    TPreviewPanel &panel = clicked.Panel;
+    for (auto _ : state) {
+        panel.ShowItemDetails(&clicked.Record);
+        if (!WaitForFinalPicture(panel))
+            state.SkipWithError("no picture");
+        benchmark::DoNotOptimize(panel.grab());
+    }
+    state.counters["decoded_w"] = panel.Picture.Image().width();
+}
+BENCHMARK(BM_Preview_ClickHeic)->ArgName("thumb")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// A click on a HEIC without a thumbnail, then at once on a 24-megapixel JPEG: from the second
+// click until the JPEG is painted. The HEIC's decode, which libheif cannot stop, must not hold
+// it up: compare with BM_Preview_Click/mp:24/thumb:0.
+void BM_Preview_ClickWhileDecoding(benchmark::State &state)
+{
+    const TClickedPanel jpeg(PhotoPath(24));
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto heic = std::make_unique<TClickedPanel>(HeicPath(false));
+        heic->Panel.ShowItemDetails(&heic->Record);
+        state.ResumeTiming();
+        heic->Panel.ShowItemDetails(&jpeg.Record);
+        if (!WaitForFinalPicture(heic->Panel))
+            state.SkipWithError("no picture");
+        benchmark::DoNotOptimize(heic->Panel.grab());
+        state.PauseTiming();
+        // The panel waits for the HEIC's decode as it goes, before the next round.
+        heic.reset();
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_Preview_ClickWhileDecoding)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 } // namespace
 

@@ -24,6 +24,12 @@ int main(int argc, char *argv[])
 
     TMainForm form;
     form.show();
+    // For bench/startup.sh: the program ends once the window is painted and its event loop runs.
+    if (qEnvironmentVariableIsSet("QUILLMARK_QUIT_WHEN_SHOWN"))
+        QTimer::singleShot(0, &form, [&form] {
+            form.repaint();
+            QApplication::quit();
+        });
     // Photos and folders named on the command line, or by the file manager's "Open with", are
     // added once the window is up. Qt has taken its own options out of the arguments.
     const QStringList paths = QApplication::arguments().mid(1);

@@ -681,6 +681,10 @@
         <source>图片文件已损坏，无法解码</source>
         <translation>The picture file is damaged and cannot be decoded</translation>
     </message>
+    <message>
+        <source>无法载入解码模块 (%1)</source>
+        <translation>Cannot load the decoder module (%1)</translation>
+    </message>
 </context>
 <context>
     <name>TPreviewPanel</name>

@@ -680,6 +680,10 @@
         <source>图片文件已损坏，无法解码</source>
         <translation>图片文件已损坏，无法解码</translation>
     </message>
+    <message>
+        <source>无法载入解码模块 (%1)</source>
+        <translation>无法载入解码模块 (%1)</translation>
+    </message>
 </context>
 <context>
     <name>TPreviewPanel</name>

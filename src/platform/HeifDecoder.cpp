@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cstring>
 #include <memory>
+#include <vector>
 
 namespace {
 
@@ -19,6 +20,9 @@ struct THandleRelease {
 struct TImageRelease {
     void operator()(heif_image *image) const { heif_image_release(image); }
 };
+struct TNclxFree {
+    void operator()(heif_color_profile_nclx *profile) const { heif_nclx_color_profile_free(profile); }
+};
 using TContext = std::unique_ptr<heif_context, TContextFree>;
 using THandle = std::unique_ptr<heif_image_handle, THandleRelease>;
 using TImage = std::unique_ptr<heif_image, TImageRelease>;
@@ -28,6 +32,188 @@ bool Failed(const heif_error &result, std::string &error)
     if (result.code == heif_error_Ok)
         return false;
     error = result.message ? result.message : "HEIF error";
+    return true;
+}
+
+// The size a picture of width x height is reduced to for the target: the largest reduction that
+// keeps both sides at or above the target; the full size without a target.
+void ReducedSize(int width, int height, int targetWidth, int targetHeight, int &reducedWidth, int &reducedHeight)
+{
+    double scale = 1;
+    if (targetWidth > 0 || targetHeight > 0)
+        scale = std::min(1.0, std::max(double(targetWidth) / width, double(targetHeight) / height));
+    reducedWidth = scale < 1 ? std::max(1, int(width * scale + 0.999)) : width;
+    reducedHeight = scale < 1 ? std::max(1, int(height * scale + 0.999)) : height;
+}
+
+// The photo's thumbnail when one covers the reduced size: the smallest such, as its handle.
+THandle CoveringThumbnail(heif_image_handle *primary, int reducedWidth, int reducedHeight)
+{
+    const int count = heif_image_handle_get_number_of_thumbnails(primary);
+    if (count <= 0)
+        return {};
+    std::vector<heif_item_id> ids(static_cast<std::size_t>(count));
+    heif_image_handle_get_list_of_thumbnail_IDs(primary, ids.data(), count);
+    THandle best;
+    for (const heif_item_id id : ids) {
+        heif_image_handle *thumbnail = nullptr;
+        if (heif_image_handle_get_thumbnail(primary, id, &thumbnail).code != heif_error_Ok)
+            continue;
+        THandle candidate(thumbnail);
+        const int width = heif_image_handle_get_width(thumbnail);
+        const int height = heif_image_handle_get_height(thumbnail);
+        if (width < reducedWidth || height < reducedHeight)
+            continue;
+        if (!best || width < heif_image_handle_get_width(best.get()))
+            best = std::move(candidate);
+    }
+    return best;
+}
+
+// One plane resampled to width x height: each result pixel is the mean of the source pixels it
+// covers (at least one), so that a large reduction does not alias as picking single pixels
+// would, and the half-size chroma planes of 4:2:0 are stretched to the same size.
+std::vector<std::uint8_t> Resample(const std::uint8_t *plane, int stride, int planeWidth, int planeHeight, int width,
+                                   int height)
+{
+    const auto firstOf = [](int i, int from, int to) { return int(std::int64_t(i) * from / to); };
+    std::vector<int> left(static_cast<std::size_t>(width)), right(static_cast<std::size_t>(width));
+    for (std::size_t x = 0; x < left.size(); ++x) {
+        left[x] = firstOf(int(x), planeWidth, width);
+        right[x] = std::max(left[x] + 1, firstOf(int(x) + 1, planeWidth, width));
+    }
+    std::vector<std::uint8_t> result(static_cast<std::size_t>(width) * static_cast<std::size_t>(height));
+    std::vector<std::uint32_t> sums(static_cast<std::size_t>(width));
+    for (int y = 0; y < height; ++y) {
+        const int top = firstOf(y, planeHeight, height);
+        const int bottom = std::max(top + 1, firstOf(y + 1, planeHeight, height));
+        std::fill(sums.begin(), sums.end(), 0u);
+        for (int row = top; row < bottom; ++row) {
+            const std::uint8_t *source = plane + std::size_t(stride) * std::size_t(row);
+            for (std::size_t x = 0; x < sums.size(); ++x)
+                for (int i = left[x]; i < right[x]; ++i)
+                    sums[x] += source[i];
+        }
+        std::uint8_t *out = result.data() + std::size_t(width) * std::size_t(y);
+        for (std::size_t x = 0; x < sums.size(); ++x) {
+            const std::uint32_t count = std::uint32_t(bottom - top) * std::uint32_t(right[x] - left[x]);
+            out[x] = std::uint8_t((sums[x] + count / 2) / count);
+        }
+    }
+    return result;
+}
+
+std::uint8_t Clamped(double value)
+{
+    return std::uint8_t(std::clamp(value + 0.5, 0.0, 255.0));
+}
+
+// The reduction straight from the decoder's 8-bit planes (Y, Cb and Cr, or R, G and B): only the reduced copy is
+// converted to RGB, never the whole photo (the conversion of a 12-megapixel photo costs about a
+// third of its decode). False for what this does not cover (other layouts, depths or matrices),
+// which libheif then converts.
+bool ReducePlanes(const heif_image *decoded, int width, int height, TDecodedImage &result)
+{
+    const heif_colorspace space = heif_image_get_colorspace(decoded);
+    const heif_chroma chroma = heif_image_get_chroma_format(decoded);
+    // An encoder given RGB may code the planes as they are (GBR): they come back as RGB planes.
+    const bool rgbPlanes = space == heif_colorspace_RGB && chroma == heif_chroma_444;
+    const bool grey = space == heif_colorspace_monochrome && chroma == heif_chroma_monochrome;
+    if (!rgbPlanes && !grey
+        && (space != heif_colorspace_YCbCr
+            || (chroma != heif_chroma_420 && chroma != heif_chroma_422 && chroma != heif_chroma_444)))
+        return false;
+    double kr = 0.299, kb = 0.114; // BT.601, libheif's choice without a colour profile
+    bool fullRange = true;
+    heif_color_profile_nclx *nclx = nullptr;
+    if (!rgbPlanes && heif_image_get_nclx_color_profile(decoded, &nclx).code == heif_error_Ok && nclx) {
+        const std::unique_ptr<heif_color_profile_nclx, TNclxFree> owner(nclx);
+        fullRange = nclx->full_range_flag != 0;
+        switch (nclx->matrix_coefficients) {
+        case heif_matrix_coefficients_ITU_R_BT_709_5:
+            kr = 0.2126, kb = 0.0722;
+            break;
+        case heif_matrix_coefficients_ITU_R_BT_2020_2_non_constant_luminance:
+            kr = 0.2627, kb = 0.0593;
+            break;
+        case heif_matrix_coefficients_unspecified:
+        case heif_matrix_coefficients_ITU_R_BT_470_6_System_B_G:
+        case heif_matrix_coefficients_ITU_R_BT_601_6:
+            break;
+        default:
+            return false;
+        }
+    }
+    const heif_channel ycbcr[3] = {heif_channel_Y, heif_channel_Cb, heif_channel_Cr};
+    const heif_channel rgbChannels[3] = {heif_channel_R, heif_channel_G, heif_channel_B};
+    const heif_channel *channels = rgbPlanes ? rgbChannels : ycbcr;
+    std::vector<std::uint8_t> planes[3];
+    for (int i = 0; i < (grey ? 1 : 3); ++i) {
+        const int planeWidth = heif_image_get_width(decoded, channels[i]);
+        const int planeHeight = heif_image_get_height(decoded, channels[i]);
+        int stride = 0;
+        const std::uint8_t *plane = heif_image_get_plane_readonly(decoded, channels[i], &stride);
+        if (!plane || heif_image_get_bits_per_pixel_range(decoded, channels[i]) != 8 || planeWidth <= 0
+            || planeHeight <= 0 || stride < planeWidth)
+            return false;
+        planes[i] = Resample(plane, stride, planeWidth, planeHeight, width, height);
+    }
+    result.Rgb.resize(std::size_t(width) * std::size_t(height) * 3);
+    result.DecodedWidth = width;
+    result.DecodedHeight = height;
+    if (rgbPlanes) {
+        std::uint8_t *rgb = result.Rgb.data();
+        for (std::size_t i = 0; i < planes[0].size(); ++i, rgb += 3) {
+            rgb[0] = planes[0][i];
+            rgb[1] = planes[1][i];
+            rgb[2] = planes[2][i];
+        }
+        return true;
+    }
+    if (grey)
+        planes[1] = planes[2] = std::vector<std::uint8_t>(planes[0].size(), 128);
+    const double kg = 1 - kr - kb;
+    const double lumaScale = fullRange ? 1 : 255.0 / 219;
+    const double chromaScale = fullRange ? 1 : 255.0 / 224;
+    const double lumaOffset = fullRange ? 0 : 16;
+    std::uint8_t *rgb = result.Rgb.data();
+    for (std::size_t i = 0; i < planes[0].size(); ++i, rgb += 3) {
+        const double y = (planes[0][i] - lumaOffset) * lumaScale;
+        const double cb = (planes[1][i] - 128) * chromaScale;
+        const double cr = (planes[2][i] - 128) * chromaScale;
+        rgb[0] = Clamped(y + 2 * (1 - kr) * cr);
+        rgb[1] = Clamped(y - (2 * kb * (1 - kb) * cb + 2 * kr * (1 - kr) * cr) / kg);
+        rgb[2] = Clamped(y + 2 * (1 - kb) * cb);
+    }
+    return true;
+}
+
+// The decoded picture as RGB at width x height: libheif converts it, and scales it when it is
+// larger (picking pixels, which is fine for the small reductions left to it).
+bool ConvertAndScale(const TImage &decodedImage, int width, int height, TDecodedImage &result, std::string &error)
+{
+    const heif_image *image = decodedImage.get();
+    TImage scaled;
+    if (heif_image_get_width(image, heif_channel_interleaved) != width
+        || heif_image_get_height(image, heif_channel_interleaved) != height) {
+        heif_image *scaledImage = nullptr;
+        if (Failed(heif_image_scale_image(image, &scaledImage, width, height, nullptr), error))
+            return false;
+        scaled.reset(scaledImage);
+        image = scaledImage;
+    }
+    int stride = 0;
+    const std::uint8_t *pixels = heif_image_get_plane_readonly(image, heif_channel_interleaved, &stride);
+    if (!pixels || stride < width * 3) {
+        error = "HEIF picture without pixels";
+        return false;
+    }
+    const std::size_t row = std::size_t(width) * 3;
+    result.Rgb.resize(row * std::size_t(height));
+    for (int y = 0; y < height; ++y)
+        std::memcpy(result.Rgb.data() + row * std::size_t(y), pixels + std::size_t(stride) * std::size_t(y), row);
+    result.DecodedWidth = width;
+    result.DecodedHeight = height;
     return true;
 }
 
@@ -47,49 +233,51 @@ bool DecodeHeifFile(const std::string &path, TDecodedImage &image, std::string &
     if (Failed(heif_context_get_primary_image_handle(context.get(), &primary), error))
         return false;
     THandle handle(primary);
-    heif_image *decodedImage = nullptr;
-    if (Failed(
-            heif_decode_image(handle.get(), &decodedImage, heif_colorspace_RGB, heif_chroma_interleaved_RGB, nullptr),
-            error))
-        return false;
-    TImage decoded(decodedImage);
-    const int width = heif_image_get_width(decoded.get(), heif_channel_interleaved);
-    const int height = heif_image_get_height(decoded.get(), heif_channel_interleaved);
+    // The size as shown, after the file's rotation and crop.
+    const int width = heif_image_handle_get_width(primary);
+    const int height = heif_image_handle_get_height(primary);
     if (width <= 0 || height <= 0) {
         error = "HEIF picture without pixels";
         return false;
     }
-
-    // The largest reduction that keeps both sides at or above the target.
-    double scale = 1;
-    if (targetWidth > 0 || targetHeight > 0)
-        scale = std::min(1.0, std::max(double(targetWidth) / width, double(targetHeight) / height));
-    if (scale < 1) {
-        const int scaledWidth = std::max(1, int(width * scale + 0.999));
-        const int scaledHeight = std::max(1, int(height * scale + 0.999));
-        heif_image *scaledImage = nullptr;
-        if (Failed(heif_image_scale_image(decoded.get(), &scaledImage, scaledWidth, scaledHeight, nullptr), error))
-            return false;
-        decoded.reset(scaledImage);
+    int reducedWidth = 0, reducedHeight = 0;
+    ReducedSize(width, height, targetWidth, targetHeight, reducedWidth, reducedHeight);
+    // A phone's thumbnail (about 320 x 240) decodes in a few milliseconds; the photo itself
+    // takes libheif a full-size decode, as it has no reduced one.
+    THandle thumbnail;
+    if (reducedWidth < width || reducedHeight < height)
+        thumbnail = CoveringThumbnail(primary, reducedWidth, reducedHeight);
+    heif_image_handle *source = thumbnail ? thumbnail.get() : primary;
+    if (thumbnail) {
+        ReducedSize(heif_image_handle_get_width(source), heif_image_handle_get_height(source), reducedWidth,
+                    reducedHeight, reducedWidth, reducedHeight);
     }
 
-    int stride = 0;
-    const std::uint8_t *pixels = heif_image_get_plane_readonly(decoded.get(), heif_channel_interleaved, &stride);
-    const int decodedWidth = heif_image_get_width(decoded.get(), heif_channel_interleaved);
-    const int decodedHeight = heif_image_get_height(decoded.get(), heif_channel_interleaved);
-    if (!pixels || stride < decodedWidth * 3) {
-        error = "HEIF picture without pixels";
-        return false;
-    }
     TDecodedImage result;
     result.Width = width;
     result.Height = height;
-    result.DecodedWidth = decodedWidth;
-    result.DecodedHeight = decodedHeight;
-    const std::size_t row = std::size_t(decodedWidth) * 3;
-    result.Rgb.resize(row * std::size_t(decodedHeight));
-    for (int y = 0; y < decodedHeight; ++y)
-        std::memcpy(result.Rgb.data() + row * std::size_t(y), pixels + std::size_t(stride) * std::size_t(y), row);
+    heif_image *decodedImage = nullptr;
+    const bool reduced =
+        reducedWidth < heif_image_handle_get_width(source) || reducedHeight < heif_image_handle_get_height(source);
+    // Reducing an 8-bit picture: the decoder's own planes, without libheif's conversion of every
+    // pixel. A layout ReducePlanes does not take is decoded again for libheif to convert.
+    if (reduced && heif_image_handle_get_luma_bits_per_pixel(source) == 8
+        && heif_image_handle_get_chroma_bits_per_pixel(source) == 8) {
+        if (Failed(heif_decode_image(source, &decodedImage, heif_colorspace_undefined, heif_chroma_undefined, nullptr),
+                   error))
+            return false;
+        const TImage decoded(decodedImage);
+        if (ReducePlanes(decoded.get(), reducedWidth, reducedHeight, result)) {
+            image = std::move(result);
+            return true;
+        }
+    }
+    if (Failed(heif_decode_image(source, &decodedImage, heif_colorspace_RGB, heif_chroma_interleaved_RGB, nullptr),
+               error))
+        return false;
+    const TImage decoded(decodedImage);
+    if (!ConvertAndScale(decoded, reducedWidth, reducedHeight, result, error))
+        return false;
     image = std::move(result);
     return true;
 }

@@ -8,8 +8,10 @@
 
 // Decodes the primary picture of a HEIF or AVIF file through libheif into 8-bit RGB, turned
 // as its transformations say. A file that cannot be decoded gives false and libheif's message
-// in error. The codecs decode at full size only; with a target size above 0 the picture is
-// then scaled down to the smallest size not smaller than the target in either direction, so
-// that the preview holds no more pixels than it shows. Width and Height give the full size.
+// in error. With a target size above 0 the result is the smallest copy not smaller than the
+// target in either direction: from the file's thumbnail when one is that large, otherwise from
+// the photo, reduced from the decoder's own YCbCr planes (libheif 1.15 decodes at full size
+// only: it has no reduced decode, no reading of a part of a tiled picture and no cancel).
+// Width and Height give the photo's full size.
 bool DecodeHeifFile(const std::string &path, TDecodedImage &image, std::string &error, int targetWidth = 0,
                     int targetHeight = 0);

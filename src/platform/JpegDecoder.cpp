@@ -68,7 +68,7 @@ struct TDecodeState {
 
 // With sizeOnly, stops after the header: the full size without decoding a pixel.
 bool Decode(std::FILE *file, TDecodeState &state, TDecodedImage &result, int targetWidth, int targetHeight,
-            bool sizeOnly)
+            bool sizeOnly, const TDecodeCancelled &cancelled)
 {
     jpeg_decompress_struct &info = state.Info;
     info.err = jpeg_std_error(&state.Error.Public);
@@ -101,6 +101,11 @@ bool Decode(std::FILE *file, TDecodeState &state, TDecodedImage &result, int tar
     if (cmyk)
         state.CmykRow.resize(static_cast<std::size_t>(info.output_width) * 4);
     while (info.output_scanline < info.output_height) {
+        if (cancelled && info.output_scanline % 16 == 0 && cancelled()) {
+            std::strcpy(state.Error.Message, "cancelled");
+            jpeg_destroy_decompress(&info);
+            return false;
+        }
         std::uint8_t *row = result.Rgb.data() + stride * info.output_scanline;
         JSAMPROW target = cmyk ? state.CmykRow.data() : row;
         if (jpeg_read_scanlines(&info, &target, 1) != 1)
@@ -114,7 +119,7 @@ bool Decode(std::FILE *file, TDecodeState &state, TDecodedImage &result, int tar
 }
 
 bool DecodeAt(const std::string &path, std::uint64_t offset, TDecodedImage &image, std::string &error, int targetWidth,
-              int targetHeight, bool sizeOnly)
+              int targetHeight, bool sizeOnly, const TDecodeCancelled &cancelled = {})
 {
     std::unique_ptr<std::FILE, TFileCloser> file(std::fopen(path.c_str(), "rb"));
     if (!file || (offset != 0 && fseeko(file.get(), off_t(offset), SEEK_SET) != 0)) {
@@ -123,7 +128,7 @@ bool DecodeAt(const std::string &path, std::uint64_t offset, TDecodedImage &imag
     }
     auto state = std::make_unique<TDecodeState>();
     TDecodedImage result;
-    if (!Decode(file.get(), *state, result, targetWidth, targetHeight, sizeOnly)) {
+    if (!Decode(file.get(), *state, result, targetWidth, targetHeight, sizeOnly, cancelled)) {
         error = state->Error.Message;
         return false;
     }
@@ -145,15 +150,15 @@ int JpegScaleEighths(int width, int height, int targetWidth, int targetHeight)
 }
 
 bool DecodeJpegFile(const std::string &path, TDecodedImage &image, std::string &error, int targetWidth,
-                    int targetHeight)
+                    int targetHeight, const TDecodeCancelled &cancelled)
 {
-    return DecodeEmbeddedJpeg(path, 0, image, error, targetWidth, targetHeight);
+    return DecodeEmbeddedJpeg(path, 0, image, error, targetWidth, targetHeight, cancelled);
 }
 
 bool DecodeEmbeddedJpeg(const std::string &path, std::uint64_t offset, TDecodedImage &image, std::string &error,
-                        int targetWidth, int targetHeight)
+                        int targetWidth, int targetHeight, const TDecodeCancelled &cancelled)
 {
-    return DecodeAt(path, offset, image, error, targetWidth, targetHeight, false);
+    return DecodeAt(path, offset, image, error, targetWidth, targetHeight, false, cancelled);
 }
 
 bool ReadJpegSize(const std::string &path, int &width, int &height, std::string &error)

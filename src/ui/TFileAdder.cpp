@@ -59,14 +59,31 @@ TFileAdder::TFolderPresenter TFileAdder::FolderPresenter;
 TFileAdder::TSubdirsPresenter TFileAdder::SubdirsPresenter;
 
 TFileAdder::TFileAdder(QWidget *owner, IWindowHost &window, IAddingTarget &target, TWaitingForm &status)
-    : Owner(owner), Window(window), Target(target), Status(status), dlgOpenFile(new QFileDialog(owner))
+    : Owner(owner), Window(window), Target(target), Status(status)
 {
-    dlgOpenFile->setFileMode(QFileDialog::ExistingFiles);
-    dlgOpenFile->setOption(QFileDialog::HideNameFilterDetails);
-    dlgOpenFile->setSizeGripEnabled(true);
+}
+
+QFileDialog &TFileAdder::OpenDialog()
+{
+    if (!dlgOpenFile) {
+        dlgOpenFile = new QFileDialog(Owner);
+        dlgOpenFile->setFileMode(QFileDialog::ExistingFiles);
+        dlgOpenFile->setOption(QFileDialog::HideNameFilterDetails);
+        dlgOpenFile->setSizeGripEnabled(true);
+        dlgOpenFile->setNameFilters(NameFilters());
+        if (!Folder.isEmpty())
+            dlgOpenFile->setDirectory(Folder);
+    }
+    return *dlgOpenFile;
 }
 
 void TFileAdder::VideosChanged()
+{
+    if (dlgOpenFile)
+        dlgOpenFile->setNameFilters(NameFilters());
+}
+
+QStringList TFileAdder::NameFilters() const
 {
     // The dialog offers what the folder scan takes: with videos, their filters first. The
     // patterns spell out both cases of every letter, so "IMG_1.JPG" and "a.Heic" show.
@@ -77,7 +94,7 @@ void TFileAdder::VideosChanged()
                         DialogFilter(tr("HEIF 文件"), ExtensionsOf(TExtensionFamily::efHeif))};
     if (videos)
         filters << DialogFilter(tr("视频文件"), ExtensionsOf(TExtensionFamily::efVideo));
-    dlgOpenFile->setNameFilters(filters);
+    return filters;
 }
 
 void TFileAdder::SetLastFolder(const QString &folder)
@@ -85,14 +102,16 @@ void TFileAdder::SetLastFolder(const QString &folder)
     if (!QFileInfo(folder).isDir())
         return;
     Folder = folder;
-    dlgOpenFile->setDirectory(folder);
+    if (dlgOpenFile)
+        dlgOpenFile->setDirectory(folder);
 }
 
 void TFileAdder::JoinFiles()
 {
-    const QStringList files = OpenFilesPresenter                         ? OpenFilesPresenter(*dlgOpenFile)
-                              : dlgOpenFile->exec() == QDialog::Accepted ? dlgOpenFile->selectedFiles()
-                                                                         : QStringList();
+    QFileDialog &dialog = OpenDialog();
+    const QStringList files = OpenFilesPresenter                   ? OpenFilesPresenter(dialog)
+                              : dialog.exec() == QDialog::Accepted ? dialog.selectedFiles()
+                                                                   : QStringList();
     if (!files.isEmpty())
         SetLastFolder(QFileInfo(files.constFirst()).absolutePath());
     // A video picked while videos are not taken is left alone, as in a folder.

@@ -38,8 +38,10 @@ public:
     // owner: the window the dialogs belong to; status: the status window the scan writes into.
     TFileAdder(QWidget *owner, IWindowHost &window, IAddingTarget &target, TWaitingForm &status);
 
-    // The open dialog, owned by the owner window; its filters follow the target's video choice.
-    QFileDialog *OpenDialog() const { return dlgOpenFile; }
+    // The open dialog, owned by the owner window, made on first use (a file dialog is among the
+    // costliest widgets to make, and the window's start does not need it); its filters follow
+    // the target's video choice.
+    QFileDialog &OpenDialog();
     // The folder the open dialog and the folder picker start in: the last one either was left
     // in, remembered between sessions; empty at first. A folder that is gone is not used.
     QString LastFolder() const { return Folder; }
@@ -85,6 +87,9 @@ private:
     IWindowHost &Window;
     IAddingTarget &Target;
     TWaitingForm &Status;
-    QFileDialog *dlgOpenFile;
+    // The open dialog's filters for the target's video choice.
+    QStringList NameFilters() const;
+
+    QFileDialog *dlgOpenFile = nullptr;
     QString Folder;
 };

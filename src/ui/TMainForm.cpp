@@ -109,7 +109,6 @@ TMainForm::TMainForm(QWidget *parent)
     column->addWidget(Splitter1, 1);
     setCentralWidget(central);
 
-    dlgOpenFile = Adder->OpenDialog();
     chkVideosClick();
 
     tmInfo = new QTimer(this);
@@ -345,7 +344,10 @@ void TMainForm::FormCreate()
     // The program's name: the long sentence of what it does filled the title bar and the task
     // bar entry; it is one of the help tips.
     setWindowTitle(ApplicationTitle());
-    setWindowIcon(ProgramIcon());
+    // The program's icon is the application's (main sets it) unless there is none: its eight
+    // pictures are decoded each time it is made.
+    if (QApplication::windowIcon().isNull())
+        setWindowIcon(ProgramIcon());
     SetStatusText(2, GetVersionText());
     // Files dragged from a file manager are taken by the window as a whole.
     setAcceptDrops(true);

@@ -262,7 +262,6 @@ public:
     QFrame *pnThumb;
     QLabel *Image1;
     QMenu *PopupMenu1;
-    QFileDialog *dlgOpenFile;
     QTimer *tmInfo;
 
 public slots:

@@ -7,7 +7,7 @@
 #include "base/PhotoExtensions.h"
 #include "base/TextCompare.h"
 #include "exif/TExif.h"
-#include "platform/HeifDecoder.h"
+#include "platform/CodecModule.h"
 #include "platform/JpegDecoder.h"
 #include "ui/Pictures.h"
 #include "ui/TMetafile.h"
@@ -42,12 +42,20 @@ bool ReadWithQt(const std::string &path, const char *format, QImage &image)
 // A RAW photo shows its largest embedded JPEG that decodes (a preview strip can hold data
 // that libjpeg does not take, such as lossless JPEG). HEIF and AVIF go to libheif; a RAW
 // without a usable preview is not one, and libheif would only say it lacks HEIF's boxes.
-bool DecodePhoto(const std::string &path, std::string_view ext, TDecodedImage &image, QString &error, QSize target)
+bool DecodePhoto(const std::string &path, std::string_view ext, TDecodedImage &image, QString &error, QSize target,
+                 const TDecodeCancelled &cancelled)
 {
     std::string ignored;
     const std::vector<std::string> &heif = ExtensionsOf(TExtensionFamily::efHeif);
     if (std::any_of(heif.begin(), heif.end(), [ext](const std::string &known) { return SameTextBlind(ext, known); })) {
-        if (DecodeHeifFile(path, image, ignored, target.width(), target.height()))
+        std::string message;
+        const TCodecEntries *codecs = LoadCodecModule(message);
+        if (!codecs) {
+            error =
+                QCoreApplication::translate("TPicture", "无法载入解码模块 (%1)").arg(QString::fromStdString(message));
+            return false;
+        }
+        if (codecs->DecodeHeif(path, image, ignored, target.width(), target.height()))
             return true;
         error = QCoreApplication::translate("TPicture", "HEIF 文件已损坏，或使用了无法解码的编码");
         return false;
@@ -55,7 +63,7 @@ bool DecodePhoto(const std::string &path, std::string_view ext, TDecodedImage &i
     TExif reader;
     const std::vector<TByteRange> previews = reader.FindPreviews(path);
     for (const TByteRange &preview : previews) {
-        if (DecodeEmbeddedJpeg(path, preview.Start, image, ignored, target.width(), target.height()))
+        if (DecodeEmbeddedJpeg(path, preview.Start, image, ignored, target.width(), target.height(), cancelled))
             return true;
     }
     error = previews.empty() ? QCoreApplication::translate("TPicture", "RAW 文件中没有内嵌的预览图")
@@ -72,7 +80,7 @@ QImage FilmPicture(const TVideoFacts &facts)
 
 } // namespace
 
-bool TPicture::LoadFromFile(const std::string &path, QString &error, QSize target)
+bool TPicture::LoadFromFile(const std::string &path, QString &error, QSize target, const TDecodeCancelled &cancelled)
 {
     const std::string_view ext = ExtensionOf(path);
     if (!QFileInfo(QFile::decodeName(QByteArray::fromStdString(path))).isReadable()) {
@@ -89,7 +97,9 @@ bool TPicture::LoadFromFile(const std::string &path, QString &error, QSize targe
         TDecodedImage frame;
         TVideoFacts facts;
         std::string ignored;
-        if (DecodeVideoPoster(path, frame, facts, ignored, target.width(), target.height())) {
+        // Without the codec module the video is one that cannot be decoded: the film symbol.
+        const TCodecEntries *codecs = LoadCodecModule(ignored);
+        if (codecs && codecs->DecodeVideo(path, frame, facts, ignored, target.width(), target.height())) {
             reduced = frame.DecodedWidth != frame.Width || frame.DecodedHeight != frame.Height;
             image = ImageFromDecoded(frame);
             if (facts.Rotation != 0)
@@ -105,11 +115,11 @@ bool TPicture::LoadFromFile(const std::string &path, QString &error, QSize targe
     } else if (jpegFile || (IsPhotoExtension(ext) && !SameTextBlind(ext, ".jpe"))) {
         TDecodedImage photo;
         std::string ignored;
-        if (jpegFile && !DecodeJpegFile(path, photo, ignored, target.width(), target.height())) {
+        if (jpegFile && !DecodeJpegFile(path, photo, ignored, target.width(), target.height(), cancelled)) {
             error = QCoreApplication::translate("TPicture", "JPEG 文件已损坏，无法解码");
             return false;
         }
-        if (!jpegFile && !DecodePhoto(path, ext, photo, error, target))
+        if (!jpegFile && !DecodePhoto(path, ext, photo, error, target, cancelled))
             return false;
         width = photo.Width;
         height = photo.Height;
@@ -189,11 +199,4 @@ bool TPicture::LoadThumbnail(const std::string &path, QSize target)
 bool TPicture::NeedsFinerDecode(QSize shown) const
 {
     return Reduced && (shown.width() > Pixels.width() || shown.height() > Pixels.height());
-}
-
-void TPicture::Refine(QSize target)
-{
-    QString ignored;
-    if (!LoadFromFile(std::string(Source), ignored, target))
-        Reduced = false;
 }

@@ -6,6 +6,7 @@
 #include <QSize>
 #include <QString>
 
+#include "platform/JpegDecoder.h"
 #include "platform/VideoDecoder.h"
 
 #include <optional>
@@ -22,8 +23,10 @@ public:
     // ".emf" through the metafile renderer, a video by its first frame through FFmpeg (one
     // that cannot be decoded shows a film symbol and still succeeds); any other extension
     // fails with an error naming it.
-    // Extensions are compared without regard to ASCII case.
-    bool LoadFromFile(const std::string &path, QString &error, QSize target = QSize());
+    // Extensions are compared without regard to ASCII case. A JPEG decode stops, failing, once
+    // cancelled says true.
+    bool LoadFromFile(const std::string &path, QString &error, QSize target = QSize(),
+                      const TDecodeCancelled &cancelled = {});
 
     // A stand-in while the picture itself decodes: a JPEG photo's EXIF thumbnail, cut to the
     // photo's proportions (cameras pad a 3:2 photo's 4:3 thumbnail with black bars), with the
@@ -41,11 +44,13 @@ public:
     // for a picture.
     const std::optional<TVideoFacts> &Video() const { return VideoFacts; }
 
+    // The file the picture was loaded from.
+    const std::string &SourcePath() const { return Source; }
     // True when a reduced copy holds fewer pixels than a display of the given size shows.
     bool NeedsFinerDecode(QSize shown) const;
-    // Decodes the same file again for a larger display. On failure the current copy stays
-    // and is taken as final, so that a vanished file is not read again at every resize.
-    void Refine(QSize target);
+    // The copy held is taken as final: a finer decode failed, and a vanished file is not to be
+    // read again at every resize.
+    void KeepAsFinal() { Reduced = false; }
 
 private:
     QImage Pixels;

@@ -85,12 +85,12 @@ TPreviewPanel::TPreviewPanel(QWidget *parent) : QWidget(parent)
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(Splitter2);
 
-    Decoder.setMaxThreadCount(1);
+    Decoder.setMaxThreadCount(2);
 }
 
 TPreviewPanel::~TPreviewPanel()
 {
-    Decoder.clear();
+    DropFinalDecode();
     Decoder.waitForDone();
 }
 
@@ -137,42 +137,29 @@ QSize TPreviewPanel::DevicePixels(QSize size) const
 
 void TPreviewPanel::ShowPreview(const TFileInfo *record)
 {
+    DropFinalDecode();
+    ShowNoPreview(QString());
     if (!record) {
-        DropFinalDecode();
-        ShowNoPreview(QString());
         Image1->clear();
         ShownImageKey = 0;
         Shown = -1;
         return;
     }
-    // A JPEG is decoded no larger than the preview area needs; FitPreview decodes a finer
-    // copy when the area grows.
+    // Decoded no larger than the preview area needs; FitPreview asks for a finer copy when the
+    // area grows.
     const std::string path = record->FullPath();
     const QSize target = DevicePixels(pnThumb->size());
-    // Decoding a large photo takes longer than a click should (about 70 ms at 24 megapixels,
-    // even reduced), and a video's first frame longer still: its thumbnail or the film
-    // symbol is painted first.
+    Shown = 0;
+    // A JPEG's EXIF thumbnail (read without libjpeg's work on the photo) or a video's film
+    // symbol is painted at once.
     if (Picture.LoadThumbnail(path, target)) {
-        DropFinalDecode();
-        ShowNoPreview(QString());
-        Shown = 0;
         FitPreview();
-        StartFinalDecode(path, target);
-        return;
-    }
-    QString error;
-    DropFinalDecode();
-    if (!Picture.LoadFromFile(path, error, target)) {
+    } else {
         Picture = TPicture();
         Image1->clear();
         ShownImageKey = 0;
-        Shown = -1;
-        ShowNoPreview(error);
-        return;
     }
-    ShowNoPreview(QString());
-    Shown = 0;
-    FitPreview();
+    StartFinalDecode(path, target);
 }
 
 void TPreviewPanel::DropFinalDecode()
@@ -200,30 +187,44 @@ void TPreviewPanel::ShowNoPreview(const QString &reason)
 void TPreviewPanel::StartFinalDecode(const std::string &path, QSize target)
 {
     Pending = true;
+    PendingTarget = target;
     const quint64 click = Clicks;
     Decoder.start([this, path, target, click] {
+        // The destructor waits for this thread, so the panel is still there to ask and post to.
+        const auto cancelled = [this, click] { return Clicks != click; };
+        if (cancelled())
+            return;
         auto picture = std::make_shared<TPicture>();
-        QString ignored;
-        const bool loaded = picture->LoadFromFile(path, ignored, target);
-        // The destructor waits for this thread, so the panel is still there to post to.
+        QString error;
+        const bool loaded = picture->LoadFromFile(path, error, target, cancelled);
         QMetaObject::invokeMethod(
-            this, [this, click, picture, loaded] { FinishFinalDecode(click, picture, loaded); }, Qt::QueuedConnection);
+            this, [this, click, picture, loaded, error] { FinishFinalDecode(click, picture, loaded, error); },
+            Qt::QueuedConnection);
     });
 }
 
-void TPreviewPanel::FinishFinalDecode(quint64 click, const std::shared_ptr<TPicture> &picture, bool loaded)
+void TPreviewPanel::FinishFinalDecode(quint64 click, const std::shared_ptr<TPicture> &picture, bool loaded,
+                                      const QString &error)
 {
     if (click != Clicks)
         return;
     Pending = false;
-    // The thumbnail stays when the photo itself does not decode: it is the same photo.
-    if (!loaded)
-        return;
-    Picture = std::move(*picture);
-    FitPreview();
-    // A video's duration, frame size and codec come with its first frame.
-    if (Picture.Video())
-        RefreshExifInfo();
+    if (loaded) {
+        Picture = std::move(*picture);
+        FitPreview();
+    } else if (Picture.Width() > 0) {
+        // The thumbnail, or the coarser copy a finer decode was to replace, stays: it is the
+        // same photo.
+        Picture.KeepAsFinal();
+    } else {
+        Picture = TPicture();
+        Image1->clear();
+        ShownImageKey = 0;
+        Shown = -1;
+        ShowNoPreview(error);
+    }
+    // The size rows, and a video's duration, frame size and codec, come with the decode.
+    RefreshExifInfo();
     emit FinalPictureShown();
 }
 
@@ -246,8 +247,14 @@ void TPreviewPanel::FitPreview()
         return;
     const QRect place = FitRect(QSize(Picture.Width(), Picture.Height()), pnThumb->size());
     Image1->setGeometry(place);
-    if (Picture.NeedsFinerDecode(DevicePixels(place.size())))
-        Picture.Refine(DevicePixels(pnThumb->size()));
+    // A larger area gets a finer copy from the preview's thread; the coarser one is drawn
+    // stretched meanwhile.
+    const QSize target = DevicePixels(pnThumb->size());
+    if (Picture.NeedsFinerDecode(DevicePixels(place.size()))
+        && !(Pending && PendingTarget.width() >= target.width() && PendingTarget.height() >= target.height())) {
+        DropFinalDecode();
+        StartFinalDecode(Picture.SourcePath(), target);
+    }
     // The conversion to a pixmap is done once per picture, not at every resize.
     if (Picture.Image().cacheKey() != ShownImageKey) {
         Image1->setPixmap(QPixmap::fromImage(Picture.Image()));

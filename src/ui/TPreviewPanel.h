@@ -11,6 +11,7 @@
 #include <QThreadPool>
 #include <QWidget>
 
+#include <atomic>
 #include <memory>
 
 class QFrame;
@@ -47,12 +48,14 @@ public:
     const TFileInfo *ShownItem() const { return ShownRecord; }
     // Fills the EXIF rows again for the record shown, after a setting changed its date.
     void RefreshExifInfo();
-    // Loads the record's file into Picture and fits it; with none, clears the preview (the
-    // picture itself stays). A file that cannot be shown empties Picture and shows, in place of
-    // the picture, the "无法预览" symbol with the reason (lbNoPreview), so that the preview and
-    // the size rows never show the previous file. A JPEG with an EXIF thumbnail shows the thumbnail at once and is decoded off the UI
-    // thread; its picture replaces the thumbnail when done (FinalPicturePending until then),
-    // unless another record was shown meanwhile.
+    // Shows the record's file in the preview; with none, clears the preview (the picture
+    // itself stays). The file is decoded, at the size the preview area needs, on the preview's
+    // thread; until its picture is there the area shows nothing of the file shown before, or,
+    // for a JPEG with an EXIF thumbnail, that thumbnail at once (a video: the film symbol). A
+    // file that cannot be shown empties Picture and shows, in place of the picture, the
+    // "无法预览" symbol with the reason (lbNoPreview). The newest request wins: a decode for an
+    // earlier one is cancelled where the decoder allows it, and its result is dropped.
+    // FinalPicturePending is true until the decode has reported.
     void ShowPreview(const TFileInfo *record);
     bool FinalPicturePending() const { return Pending; }
     // Sizes and centres Image1 in pnThumb and hands it the picture.
@@ -90,7 +93,8 @@ public:
 signals:
     // Status bar panel `panel` should show `text`.
     void StatusText(int panel, const QString &text);
-    // The picture decoded off the UI thread has replaced the thumbnail.
+    // The decode off the UI thread has reported: its picture, or the reason there is none, is
+    // shown.
     void FinalPictureShown();
 
 protected:
@@ -107,7 +111,7 @@ private:
     // Shows the "无法预览" symbol with the reason, or hides it (empty reason).
     void ShowNoPreview(const QString &reason);
     void StartFinalDecode(const std::string &path, QSize target);
-    void FinishFinalDecode(quint64 click, const std::shared_ptr<TPicture> &picture, bool loaded);
+    void FinishFinalDecode(quint64 click, const std::shared_ptr<TPicture> &picture, bool loaded, const QString &error);
 
     QPointer<QWidget> FileListView;
     // Read only while ListFollowed is registered: a list gone before the panel is not read.
@@ -117,9 +121,13 @@ private:
     int Shown = 0;
     int Layout = 0;
     qint64 ShownImageKey = 0;
-    // Counts the previews asked for, so that a decode finished for an earlier click is dropped.
-    quint64 Clicks = 0;
+    // Counts the decodes asked for: one asked for before the latest is cancelled or dropped.
+    // Read by the decoding threads.
+    std::atomic<quint64> Clicks = 0;
     bool Pending = false;
-    // One decoding thread: a newer click queues behind the decode in flight.
+    // The target of the decode in flight.
+    QSize PendingTarget;
+    // Two decoding threads: a newer click starts at once while a decode that cannot be
+    // cancelled (libheif's) ends on the other.
     QThreadPool Decoder;
 };

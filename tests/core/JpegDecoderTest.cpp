@@ -102,3 +102,23 @@ TEST(JpegDecoder, ScaleIsTheSmallestNotSmallerThanTheTarget)
         EXPECT_EQ(JpegScaleEighths(c.width, c.height, c.targetWidth, c.targetHeight), c.eighths);
     }
 }
+
+// A preview no longer wanted stops the decode within a few rows and leaves the image alone.
+TEST(JpegDecoder, CancelledDecodeStopsEarlyAndFails)
+{
+    TempFolder folder;
+    const std::string path = folder.Write("big.jpg", EncodeGradientJpeg(640, 480));
+    TDecodedImage image;
+    image.Width = 7;
+    std::string error;
+    int asked = 0;
+    EXPECT_FALSE(DecodeJpegFile(path, image, error, 0, 0, [&asked] { return ++asked == 2; }));
+    EXPECT_EQ(asked, 2);
+    EXPECT_EQ(image.Width, 7);
+    EXPECT_FALSE(error.empty());
+    // Never cancelled: asked once per 16 rows, and the picture is whole.
+    asked = 0;
+    ASSERT_TRUE(DecodeJpegFile(path, image, error, 0, 0, [&asked] { return ++asked < 0; })) << error;
+    EXPECT_EQ(asked, 480 / 16);
+    EXPECT_EQ(image.DecodedHeight, 480);
+}

@@ -48,7 +48,7 @@ private slots:
         PressOnRow(1);
         QCOMPARE(Form->StatusText(0), QString::fromStdString(b));
         QCOMPARE(Form->StatusText(1), QStringLiteral("文件总数：2个，选定：1个"));
-        QCOMPARE(Form->Panel1->Picture.Width(), 64);
+        QTRY_COMPARE(Form->Panel1->Picture.Width(), 64);
         // Nine EXIF rows, the file date, where the name's date comes from, height and width.
         QCOMPARE(Form->lvExif->rowCount(), 13);
         QCOMPARE(Form->lvExif->item(1, 2)->text(), QStringLiteral("100"));
@@ -68,7 +68,7 @@ private slots:
         QTest::keyClick(Form->lv, Qt::Key_Down);
 
         QTRY_COMPARE(Form->StatusText(0), QString::fromStdString(b));
-        QCOMPARE(Form->Panel1->Picture.Width(), 40);
+        QTRY_COMPARE(Form->Panel1->Picture.Width(), 40);
         const QList<QTableWidgetItem *> names = Form->lvExif->findItems(QStringLiteral("原始日期"), Qt::MatchExactly);
         QCOMPARE(names.size(), 1);
         QCOMPARE(Form->lvExif->item(names[0]->row(), 2)->text(), QStringLiteral("2008/9/11 14:05:10"));
@@ -87,7 +87,7 @@ private slots:
         // Any button shows the details.
         PressOnRow(1, Qt::RightButton);
         QVERIFY(Messages.isEmpty());
-        QVERIFY(Form->Panel1->lbNoPreview->text().contains(QStringLiteral(".jpe")));
+        QTRY_VERIFY(Form->Panel1->lbNoPreview->text().contains(QStringLiteral(".jpe")));
         QCOMPARE(Form->StatusText(0), QString::fromStdString(odd));
         QCOMPARE(Form->Panel1->Picture.Width(), 0);
         QCOMPARE(Form->Panel1->ShownState(), -1);

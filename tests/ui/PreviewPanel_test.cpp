@@ -15,6 +15,7 @@
 #include "VideoFixture.h"
 
 #include <QApplication>
+#include <QColor>
 #include <QDate>
 #include <QFrame>
 #include <QImage>
@@ -54,6 +55,12 @@ QString ExifValue(const QTableWidget *table, const QString &name)
     return row < 0 ? QString() : table->item(static_cast<int>(row), 2)->text();
 }
 
+// Waits, at most 10 s, for the decode the panel started on its thread to report.
+bool Settled(const TPreviewPanel &panel)
+{
+    return QTest::qWaitFor([&panel] { return !panel.FinalPicturePending(); }, 10000);
+}
+
 QByteArray DatedPhoto(JpegBuilder builder)
 {
     return QByteArray::fromStdString(builder.DateTimeOriginal("2008:09:11 13:45:30").Bytes());
@@ -74,6 +81,8 @@ private slots:
     void BitmapsAndIconsLoadThroughQtWithAnyCaseOfExtension();
     void RawAndHeifPhotosShowTheirPictureAtThePanelsSize_data();
     void RawAndHeifPhotosShowTheirPictureAtThePanelsSize();
+    void HeifShowsItsThumbnailWhenLargeEnoughElseThePhotoReduced_data();
+    void HeifShowsItsThumbnailWhenLargeEnoughElseThePhotoReduced();
     void OlderPhoneVideosShowTheirFrame_data();
     void OlderPhoneVideosShowTheirFrame();
     void GrowingThePanelDecodesAFinerCopy();
@@ -128,6 +137,7 @@ void TPreviewPanelTest::PreviewIsFittedAndReducedDecodeKeepsFullSize()
     QSignalSpy status(&panel, &TPreviewPanel::StatusText);
 
     panel.ShowItemDetails(&record);
+    QVERIFY(Settled(panel));
 
     QCOMPARE(status.count(), 1);
     QCOMPARE(status.at(0).at(1).toString(), QString::fromStdString(record.FullPath()));
@@ -174,9 +184,11 @@ void TPreviewPanelTest::UnknownOrBrokenFilesShowWhyThereIsNoPreview()
     TPreviewPanel panel;
     panel.pnThumb->resize(240, 141);
     panel.ShowItemDetails(&good);
+    QVERIFY(Settled(panel));
     QSignalSpy status(&panel, &TPreviewPanel::StatusText);
 
     panel.ShowItemDetails(&bad);
+    QVERIFY(Settled(panel));
 
     // No box: the symbol and the reason take the picture's place, and nothing of the photo
     // shown before is left in the preview or in the size rows.
@@ -192,6 +204,7 @@ void TPreviewPanelTest::UnknownOrBrokenFilesShowWhyThereIsNoPreview()
 
     // The next photo that decodes takes the place again.
     panel.ShowItemDetails(&good);
+    QVERIFY(Settled(panel));
     QVERIFY(panel.NoPreview->isHidden());
     QVERIFY(!panel.Image1->isHidden());
     QCOMPARE(panel.Image1->geometry(), QRect(0, 10, 240, 120));
@@ -240,11 +253,59 @@ void TPreviewPanelTest::RawAndHeifPhotosShowTheirPictureAtThePanelsSize()
     panel.pnThumb->resize(240, 141);
 
     panel.ShowItemDetails(&record);
+    QVERIFY(Settled(panel));
 
     QVERIFY(panel.NoPreview->isHidden());
     QCOMPARE(panel.ShownState(), 0);
     QCOMPARE(panel.Picture.Image().size(), decoded);
     QCOMPARE(panel.Picture.Width(), decoded.width() == 400 ? 1600 : 800);
+}
+
+void TPreviewPanelTest::HeifShowsItsThumbnailWhenLargeEnoughElseThePhotoReduced_data()
+{
+    QTest::addColumn<QSize>("panel");
+    QTest::addColumn<QSize>("decoded");
+    QTest::addColumn<bool>("thumbnail");
+    QTest::addColumn<bool>("encoderChroma");
+    // The photo is 1600 x 1200, its thumbnail 320 x 240.
+    QTest::newRow("thumbnail covers the panel") << QSize(240, 141) << QSize(240, 180) << true << false;
+    QTest::newRow("photo reduced from its planes") << QSize(640, 400) << QSize(640, 480) << false << false;
+    QTest::newRow("photo coded in the encoder's planes") << QSize(640, 400) << QSize(640, 480) << false << true;
+    QTest::newRow("panel larger than the photo") << QSize(2000, 1600) << QSize(1600, 1200) << false << false;
+}
+
+// The picture is the gradient itself, whichever way it was decoded: red, green and blue where
+// they belong (a swapped chroma plane or a wrong range or matrix would show), from the
+// thumbnail (its gradient mirrored) only when that is large enough.
+void TPreviewPanelTest::HeifShowsItsThumbnailWhenLargeEnoughElseThePhotoReduced()
+{
+    QFETCH(QSize, panel);
+    QFETCH(QSize, decoded);
+    QFETCH(bool, thumbnail);
+    QFETCH(bool, encoderChroma);
+    const std::string heif = EncodeHeif(1600, 1200, {}, 320, encoderChroma);
+    if (heif.empty())
+        QSKIP("libheif has no encoder here");
+    TempFolder folder;
+    const TFileInfo record = MakeRecord(folder.Write("IMG_0001.HEIC", heif));
+    TPreviewPanel preview;
+    preview.pnThumb->resize(panel);
+
+    preview.ShowItemDetails(&record);
+    QVERIFY(Settled(preview));
+
+    QVERIFY(preview.NoPreview->isHidden());
+    QCOMPARE(QSize(preview.Picture.Width(), preview.Picture.Height()), QSize(1600, 1200));
+    const QImage image = preview.Picture.Image();
+    QCOMPARE(image.size(), decoded);
+    for (const double at : {0.1, 0.5, 0.9}) {
+        const QColor colour = image.pixelColor(int(at * image.width()), int(at * image.height()));
+        const QString where =
+            QStringLiteral("at %1: %2 %3 %4").arg(at).arg(colour.red()).arg(colour.green()).arg(colour.blue());
+        QVERIFY2(qAbs(colour.red() - int((thumbnail ? 1 - at : at) * 255)) <= 24, qPrintable(where));
+        QVERIFY2(qAbs(colour.green() - int(at * 255)) <= 24, qPrintable(where));
+        QVERIFY2(qAbs(colour.blue() - 128) <= 24, qPrintable(where));
+    }
 }
 
 void TPreviewPanelTest::BitmapsAndIconsLoadThroughQtWithAnyCaseOfExtension()
@@ -371,10 +432,12 @@ void TPreviewPanelTest::GrowingThePanelDecodesAFinerCopy()
     TPreviewPanel panel;
     panel.pnThumb->resize(240, 141);
     panel.ShowPreview(&record);
+    QVERIFY(Settled(panel));
     QCOMPARE(panel.Picture.Image().width(), 400);
 
     panel.pnThumb->resize(800, 600);
     panel.FitPreview();
+    QVERIFY(Settled(panel));
 
     QCOMPARE(panel.Image1->geometry(), QRect(0, 0, 800, 600));
     QCOMPARE(panel.Picture.Image().size(), QSize(800, 600));
@@ -408,6 +471,7 @@ void TPreviewPanelTest::ThumbnailPaintsFirstThenTheSamePictureAsWithout()
     TPreviewPanel without;
     without.pnThumb->resize(240, 141);
     without.ShowItemDetails(&plain);
+    QVERIFY(Settled(without));
     QVERIFY(!without.FinalPicturePending());
     QCOMPARE(panel.Picture.Image(), without.Picture.Image());
     QCOMPARE(panel.Image1->geometry(), fitted);
@@ -435,7 +499,7 @@ void TPreviewPanelTest::OnlyTheLatestClicksDecodeReplacesTheThumbnail()
     panel.ShowItemDetails(&first);
     panel.ShowItemDetails(&second);
 
-    // Decodes finish in click order, so the first one's report, if any, came before.
+    // The first click's decode, cancelled or finished, is dropped without a report.
     QVERIFY(final.wait(10000));
     QCOMPARE(final.count(), 1);
     QCOMPARE(QSize(panel.Picture.Width(), panel.Picture.Height()), QSize(800, 600));
@@ -453,6 +517,7 @@ void TPreviewPanelTest::ClearedPreviewIgnoresResizesUntilTheNextLoad()
     TPreviewPanel panel;
     panel.pnThumb->resize(240, 141);
     panel.ShowItemDetails(&record);
+    QVERIFY(Settled(panel));
     QSignalSpy status(&panel, &TPreviewPanel::StatusText);
 
     panel.ShowItemDetails(nullptr);
@@ -499,6 +564,7 @@ void TPreviewPanelTest::ExifRowsDependOnTheShootingDate()
     const QString fileDate = QStringLiteral("2008/9/11");
 
     panel.ShowItemDetails(&record);
+    QVERIFY(Settled(panel));
     QCOMPARE(Column(panel.lvExif, 1), (QStringList{"文件日期", "高度", "宽"}));
     QCOMPARE(Column(panel.lvExif, 2), (QStringList{fileDate, "50", "100"}));
     QVERIFY(!fileDate.contains(QLatin1String("13")));
@@ -514,6 +580,7 @@ void TPreviewPanelTest::ExifRowsDependOnTheShootingDate()
     record.DigitizedDate = "2008:09:11 13:45:31";
     record.Software = "Ver.1.00";
     panel.ShowItemDetails(&record);
+    QVERIFY(Settled(panel));
     QCOMPARE(Column(panel.lvExif, 1), (QStringList{"相机型号", "ISO", "光圈值", "曝光时间", "快门速度", "闪光灯",
                                                    "原始日期", "拍摄日期", "软件版本", "文件日期", "高度", "宽"}));
     QCOMPARE(Column(panel.lvExif, 2),
