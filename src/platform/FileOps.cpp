@@ -239,6 +239,11 @@ int TFileOps::SysFutimens(int fd, const struct timespec times[2])
     return ::futimens(fd, times);
 }
 
+int TFileOps::SysTruncate(int fd, off_t length)
+{
+    return ::ftruncate(fd, length);
+}
+
 int TFileOps::SysSetTimes(const TAt &at, const struct timespec times[2])
 {
     return ::utimensat(at.Dir, at.Name, times, AT_SYMLINK_NOFOLLOW);
@@ -535,13 +540,16 @@ int TFileOps::UnlinkOldName(const TPlace &from, const TPlace &to)
     return error;
 }
 
-void TFileOps::KeepTime(const TPlace &place, const struct timespec &modified, struct stat &st)
+void TFileOps::KeepTime(const TPlace &place, const struct stat &source, struct stat &st)
 {
     if (SysLstat(place.At(), st) != 0)
         st = {};
+    const struct timespec &modified = source.st_mtim;
     if (!S_ISREG(st.st_mode) || (st.st_mtim.tv_sec == modified.tv_sec && st.st_mtim.tv_nsec == modified.tv_nsec))
         return;
-    const struct timespec times[2] = {{0, UTIME_OMIT}, modified};
+    // Both times, never UTIME_OMIT for the access time: fusefat answers a call that sets the
+    // modification time alone with success and changes nothing.
+    const struct timespec times[2] = {source.st_atim, modified};
     if (SysSetTimes(place.At(), times) == 0 && SysLstat(place.At(), st) != 0)
         st = {};
 }
@@ -567,7 +575,7 @@ int TFileOps::RenameOntoPlaceholder(const TPlace &from, const TPlace &to)
     if (const int error = Check(to, mine, TMatch::EmptyFile))
         return error == TFileOpResult::Changed ? EEXIST : error;
     if (SysRename(from.At(), to.At()) == 0) {
-        KeepTime(to, source.st_mtim, st);
+        KeepTime(to, source, st);
         return 0;
     }
     const int error = errno;
@@ -682,11 +690,15 @@ int TFileOps::CopyData(int in, int out)
             break; // the end of the file
         at = hole;
     }
-    // Whatever the file holds now, its copy is as long.
-    struct stat st {};
-    if (SysFstat(in, st) != 0)
+    // Whatever the file holds now, its copy is as long. Only a copy of another length is cut
+    // or stretched: fusefat, where the copy always reaches the end, cannot truncate at all.
+    struct stat st {
+    }, copy{};
+    if (SysFstat(in, st) != 0 || SysFstat(out, copy) != 0)
         return errno;
-    return ::ftruncate(out, st.st_size) == 0 ? 0 : errno;
+    if (copy.st_size == st.st_size)
+        return 0;
+    return SysTruncate(out, st.st_size) == 0 ? 0 : errno;
 }
 
 // A hidden name in the folder, created exclusively; a name taken by chance is drawn again.
@@ -801,7 +813,7 @@ TFileOpResult TFileOps::CopyNoReplace(const std::string &from, const std::string
     // A file system that would not keep the time on the open file, or that stamped it when
     // the name was given, gets it again by name.
     struct stat placed {};
-    KeepTime(target, sourceStat.st_mtim, placed);
+    KeepTime(target, sourceStat, placed);
     if (S_ISREG(placed.st_mode) && IdentityOf(placed).SameFile(result.Identity))
         result.Identity = IdentityOf(placed);
     // Makes the new directory entry durable. Best effort: the file is already in place, and

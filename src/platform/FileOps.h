@@ -178,6 +178,7 @@ protected:
     virtual int SysOpenFolder(const TAt &at);
     virtual int SysFchmod(int fd, mode_t mode);
     virtual int SysFutimens(int fd, const struct timespec times[2]);
+    virtual int SysTruncate(int fd, off_t length);
     // utimensat, not following a link.
     virtual int SysSetTimes(const TAt &at, const struct timespec times[2]);
     virtual int SysMkdir(const TAt &at);
@@ -229,7 +230,8 @@ private:
     // Gives the file at the place its modification time back where the file system changed it
     // under the operation (FAT through FUSE stamps a renamed or copied file with the time of
     // the rename), and reads the file back: what it holds now, whether that worked or not.
-    void KeepTime(const TPlace &place, const struct timespec &modified, struct stat &st);
+    // source is the file as it stood before the operation; both its times are given back.
+    void KeepTime(const TPlace &place, const struct stat &source, struct stat &st);
     int CopyData(int in, int out);
     // Copies length bytes (fewer where the file ends first) from the current offsets.
     int CopyRange(int in, int out, std::uint64_t length);
