@@ -6,13 +6,14 @@ set -euo pipefail
 
 # dpkg-dev and file: the package's library dependencies (cpack); groff-base: the manual page
 # test; lintian: the package check; appstream and desktop-file-utils: the checks of the
-# metainfo file and the desktop entry; the av libraries: video poster frames; clang-format: the
-# source format check; qt6-l10n-tools: lrelease and lupdate for the window's translations;
-# bash-completion: the test of the command line's completion.
+# metainfo file and the desktop entry; exfat-fuse, exfatprogs, fusefat and dosfstools: the
+# tests on card file systems mounted through FUSE; the av libraries: video poster frames;
+# clang-format: the source format check; qt6-l10n-tools: lrelease and lupdate for the
+# window's translations; bash-completion: the test of the command line's completion.
 packages=(g++ cmake ninja-build pkg-config qt6-base-dev libjpeg62-turbo-dev libgtest-dev
           libgmock-dev libbenchmark-dev fonts-wqy-microhei qt6-translations-l10n xvfb xauth
-          dpkg-dev file groff-base lintian exfat-fuse exfatprogs appstream desktop-file-utils libheif-dev
-          libavformat-dev libavcodec-dev libswscale-dev clang-format qt6-l10n-tools bash-completion)
+          dpkg-dev file groff-base lintian exfat-fuse exfatprogs fusefat dosfstools appstream
+          desktop-file-utils libheif-dev libavformat-dev libavcodec-dev libswscale-dev clang-format qt6-l10n-tools bash-completion)
 
 missing=()
 for p in "${packages[@]}"; do

@@ -320,6 +320,11 @@ TFailure TJournalFile::Read(const std::string &path, std::vector<TRunJournalEntr
     // back over the journal, so that 100,000 undo marks read in linear time.
     std::unordered_map<std::string, std::vector<std::size_t>> open;
     const auto key = [](const TRunJournalEntry &entry) { return entry.OldPath + '\n' + entry.NewPath; };
+    // Sized for the most entries the lines can hold: no rehash of a large index midway.
+    const auto lines = static_cast<std::size_t>(std::count(content.begin(), content.end(), '\n'));
+    open.reserve(lines);
+    entries.reserve(lines);
+    gone.reserve(lines);
     std::size_t start = 0;
     int lineNumber = 0;
     while (start < content.size()) {

@@ -239,6 +239,11 @@ int TFileOps::SysFutimens(int fd, const struct timespec times[2])
     return ::futimens(fd, times);
 }
 
+int TFileOps::SysTruncate(int fd, off_t length)
+{
+    return ::ftruncate(fd, length);
+}
+
 int TFileOps::SysSetTimes(const TAt &at, const struct timespec times[2])
 {
     return ::utimensat(at.Dir, at.Name, times, AT_SYMLINK_NOFOLLOW);
@@ -256,39 +261,79 @@ int TFileOps::SysRmdir(const TAt &at)
 
 void TFileOps::ForgetFolders()
 {
-    for (const auto &[key, fd] : Folders)
-        ::close(fd);
+    for (const auto &[key, folder] : Folders)
+        ::close(folder.Fd);
     Folders.clear();
 }
 
 void TFileOps::MakeRoom()
 {
-    if (Folders.size() >= kMaxFolders)
-        ForgetFolders();
+    if (Folders.size() < kMaxFolders)
+        return;
+    // The half used longest ago goes: the next operations mostly work where the last ones
+    // did, or one level up.
+    std::vector<std::uint64_t> used;
+    used.reserve(Folders.size());
+    for (const auto &[key, folder] : Folders)
+        used.push_back(folder.Used);
+    const auto middle = used.begin() + static_cast<std::ptrdiff_t>(used.size() / 2);
+    std::nth_element(used.begin(), middle, used.end());
+    for (auto folder = Folders.begin(); folder != Folders.end();) {
+        if (folder->second.Used < *middle) {
+            ::close(folder->second.Fd);
+            folder = Folders.erase(folder);
+        } else {
+            ++folder;
+        }
+    }
 }
 
 int TFileOps::FolderFd(const std::string &key)
 {
-    if (const auto known = Folders.find(key); known != Folders.end())
-        return known->second;
-    const std::size_t slash = key.rfind('/');
-    const bool hasParent = slash != std::string::npos && slash > 0 && slash + 1 < key.size();
-    int fd = -1;
-    const auto parent = hasParent ? Folders.find(key.substr(0, slash)) : Folders.end();
-    if (parent != Folders.end()) {
-        fd = SysOpenFolder({parent->second, key.c_str() + slash + 1, key});
-    } else {
-        fd = SysOpenFolder({AT_FDCWD, key.c_str(), key});
-        // Deeper than PATH_MAX: through the parent, opened the same way.
-        if (fd < 0 && errno == ENAMETOOLONG && hasParent) {
-            const int parentFd = FolderFd(key.substr(0, slash));
-            if (parentFd < 0)
-                return -1;
-            fd = SysOpenFolder({parentFd, key.c_str() + slash + 1, key});
-        }
+    if (const auto known = Folders.find(key); known != Folders.end()) {
+        known->second.Used = ++Clock;
+        return known->second.Fd;
     }
-    if (fd >= 0)
-        Folders.emplace(key, fd);
+    // Up to the nearest folder held (or the path's first part), then down, each level opened
+    // relative to the one above: no folder costs a walk of its whole path (nor fails beyond
+    // PATH_MAX), and the levels kept make the folders above known when a deep tree's deepest
+    // photo comes first. Of a long walk only the levels nearest the folder are kept, so that
+    // the descriptors held stay bounded.
+    std::vector<std::size_t> ends{key.size()};
+    int dir = AT_FDCWD;
+    for (;;) {
+        const std::size_t slash = key.rfind('/', ends.back() - 1);
+        if (slash == std::string::npos || slash == 0)
+            break;
+        if (const auto held = Folders.find(key.substr(0, slash)); held != Folders.end()) {
+            held->second.Used = ++Clock;
+            dir = held->second.Fd;
+            break;
+        }
+        ends.push_back(slash);
+    }
+    bool closeDir = false;
+    int fd = dir;
+    for (auto end = ends.rbegin(); end != ends.rend(); ++end) {
+        std::string level = key.substr(0, *end);
+        // The first part of the path by its text, every other by its name in the level above.
+        const std::string name = dir == AT_FDCWD ? level : level.substr(level.rfind('/') + 1);
+        if (name.empty())
+            continue; // "a//b": the same folder again
+        fd = SysOpenFolder({dir, name.c_str(), key});
+        const int error = errno;
+        if (closeDir)
+            ::close(dir);
+        if (fd < 0) {
+            errno = error;
+            return -1;
+        }
+        const bool keep = static_cast<std::size_t>(ends.rend() - end) <= kMaxFolders / 2;
+        if (keep)
+            Folders.emplace(std::move(level), THeldFolder{fd, ++Clock});
+        closeDir = !keep;
+        dir = fd;
+    }
     return fd;
 }
 
@@ -475,7 +520,7 @@ int TFileOps::RemoveFolderIfSame(const std::string &path, const TFileIdentity &e
     if (!S_ISDIR(st.st_mode) || !IdentityOf(st).SameFile(expected))
         return TFileOpResult::Changed;
     if (const auto held = Folders.find(key); held != Folders.end()) {
-        ::close(held->second);
+        ::close(held->second.Fd);
         Folders.erase(held);
     }
     if (SysRmdir(place.At()) == 0)
@@ -535,13 +580,16 @@ int TFileOps::UnlinkOldName(const TPlace &from, const TPlace &to)
     return error;
 }
 
-void TFileOps::KeepTime(const TPlace &place, const struct timespec &modified, struct stat &st)
+void TFileOps::KeepTime(const TPlace &place, const struct stat &source, struct stat &st)
 {
     if (SysLstat(place.At(), st) != 0)
         st = {};
+    const struct timespec &modified = source.st_mtim;
     if (!S_ISREG(st.st_mode) || (st.st_mtim.tv_sec == modified.tv_sec && st.st_mtim.tv_nsec == modified.tv_nsec))
         return;
-    const struct timespec times[2] = {{0, UTIME_OMIT}, modified};
+    // Both times, never UTIME_OMIT for the access time: fusefat answers a call that sets the
+    // modification time alone with success and changes nothing.
+    const struct timespec times[2] = {source.st_atim, modified};
     if (SysSetTimes(place.At(), times) == 0 && SysLstat(place.At(), st) != 0)
         st = {};
 }
@@ -567,7 +615,7 @@ int TFileOps::RenameOntoPlaceholder(const TPlace &from, const TPlace &to)
     if (const int error = Check(to, mine, TMatch::EmptyFile))
         return error == TFileOpResult::Changed ? EEXIST : error;
     if (SysRename(from.At(), to.At()) == 0) {
-        KeepTime(to, source.st_mtim, st);
+        KeepTime(to, source, st);
         return 0;
     }
     const int error = errno;
@@ -682,11 +730,15 @@ int TFileOps::CopyData(int in, int out)
             break; // the end of the file
         at = hole;
     }
-    // Whatever the file holds now, its copy is as long.
-    struct stat st {};
-    if (SysFstat(in, st) != 0)
+    // Whatever the file holds now, its copy is as long. Only a copy of another length is cut
+    // or stretched: fusefat, where the copy always reaches the end, cannot truncate at all.
+    struct stat st {
+    }, copy{};
+    if (SysFstat(in, st) != 0 || SysFstat(out, copy) != 0)
         return errno;
-    return ::ftruncate(out, st.st_size) == 0 ? 0 : errno;
+    if (copy.st_size == st.st_size)
+        return 0;
+    return SysTruncate(out, st.st_size) == 0 ? 0 : errno;
 }
 
 // A hidden name in the folder, created exclusively; a name taken by chance is drawn again.
@@ -801,7 +853,7 @@ TFileOpResult TFileOps::CopyNoReplace(const std::string &from, const std::string
     // A file system that would not keep the time on the open file, or that stamped it when
     // the name was given, gets it again by name.
     struct stat placed {};
-    KeepTime(target, sourceStat.st_mtim, placed);
+    KeepTime(target, sourceStat, placed);
     if (S_ISREG(placed.st_mode) && IdentityOf(placed).SameFile(result.Identity))
         result.Identity = IdentityOf(placed);
     // Makes the new directory entry durable. Best effort: the file is already in place, and

@@ -178,6 +178,7 @@ protected:
     virtual int SysOpenFolder(const TAt &at);
     virtual int SysFchmod(int fd, mode_t mode);
     virtual int SysFutimens(int fd, const struct timespec times[2]);
+    virtual int SysTruncate(int fd, off_t length);
     // utimensat, not following a link.
     virtual int SysSetTimes(const TAt &at, const struct timespec times[2]);
     virtual int SysMkdir(const TAt &at);
@@ -197,18 +198,23 @@ private:
     // Locates the path, at the start of an operation, and looks at what it names (lstat):
     // 0 or errno.
     int LookAt(const std::string &path, TPlace &place, struct stat &st);
-    // The descriptor of the folder (a FolderKey text), opened once while folders are kept:
-    // relative to its parent's descriptor when that is open already; -1 with errno.
+    // The descriptor of the folder (a FolderKey text), opened once while folders are kept,
+    // level by level from the nearest folder held; -1 with errno.
     int FolderFd(const std::string &key);
     void ForgetFolders();
     // Keeps the number of folders held open bounded (a run through thousands of date folders
-    // must not run out of descriptors): at the start of an operation, never in the middle of
-    // one, whose descriptors stay valid to its end.
+    // must not run out of descriptors), letting go of those used longest ago: at the start of
+    // an operation, never in the middle of one, whose descriptors stay valid to its end.
     void MakeRoom();
 
     bool ReadBackRenamed = true;
     int KeepDepth = 0;
-    std::unordered_map<std::string, int> Folders; // folder key -> descriptor, while kept
+    struct THeldFolder {
+        int Fd;
+        std::uint64_t Used; // the Clock when it was last asked for
+    };
+    std::unordered_map<std::string, THeldFolder> Folders; // folder key -> descriptor, while kept
+    std::uint64_t Clock = 0;
     // Target folders where renameat2 refused the flag (then LinkUnlink) or where link() was
     // refused too (Placeholder). Folders absent use RENAME_NOREPLACE.
     std::map<std::string, TNoReplaceWay> Ways;
@@ -229,7 +235,8 @@ private:
     // Gives the file at the place its modification time back where the file system changed it
     // under the operation (FAT through FUSE stamps a renamed or copied file with the time of
     // the rename), and reads the file back: what it holds now, whether that worked or not.
-    void KeepTime(const TPlace &place, const struct timespec &modified, struct stat &st);
+    // source is the file as it stood before the operation; both its times are given back.
+    void KeepTime(const TPlace &place, const struct stat &source, struct stat &st);
     int CopyData(int in, int out);
     // Copies length bytes (fewer where the file ends first) from the current offsets.
     int CopyRange(int in, int out, std::uint64_t length);

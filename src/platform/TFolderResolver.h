@@ -21,6 +21,9 @@ public:
     std::string Resolve(const std::string &path);
 
 private:
+    // The folder's resolution (ending in "/"), made and remembered with those of the folders
+    // above it that were not known yet.
+    const std::string &ResolvedFolder(std::string_view folder);
     // The folder (ending in "/") resolved through its parent's resolution; empty when the
     // parent is not known or the last part is no real folder.
     std::string ThroughParent(const std::string &folder) const;

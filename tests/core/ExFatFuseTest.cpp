@@ -1,8 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 
-// The never-replace operations on a real exFAT file system mounted through FUSE, which has
-// neither RENAME_NOREPLACE nor hard links: the placeholder way, end to end. Needs root,
-// /dev/fuse, a loop device and Debian's exfat-fuse and exfatprogs; skipped otherwise.
+// The never-replace operations on real exFAT and FAT file systems mounted through FUSE, which
+// have neither RENAME_NOREPLACE nor hard links: the placeholder way, end to end. exFAT needs
+// root, /dev/fuse, a loop device and Debian's exfat-fuse and exfatprogs; FAT needs /dev/fuse
+// and Debian's fusefat and dosfstools; each is skipped otherwise.
 #include "cli/TCliProgram.h"
 #include "platform/FileOps.h"
 
@@ -12,12 +13,16 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <ctime>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <vector>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -176,6 +181,95 @@ TEST_F(ExFatThroughFuse, AnUndoAfterTheCardCameBackKnowsThePhotosAgain)
               std::string::npos)
         << undoOut.str();
     EXPECT_EQ(FolderEntries(Card), before);
+}
+
+// A 16 MiB FAT image mounted read-write with fusefat, which stamps a file renamed onto its
+// placeholder with the time of the rename, answers a call that sets the modification time
+// alone with success and changes nothing, and cannot truncate. Unmounted whatever the test did.
+class FatThroughFuse : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        const std::string mkfs = FindTool("mkfs.vfat"), fusefat = FindTool("fusefat");
+        if (::access("/dev/fuse", R_OK | W_OK) != 0)
+            GTEST_SKIP() << "no /dev/fuse here, or not for this user";
+        if (mkfs.empty() || fusefat.empty() || Unmount.empty())
+            GTEST_SKIP() << "fusefat, dosfstools or fusermount is not installed";
+
+        const std::string image = Temp.Dir() + "fat.img";
+        std::ofstream(image, std::ios::binary).close();
+        std::filesystem::resize_file(image, 16 << 20);
+        ASSERT_TRUE(RunQuietly(mkfs + " " + image));
+        std::filesystem::create_directory(Mount);
+        ASSERT_TRUE(RunQuietly(fusefat + " -o rw+ " + image + " " + Mount));
+        Mounted = true;
+        std::filesystem::create_directory(Card);
+        std::filesystem::create_directory(Copies);
+    }
+
+    ~FatThroughFuse() override
+    {
+        if (Mounted && !RunQuietly(Unmount + " -u " + Mount)) {
+            ADD_FAILURE() << "cannot unmount " << Mount;
+            RunQuietly(Unmount + " -uz " + Mount);
+        }
+    }
+
+    // Every file on the card with its modification time in seconds, by path.
+    std::vector<std::pair<std::string, std::time_t>> FilesAndTimes() const
+    {
+        std::vector<std::pair<std::string, std::time_t>> found;
+        for (const auto &entry : std::filesystem::recursive_directory_iterator(Mount))
+            if (entry.is_regular_file())
+                found.emplace_back(entry.path().string().substr(Mount.size()),
+                                   StatOf(entry.path().string()).st_mtim.tv_sec);
+        std::sort(found.begin(), found.end());
+        return found;
+    }
+
+    TempFolder Temp;
+    const std::string Unmount = FindTool("fusermount");
+    const std::string Mount = Temp.Dir() + "mnt";
+    const std::string Card = Mount + "/card/";
+    const std::string Copies = Mount + "/copies/";
+    bool Mounted = false;
+};
+
+// In place, into date folders and copied: every photo keeps its time through the run and
+// through the undo, which therefore knows each one and takes it back.
+TEST_F(FatThroughFuse, RunsAndUndosLeaveEveryPhotoItsTime)
+{
+    const std::time_t shot = 1583298368; // 2020-03-04 05:06:08 UTC, even for FAT's two seconds
+    for (const auto &[name, date] :
+         {std::pair{"IMG_0001.jpg", "2008:09:11 14:05:09"}, std::pair{"IMG_0002.jpg", "2009:01:01 00:07:03"}}) {
+        std::ofstream(Card + name, std::ios::binary) << JpegBuilder().DateTimeOriginal(date).Bytes();
+        SetMTime(Card + name, shot, 0);
+    }
+    const auto before = FilesAndTimes();
+    ASSERT_EQ(before.size(), 2u);
+    ASSERT_EQ(before[0].second, shot);
+
+    const std::vector<std::vector<std::string>> runs = {
+        {Card}, {"--folders", "YYYY/MM", Card}, {"--copy-to", Copies, "--folders", "YYYY/MM/DD", Card}};
+    int number = 0;
+    for (std::vector<std::string> arguments : runs) {
+        SCOPED_TRACE(testing::Message() << "run " << number);
+        const std::string journal = Temp.Dir() + "run" + std::to_string(number++) + ".journal";
+        arguments.insert(arguments.begin(), {"--journal", journal});
+        TFileOps ops;
+        std::ostringstream out, err;
+        ASSERT_EQ(TCliProgram(ops, out, err, false).Main(arguments), 0) << out.str() << err.str();
+        const auto after = FilesAndTimes();
+        EXPECT_NE(after, before);
+        for (const auto &[path, time] : after)
+            EXPECT_EQ(time, shot) << path;
+
+        std::ostringstream undoOut, undoErr;
+        EXPECT_EQ(TCliProgram(ops, undoOut, undoErr, false).Main({"--undo", journal}), 0)
+            << undoOut.str() << undoErr.str();
+        EXPECT_EQ(FilesAndTimes(), before);
+    }
+    EXPECT_EQ(FolderEntries(Card), (std::vector<std::string>{"IMG_0001.jpg", "IMG_0002.jpg"}));
 }
 
 } // namespace

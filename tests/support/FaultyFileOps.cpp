@@ -33,6 +33,8 @@ void TFaultyFileOps::LikeFatThroughFuse()
     LikeExFatThroughFuse();
     RefuseFchmod = true;
     RefuseFutimens = true;
+    RefuseTruncate = true;
+    IgnoresOneTimeAlone = true;
 }
 
 int TFaultyFileOps::SysRenameNoReplace(const TAt &from, const TAt &to)
@@ -170,4 +172,18 @@ int TFaultyFileOps::SysFutimens(int fd, const struct timespec times[2])
     if (RefuseFutimens)
         return Refused(EPERM);
     return TFileOps::SysFutimens(fd, times);
+}
+
+int TFaultyFileOps::SysTruncate(int fd, off_t length)
+{
+    if (RefuseTruncate)
+        return Refused(EPERM);
+    return TFileOps::SysTruncate(fd, length);
+}
+
+int TFaultyFileOps::SysSetTimes(const TAt &at, const struct timespec times[2])
+{
+    if (IgnoresOneTimeAlone && (times[0].tv_nsec == UTIME_OMIT || times[1].tv_nsec == UTIME_OMIT))
+        return 0;
+    return TFileOps::SysSetTimes(at, times);
 }

@@ -22,6 +22,7 @@ public:
     bool RefuseAnonymous = false;                                             // O_TMPFILE answers EOPNOTSUPP
     bool RefuseFchmod = false;                                                // fchmod answers ENOSYS
     bool RefuseFutimens = false;                                              // futimens answers EPERM
+    bool RefuseTruncate = false;                                              // ftruncate answers EPERM
     int RefuseUnlink = 0;                                                     // unlink answers this errno (0: it works)
     std::uint64_t FailAfterBytes = std::numeric_limits<std::uint64_t>::max(); // then ENOSPC
     // Another program creates this file with the text "intruder" while a copy is under way.
@@ -29,6 +30,9 @@ public:
     // The file system stamps a file renamed onto a placeholder with the time of the rename
     // (fusefat does).
     bool StampsMovedFiles = false;
+    // utimensat that leaves one of the two times as it is (UTIME_OMIT) answers success and
+    // changes nothing (fusefat does).
+    bool IgnoresOneTimeAlone = false;
     // What another program does once while a copy's data is under way (set again for another).
     std::function<void()> DuringCopy;
 
@@ -47,7 +51,8 @@ public:
     std::function<int(const std::string &from, const std::string &to)> BeforeRename;
 
     // The file systems the tests meet: exfat-fuse refuses the rename flag, hard links and
-    // O_TMPFILE (as measured); fusefat refuses permission bits and times as well.
+    // O_TMPFILE (as measured); fusefat refuses permission bits, times on an open file
+    // and truncation as well, and sets no time alone.
     void LikeExFatThroughFuse();
     void LikeFatThroughFuse();
 
@@ -65,6 +70,8 @@ protected:
     int SysOpenExclusive(const TAt &at) override;
     int SysFchmod(int fd, mode_t mode) override;
     int SysFutimens(int fd, const struct timespec times[2]) override;
+    int SysTruncate(int fd, off_t length) override;
+    int SysSetTimes(const TAt &at, const struct timespec times[2]) override;
 
 private:
     // Shortens a transfer so it stops at the limit; false once the limit is reached.
