@@ -219,24 +219,36 @@ void TCliProgram::Report(const std::string &oldPath, const std::string &newPath,
         Out << "}\n";
         return;
     }
-    Out << ShownName(oldPath);
-    if (!newPath.empty() && newPath != oldPath)
-        Out << " -> " << ShownName(newPath);
-    if (std::strcmp(outcome, "ignored") == 0)
-        Out << " (unchanged)";
-    else if (std::strcmp(outcome, "already-there") == 0)
-        Out << " (already there: the same file, left as it is)";
-    else if (std::strcmp(outcome, "link-skipped") == 0)
-        Out << " (a symbolic link: left alone)";
-    else if (std::strcmp(outcome, "removed") == 0)
-        Out << " (copy removed)";
-    else if (failure.Failed())
-        Out << " (" << outcome << ": " << FailureText(failure) << ")";
-    Out << "\n";
+    // Built in one text kept from line to line, and written at once.
+    std::string &line = Line;
+    line.clear();
+    AppendShownName(line, oldPath);
+    if (!newPath.empty() && newPath != oldPath) {
+        line += " -> ";
+        AppendShownName(line, newPath);
+    }
+    if (std::strcmp(outcome, "ignored") == 0) {
+        line += " (unchanged)";
+    } else if (std::strcmp(outcome, "already-there") == 0) {
+        line += " (already there: the same file, left as it is)";
+    } else if (std::strcmp(outcome, "link-skipped") == 0) {
+        line += " (a symbolic link: left alone)";
+    } else if (std::strcmp(outcome, "removed") == 0) {
+        line += " (copy removed)";
+    } else if (failure.Failed()) {
+        line.append(" (").append(outcome).append(": ").append(FailureText(failure)).append(")");
+    }
+    line += '\n';
     // The members of a group under their photo, each with the name it gets (or would have).
     if (step)
-        for (const TPlanMember &member : step->Members)
-            Out << "  + " << ShownName(member.Source) << " -> " << ShownName(member.Target) << "\n";
+        for (const TPlanMember &member : step->Members) {
+            line += "  + ";
+            AppendShownName(line, member.Source);
+            line += " -> ";
+            AppendShownName(line, member.Target);
+            line += '\n';
+        }
+    Out.write(line.data(), static_cast<std::streamsize>(line.size()));
 }
 
 void TCliProgram::JsonPaths(const std::string &oldPath, const std::string &newPath)

@@ -2,11 +2,14 @@
 
 #include "platform/FileOps.h"
 
+#include "base/HeadHash.h"
+
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <limits>
+#include <memory>
 #include <random>
 #include <string_view>
 #include <vector>
@@ -350,11 +353,12 @@ int TFileOps::OpenIdentified(const std::string &path, TFileIdentity &identity, s
 
 std::uint64_t TFileOps::HeadHash(int fd)
 {
-    constexpr std::size_t kHead = 64 * 1024;
-    std::vector<unsigned char> head(kHead);
+    // One buffer per thread, left as it is between calls: a hash per file costs no memory
+    // handed out and none cleared.
+    thread_local const std::unique_ptr<std::uint8_t[]> head(new std::uint8_t[kHeadHashLength]);
     std::size_t got = 0;
-    while (got < kHead) {
-        const ssize_t n = ::pread(fd, head.data() + got, kHead - got, static_cast<off_t>(got));
+    while (got < kHeadHashLength) {
+        const ssize_t n = ::pread(fd, head.get() + got, kHeadHashLength - got, static_cast<off_t>(got));
         if (n < 0 && errno == EINTR)
             continue;
         if (n < 0)
@@ -363,20 +367,7 @@ std::uint64_t TFileOps::HeadHash(int fd)
             break;
         got += static_cast<std::size_t>(n);
     }
-    // FNV-1a over 8-byte words, then a final mix; the length counts, so a short file and its
-    // zero-padded twin differ.
-    std::uint64_t hash = 0xcbf29ce484222325ULL ^ got;
-    for (std::size_t i = 0; i < got; i += 8) {
-        std::uint64_t word = 0;
-        for (std::size_t k = 0; k < 8 && i + k < got; ++k)
-            word |= static_cast<std::uint64_t>(head[i + k]) << (8 * k);
-        hash = (hash ^ word) * 0x100000001b3ULL;
-        hash ^= hash >> 29;
-    }
-    hash ^= hash >> 33;
-    hash *= 0xff51afd7ed558ccdULL;
-    hash ^= hash >> 33;
-    return hash == 0 ? 1 : hash;
+    return HeadHashOf(head.get(), got);
 }
 
 int TFileOps::Recognise(const std::string &path, const TFileIdentity &expected, std::uint64_t head,
