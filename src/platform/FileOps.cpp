@@ -300,14 +300,22 @@ int TFileOps::Locate(const std::string &path, TPlace &place)
     place.Path = &path;
     if (KeepDepth == 0) {
         place.Dir = AT_FDCWD;
-        place.Name = path;
+        place.Name = path.c_str();
         return 0;
     }
     const std::size_t slash = path.rfind('/');
-    place.Dir = FolderFd(FolderKey(ParentFolder(path)));
+    // FolderKey(ParentFolder(path)), built in a text kept for the next path.
+    const std::size_t end = slash == std::string::npos ? std::string::npos : path.find_last_not_of('/', slash);
+    if (slash == std::string::npos)
+        FolderLookup.assign(".");
+    else if (end == std::string::npos)
+        FolderLookup.assign("/");
+    else
+        FolderLookup.assign(path, 0, end + 1);
+    place.Dir = FolderFd(FolderLookup);
     if (place.Dir < 0)
         return errno;
-    place.Name = slash == std::string::npos ? path : path.substr(slash + 1);
+    place.Name = slash == std::string::npos ? path.c_str() : path.c_str() + slash + 1;
     return 0;
 }
 
@@ -327,7 +335,7 @@ int TFileOps::Identify(const std::string &path, TFileIdentity &identity, std::ti
         return error;
     identity = IdentityOf(st);
     if (modified) {
-        if (S_ISLNK(st.st_mode) && ::fstatat(place.Dir, place.Name.c_str(), &st, 0) != 0)
+        if (S_ISLNK(st.st_mode) && ::fstatat(place.Dir, place.Name, &st, 0) != 0)
             return errno;
         *modified = st.st_mtim.tv_sec;
     }
@@ -752,7 +760,7 @@ TFileOpResult TFileOps::CopyNoReplace(const std::string &from, const std::string
             return Failure(errno);
     }
     TFd out(outFd);
-    TPlace temp{target.Dir, tempName, &tempPath};
+    TPlace temp{target.Dir, tempName.c_str(), &tempPath};
     struct stat copy {};
     const bool known = SysFstat(out.Get(), copy) == 0;
     const TFileIdentity temporary = known ? IdentityOf(copy) : TFileIdentity{};
@@ -822,7 +830,7 @@ int TFileOps::RemoveLeftoverCopies(const std::string &folder)
     int removed = 0;
     for (const std::string &name : names) {
         const std::string path = prefix + name;
-        const TPlace place{folderFd, name, &path};
+        const TPlace place{folderFd, name.c_str(), &path};
         // A copy under way holds a lock on its temporary: that one is not left over. The
         // lock is taken on the very file that goes, and kept while it goes.
         TFd held(SysOpenToRead(place.At()));
