@@ -48,7 +48,26 @@ void TFilePathIndex::AddingBegins(std::size_t count)
 bool TFilePathIndex::Contains(std::string_view path) const
 {
     const std::lock_guard<std::mutex> guard(PathLock);
-    return RecordsAtPath.find(path) != RecordsAtPath.end();
+    if (PathsKept)
+        return RecordsAtPath.find(path) != RecordsAtPath.end();
+    // Without the paths: a record filed under the path's folder and stem (the name up to its
+    // last ".", as the analysis splits it) whose full path is this one.
+    const std::size_t slash = path.rfind('/');
+    const std::size_t nameStart = slash == std::string_view::npos ? 0 : slash + 1;
+    const std::size_t dot = path.rfind('.');
+    const std::size_t extStart = dot == std::string_view::npos || dot < nameStart ? path.size() : dot;
+    std::string key(path.substr(0, nameStart));
+    AppendUpperCaseAscii(key, path.substr(nameStart, extStart - nameStart));
+    const auto found = RecordsOfStem.find(key);
+    if (found == RecordsOfStem.end())
+        return false;
+    const auto at = [path](const TFileInfo *record) {
+        return path.size() == record->Dir.size() + record->BaseName.size() + record->Ext.size()
+               && path.starts_with(record->Dir) && path.substr(record->Dir.size()).starts_with(record->BaseName)
+               && path.ends_with(record->Ext);
+    };
+    const TRecords &records = found->second;
+    return (records.First && at(records.First)) || std::any_of(records.Rest.begin(), records.Rest.end(), at);
 }
 
 bool TFilePathIndex::ContainsFile(const TFileIdentity &identity) const

@@ -31,9 +31,9 @@ public:
     void AddingBegins(std::size_t count) override;
     // Files the record under its current full path and identity, in place of the old ones.
     void RecordMoved(TFileInfo *record);
-    // Off: records are not filed by path, and Contains says false (a list that no analysis
-    // worker asks, such as the command line's single run); set before the first record. On
-    // by default.
+    // Off: records are not filed by path, and Contains finds them by their folder and stem
+    // instead (slower per question, for a list that is asked seldom, such as the command
+    // line's single run); set before the first record. On by default.
     void SetPathsKept(bool kept) { PathsKept = kept; }
     // True when a listed record has exactly this full path. Any thread.
     bool Contains(std::string_view path) const;
