@@ -1,16 +1,24 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: GPL-3.0-or-later
-# Side-by-side: quillmark-cli against exiftool, exiv2 and jhead, and against the floor (open,
-# read 64 KiB, close, renameat2 per file), each renaming a fresh copy of the same synthetic
-# card of photos by shooting date. Run by hand, not in CI:
+# Side-by-side: quillmark-cli against exiftool, exiv2 and jhead, and against three floors, each
+# renaming (or reading) a fresh copy of the same synthetic card of photos by shooting date:
+#   plain floor  open, read 64 KiB, close, renameat2(RENAME_NOREPLACE) per file
+#   safe floor   open, read 64 KiB, fstat, close, lstat to confirm device and inode, then
+#                renameat2(RENAME_NOREPLACE): the least a renamer that never acts on a
+#                swapped file does, and the one quillmark-cli is measured against
+#   read floor   open, read 64 KiB, fstat, close: the least a dry run does, beside
+#                quillmark-cli --dry-run
+# Run by hand, not in CI:
 #
 #   bench/peers.sh [COUNT]        (default 10000 photos; BUILD=folder to reuse a build)
 #
 # Installs the three peers from Debian's packages when they are missing, checks that every
 # tool put each photo's own shooting date at the start of its new name (their counters for
 # repeated seconds differ), and prints files per second, each tool's time as a ratio to
-# Quillmark's, and Quillmark's speed as a share of the floor's. Best of five runs per tool,
-# the tools taking turns (exiftool once, at the end: it takes half a minute alone).
+# Quillmark's, the CPU time per photo (user and system, from the rusage of the tool's process
+# and its children), and Quillmark's speed as a share of each floor's. Best of five runs per
+# tool (the least wall time, the least user and the least system time, each on its own), the
+# tools taking turns (exiftool once, at the end: it takes half a minute alone).
 set -euo pipefail
 
 count=${1:-10000}
@@ -35,32 +43,44 @@ work=$(mktemp -d /tmp/quillmark-peers.XXXXXX)
 trap 'rm -rf "$work"' EXIT
 "$build/bench/peers_make_photos" "$work/source" "$count" "$work/manifest"
 
-# Runs one tool once on a fresh copy and prints its wall time in seconds; the renamed tree
-# stays in $work/<tool> for the check.
+# Runs one tool once on a fresh copy and prints its wall, user and system time in seconds;
+# the renamed tree stays in $work/<tool> for the check.
 measure_once() {
   local tool=$1
   shift
   rm -rf "${work:?}/$tool"
   cp -a "$work/source" "$work/$tool"
   sync
-  local start end
-  start=$(date +%s.%N)
-  ( cd "$work/$tool" && "$@" ) >/dev/null 2>&1 || true
-  end=$(date +%s.%N)
-  awk -v s="$start" -v e="$end" 'BEGIN { print e - s }'
+  python3 - "$work/$tool" "$@" <<'PY'
+import os, subprocess, sys, time
+start = time.monotonic()
+child = subprocess.Popen(sys.argv[2:], cwd=sys.argv[1], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+_, _, usage = os.wait4(child.pid, 0)
+print(time.monotonic() - start, usage.ru_utime, usage.ru_stime)
+PY
 }
-best() { awk -v t="$1" -v b="$2" 'BEGIN { print (b == "" || t < b) ? t : b }'; }
+# The least of each of the three times: "best BEST NEW" prints the new best.
+best() {
+  awk -v t="$2" -v b="$1" 'BEGIN {
+    n = split(t, new, " "); m = split(b, old, " ")
+    for (i = 1; i <= n; ++i) printf "%s%s", (i > 1 ? " " : ""), (m < i || new[i] < old[i]) ? new[i] : old[i]
+    print ""
+  }'
+}
 
 cli="$build/src/quillmark-cli"
 floor="$build/bench/peers_floor"
 # The tools take turns, run after run, so that a change in the machine's load meets them all
 # alike; each keeps its best of five.
-t_floor="" t_quillmark="" t_jhead="" t_exiv2=""
+t_plain="" t_safe="" t_read="" t_quillmark="" t_dry="" t_jhead="" t_exiv2=""
 for ((run = 0; run < 5; ++run)); do
-  t_floor=$(best "$(measure_once floor "$floor" .)" "$t_floor")
-  t_quillmark=$(best "$(measure_once quillmark "$cli" -r .)" "$t_quillmark")
-  t_jhead=$(best "$(measure_once jhead sh -c "find . -type f -name '*.jpg' -print0 | xargs -0 jhead -q -n%Y%m%d.%H%M%S")" "$t_jhead")
-  t_exiv2=$(best "$(measure_once exiv2 sh -c "find . -type f -name '*.jpg' -print0 | xargs -0 exiv2 -F -r %Y%m%d.%H%M%S rename")" "$t_exiv2")
+  t_plain=$(best "$t_plain" "$(measure_once plain "$floor" plain .)")
+  t_safe=$(best "$t_safe" "$(measure_once safe "$floor" safe .)")
+  t_quillmark=$(best "$t_quillmark" "$(measure_once quillmark "$cli" -r .)")
+  t_read=$(best "$t_read" "$(measure_once read "$floor" read .)")
+  t_dry=$(best "$t_dry" "$(measure_once dry "$cli" -r --dry-run .)")
+  t_jhead=$(best "$t_jhead" "$(measure_once jhead sh -c "find . -type f -name '*.jpg' -print0 | xargs -0 jhead -q -n%Y%m%d.%H%M%S")")
+  t_exiv2=$(best "$t_exiv2" "$(measure_once exiv2 sh -c "find . -type f -name '*.jpg' -print0 | xargs -0 exiv2 -F -r %Y%m%d.%H%M%S rename")")
 done
 t_exiftool=$(measure_once exiftool exiftool -q -q -r -ext jpg '-FileName<DateTimeOriginal' -d '%Y%m%d.%H%M%S%%-c.%%e' .)
 
@@ -97,13 +117,23 @@ PY
 
 echo
 echo "$(date -u '+%Y-%m-%d %H:%M UTC'), $(nproc) cores, $(grep -m1 'model name' /proc/cpuinfo | cut -d: -f2 | sed 's/^ //'), $count photos, warm cache"
-printf '%-14s %10s %12s %16s\n' tool seconds files/s "time / Quillmark"
+printf '%-22s %9s %10s %16s %14s %14s\n' tool seconds files/s "time / Quillmark" "user us/photo" "system us/photo"
 row() {
-  awk -v n="$1" -v t="$2" -v c="$count" -v q="$t_quillmark" 'BEGIN { printf "%-14s %10.3f %12.0f %16.2f\n", n, t, c / t, t / q }'
+  local name=$1
+  read -r wall user system <<<"$2"
+  awk -v n="$name" -v t="$wall" -v u="$user" -v s="$system" -v c="$count" -v q="${t_quillmark%% *}" 'BEGIN {
+    printf "%-22s %9.3f %10.0f %16.2f %14.1f %14.1f\n", n, t, c / t, t / q, 1e6 * u / c, 1e6 * s / c
+  }'
 }
-row floor "$t_floor"
+row "plain floor" "$t_plain"
+row "safe floor" "$t_safe"
 row quillmark-cli "$t_quillmark"
 row jhead "$t_jhead"
 row exiv2 "$t_exiv2"
 row exiftool "$t_exiftool"
-awk -v f="$t_floor" -v q="$t_quillmark" 'BEGIN { printf "quillmark-cli reaches %.0f %% of the floor\n", 100 * f / q }'
+row "read floor" "$t_read"
+row "quillmark-cli --dry-run" "$t_dry"
+share() { awk -v f="${2%% *}" -v q="${3%% *}" -v w="$1" 'BEGIN { printf "%s: %.0f %%\n", w, 100 * f / q }'; }
+share "quillmark-cli's share of the plain floor" "$t_plain" "$t_quillmark"
+share "quillmark-cli's share of the safe floor" "$t_safe" "$t_quillmark"
+share "quillmark-cli --dry-run's share of the read floor" "$t_read" "$t_dry"

@@ -1,10 +1,16 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// The floor of bench/peers.sh: the least any renamer must do per photo, with nothing else.
-// Walks a folder tree and, for every file, opens it, reads its first 64 KiB, closes it and
-// gives it a new name in the same folder with renameat2(RENAME_NOREPLACE).
+// The floors of bench/peers.sh: the least any renamer must do per photo, with nothing else.
+// Walks a folder tree and, for every file, does one of:
+//   plain  open, read the first 64 KiB, close, renameat2(RENAME_NOREPLACE) to a new name in
+//          the same folder
+//   safe   open, read the first 64 KiB, fstat, close, then lstat the path to confirm it still
+//          holds that file (device and inode) right before renameat2(RENAME_NOREPLACE): the
+//          least a renamer that never acts on a swapped file can do
+//   read   open, read the first 64 KiB, fstat, close: what a dry run must do at the least
 //
-//   peers_floor FOLDER
+//   peers_floor plain|safe|read FOLDER
 #include <cstdio>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -15,10 +21,33 @@
 
 namespace {
 
-char Buffer[64 * 1024];
-long Renamed = 0;
+enum class TMode { Plain, Safe, Read };
 
-void Walk(const std::string &folder)
+char Buffer[64 * 1024];
+long Done = 0;
+
+// One file's work in the given mode; true when it was done in full.
+bool Visit(TMode mode, const std::string &path, const std::string &target)
+{
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    struct stat opened {};
+    const bool read = ::read(fd, Buffer, sizeof Buffer) >= 0 && (mode == TMode::Plain || ::fstat(fd, &opened) == 0);
+    ::close(fd);
+    if (!read)
+        return false;
+    if (mode == TMode::Read)
+        return true;
+    if (mode == TMode::Safe) {
+        struct stat there {};
+        if (::lstat(path.c_str(), &there) != 0 || there.st_dev != opened.st_dev || there.st_ino != opened.st_ino)
+            return false;
+    }
+    return ::renameat2(AT_FDCWD, path.c_str(), AT_FDCWD, target.c_str(), RENAME_NOREPLACE) == 0;
+}
+
+void Walk(TMode mode, const std::string &folder)
 {
     DIR *dir = ::opendir(folder.c_str());
     if (!dir)
@@ -31,33 +60,29 @@ void Walk(const std::string &folder)
         (entry->d_type == DT_DIR ? folders : files).push_back(name);
     }
     ::closedir(dir);
-    for (const std::string &name : files) {
-        const std::string path = folder + "/" + name;
-        const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-        if (fd < 0)
-            continue;
-        if (::read(fd, Buffer, sizeof Buffer) < 0) {
-            ::close(fd);
-            continue;
-        }
-        ::close(fd);
-        const std::string target = folder + "/floor-" + name;
-        if (::renameat2(AT_FDCWD, path.c_str(), AT_FDCWD, target.c_str(), RENAME_NOREPLACE) == 0)
-            ++Renamed;
-    }
+    for (const std::string &name : files)
+        if (Visit(mode, folder + "/" + name, folder + "/floor-" + name))
+            ++Done;
     for (const std::string &name : folders)
-        Walk(folder + "/" + name);
+        Walk(mode, folder + "/" + name);
 }
 
 } // namespace
 
 int main(int argc, char *argv[])
 {
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: peers_floor FOLDER\n");
+    TMode mode = TMode::Plain;
+    if (argc != 3
+        || (std::strcmp(argv[1], "plain") != 0 && std::strcmp(argv[1], "safe") != 0
+            && std::strcmp(argv[1], "read") != 0)) {
+        std::fprintf(stderr, "usage: peers_floor plain|safe|read FOLDER\n");
         return 2;
     }
-    Walk(argv[1]);
-    std::printf("%ld\n", Renamed);
+    if (std::strcmp(argv[1], "safe") == 0)
+        mode = TMode::Safe;
+    else if (std::strcmp(argv[1], "read") == 0)
+        mode = TMode::Read;
+    Walk(mode, argv[2]);
+    std::printf("%ld\n", Done);
     return 0;
 }

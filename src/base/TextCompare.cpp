@@ -37,7 +37,11 @@ std::string UpperCaseAscii(std::string_view text)
 
 void AppendUpperCaseAscii(std::string &out, std::string_view text)
 {
-    out.reserve(out.size() + text.size());
-    for (const char c : text)
-        out += static_cast<char>(Fold(c));
+    // Room made once and filled in place: keys for the name counter and the groups are built
+    // per photo.
+    const std::size_t at = out.size();
+    out.resize(at + text.size());
+    char *folded = out.data() + at;
+    for (std::size_t i = 0; i < text.size(); ++i)
+        folded[i] = static_cast<char>(Fold(text[i]));
 }

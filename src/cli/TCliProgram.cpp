@@ -9,6 +9,7 @@
 #include "platform/DirectoryScanner.h"
 #include "platform/FileOps.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstddef>
 #include <iterator>
@@ -219,24 +220,36 @@ void TCliProgram::Report(const std::string &oldPath, const std::string &newPath,
         Out << "}\n";
         return;
     }
-    Out << ShownName(oldPath);
-    if (!newPath.empty() && newPath != oldPath)
-        Out << " -> " << ShownName(newPath);
-    if (std::strcmp(outcome, "ignored") == 0)
-        Out << " (unchanged)";
-    else if (std::strcmp(outcome, "already-there") == 0)
-        Out << " (already there: the same file, left as it is)";
-    else if (std::strcmp(outcome, "link-skipped") == 0)
-        Out << " (a symbolic link: left alone)";
-    else if (std::strcmp(outcome, "removed") == 0)
-        Out << " (copy removed)";
-    else if (failure.Failed())
-        Out << " (" << outcome << ": " << FailureText(failure) << ")";
-    Out << "\n";
+    // Built in one text kept from line to line, and written at once.
+    std::string &line = Line;
+    line.clear();
+    AppendShownName(line, oldPath);
+    if (!newPath.empty() && newPath != oldPath) {
+        line += " -> ";
+        AppendShownName(line, newPath);
+    }
+    if (std::strcmp(outcome, "ignored") == 0) {
+        line += " (unchanged)";
+    } else if (std::strcmp(outcome, "already-there") == 0) {
+        line += " (already there: the same file, left as it is)";
+    } else if (std::strcmp(outcome, "link-skipped") == 0) {
+        line += " (a symbolic link: left alone)";
+    } else if (std::strcmp(outcome, "removed") == 0) {
+        line += " (copy removed)";
+    } else if (failure.Failed()) {
+        line.append(" (").append(outcome).append(": ").append(FailureText(failure)).append(")");
+    }
+    line += '\n';
     // The members of a group under their photo, each with the name it gets (or would have).
     if (step)
-        for (const TPlanMember &member : step->Members)
-            Out << "  + " << ShownName(member.Source) << " -> " << ShownName(member.Target) << "\n";
+        for (const TPlanMember &member : step->Members) {
+            line += "  + ";
+            AppendShownName(line, member.Source);
+            line += " -> ";
+            AppendShownName(line, member.Target);
+            line += '\n';
+        }
+    Out.write(line.data(), static_cast<std::streamsize>(line.size()));
 }
 
 void TCliProgram::JsonPaths(const std::string &oldPath, const std::string &newPath)
@@ -336,17 +349,26 @@ int TCliProgram::Rename(const TCliOptions &options)
         });
 
     list.EndAdding();
-    const TRunPlan plan = batch.MakePlan();
+    // The plan's steps are made a part at a time, each part over the one before, as the run
+    // or the dry run reaches them: no whole plan beside the list.
+    TPlanMaker maker = batch.StartPlan();
+    while (!maker.GiveNames(static_cast<std::size_t>(list.Count()) + 1))
+        continue;
     // Taken before the run: a date read from a file name is gone from the name once renamed.
+    // The steps come in list order.
     std::vector<TNameDate> dates;
-    dates.reserve(plan.size());
-    for (const TPlanStep &step : plan)
-        dates.push_back(list.DateOf(*step.Record));
+    dates.reserve(static_cast<std::size_t>(list.Count()));
+    for (int i = 0; i < list.Count(); ++i)
+        dates.push_back(list.DateOf(*list.Item(i)));
     if (options.DryRun) {
         // A step the plan refuses is reported as the run would report it: failed, with why.
         int refused = 0;
-        for (std::size_t i = 0; i < plan.size(); ++i) {
-            const TPlanStep &step = plan[i];
+        constexpr std::size_t kPart = 1024;
+        TRunPlan part;
+        for (std::size_t i = 0; i < maker.StepCount(); ++i) {
+            if (i % kPart == 0)
+                maker.StepsOf(i, std::min(maker.StepCount(), i + kPart), part);
+            const TPlanStep &step = part[i % kPart];
             const bool refuse = step.Operation == TPlanOperation::poRefuse;
             refused += refuse ? 1 : 0;
             const bool link = step.Operation == TPlanOperation::poSkipLink;
@@ -364,15 +386,15 @@ int TCliProgram::Rename(const TCliOptions &options)
     // Without a journal file nobody reads the renamed files' size and time: skip the call.
     FileOps.SetReadBackRenamed(!options.JournalPath.empty());
     const TRunResult result = batch.Perform(
-        plan, {nullptr, nullptr, [&](const TPlanStep &step, const TStepResult &stepResult, int position, int total) {
-                   static const char *const words[] = {"renamed", "copied",        "ignored",
-                                                       "failed",  "already-there", "link-skipped"};
-                   const bool link = stepResult.Outcome == TStepOutcome::soLinkSkipped;
-                   Report(step.Source, link ? std::string() : step.Target, words[static_cast<int>(stepResult.Outcome)],
-                          stepResult.Failure, options.Json, &dates[static_cast<std::size_t>(position - 1)],
-                          stepResult.Placeholder, &step);
-                   ShowProgress(saveDir.empty() ? "renaming" : "copying", position, total);
-               }});
+        maker, {nullptr, nullptr, [&](const TPlanStep &step, const TStepResult &stepResult, int position, int total) {
+                    static const char *const words[] = {"renamed", "copied",        "ignored",
+                                                        "failed",  "already-there", "link-skipped"};
+                    const bool link = stepResult.Outcome == TStepOutcome::soLinkSkipped;
+                    Report(step.Source, link ? std::string() : step.Target, words[static_cast<int>(stepResult.Outcome)],
+                           stepResult.Failure, options.Json, &dates[static_cast<std::size_t>(position - 1)],
+                           stepResult.Placeholder, &step);
+                    ShowProgress(saveDir.empty() ? "renaming" : "copying", position, total);
+                }});
     // Where the file system could not rename without replacing, each new name was guarded by a
     // placeholder the run made first: said once per folder.
     for (const std::string &folder : result.PlaceholderFolders)

@@ -60,4 +60,5 @@ private:
     std::ostream &Out;
     std::ostream &Err;
     bool Progress;
+    std::string Line; // the text line Report builds, kept for its room
 };

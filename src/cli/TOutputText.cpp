@@ -164,15 +164,29 @@ std::string Base64(std::string_view bytes)
     return text;
 }
 
-std::string ShownName(std::string_view bytes)
+void AppendShownName(std::string &line, std::string_view bytes)
 {
     for (std::size_t pos = 0; pos < bytes.size();) {
+        // Plain ASCII, the usual name, needs no decoding.
+        if (const auto byte = static_cast<unsigned char>(bytes[pos]); byte >= 0x20 && byte < 0x7F) {
+            ++pos;
+            continue;
+        }
         const TUnit unit = NextUnit(bytes, pos);
-        if (!unit.Valid || IsControl(unit.CodePoint))
-            return TerminalText(bytes);
+        if (!unit.Valid || IsControl(unit.CodePoint)) {
+            line += TerminalText(bytes);
+            return;
+        }
         pos += unit.Length;
     }
-    return std::string(bytes);
+    line += bytes;
+}
+
+std::string ShownName(std::string_view bytes)
+{
+    std::string line;
+    AppendShownName(line, bytes);
+    return line;
 }
 
 std::string TerminalText(std::string_view bytes)

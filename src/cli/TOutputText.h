@@ -30,3 +30,5 @@ std::string TerminalText(std::string_view bytes);
 // that "a b(0002).jpg" reads as the user knows it), else as TerminalText shows it, so that no
 // byte can break the line or act on the terminal.
 std::string ShownName(std::string_view bytes);
+// The same, appended to line: a name that needs no quotes costs no text of its own.
+void AppendShownName(std::string &line, std::string_view bytes);

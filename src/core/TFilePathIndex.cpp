@@ -17,13 +17,6 @@ void BuildStemKey(std::string &key, const std::string &dir, std::string_view ste
     AppendUpperCaseAscii(key, stem);
 }
 
-std::string StemKey(const std::string &dir, std::string_view stem)
-{
-    std::string key;
-    BuildStemKey(key, dir, stem);
-    return key;
-}
-
 } // namespace
 
 void TFilePathIndex::ItemChanged(TFileInfo *record, TListChange change)
@@ -45,7 +38,8 @@ void TFilePathIndex::AddingBegins(std::size_t count)
 {
     // A rehash moves the entries that Contains reads from another thread.
     const std::lock_guard<std::mutex> guard(PathLock);
-    ReserveAhead(RecordsAtPath, count);
+    if (PathsKept)
+        ReserveAhead(RecordsAtPath, count);
     ReserveAhead(RecordsOfFile, count);
     ReserveAhead(RecordsOfStem, count);
     ReserveAhead(FiledAs, count);
@@ -54,7 +48,26 @@ void TFilePathIndex::AddingBegins(std::size_t count)
 bool TFilePathIndex::Contains(std::string_view path) const
 {
     const std::lock_guard<std::mutex> guard(PathLock);
-    return RecordsAtPath.find(path) != RecordsAtPath.end();
+    if (PathsKept)
+        return RecordsAtPath.find(path) != RecordsAtPath.end();
+    // Without the paths: a record filed under the path's folder and stem (the name up to its
+    // last ".", as the analysis splits it) whose full path is this one.
+    const std::size_t slash = path.rfind('/');
+    const std::size_t nameStart = slash == std::string_view::npos ? 0 : slash + 1;
+    const std::size_t dot = path.rfind('.');
+    const std::size_t extStart = dot == std::string_view::npos || dot < nameStart ? path.size() : dot;
+    std::string key(path.substr(0, nameStart));
+    AppendUpperCaseAscii(key, path.substr(nameStart, extStart - nameStart));
+    const auto found = RecordsOfStem.find(key);
+    if (found == RecordsOfStem.end())
+        return false;
+    const auto at = [path](const TFileInfo *record) {
+        return path.size() == record->Dir.size() + record->BaseName.size() + record->Ext.size()
+               && path.starts_with(record->Dir) && path.substr(record->Dir.size()).starts_with(record->BaseName)
+               && path.ends_with(record->Ext);
+    };
+    const TRecords &records = found->second;
+    return (records.First && at(records.First)) || std::any_of(records.Rest.begin(), records.Rest.end(), at);
 }
 
 bool TFilePathIndex::ContainsFile(const TFileIdentity &identity) const
@@ -72,7 +85,8 @@ TFileInfo *TFilePathIndex::FindFile(const TFileIdentity &identity) const
 
 TFileInfo *TFilePathIndex::FindStem(const std::string &dir, std::string_view stem) const
 {
-    const auto found = RecordsOfStem.find(StemKey(dir, stem));
+    BuildStemKey(StemLookup, dir, stem);
+    const auto found = RecordsOfStem.find(StemLookup);
     return found == RecordsOfStem.end() ? nullptr : found->second.First;
 }
 
@@ -99,9 +113,12 @@ bool TFilePathIndex::TRecords::Remove(const TFileInfo *record)
 void TFilePathIndex::Insert(TFileInfo *record)
 {
     TFiled filed;
-    filed.Path = &*RecordsAtPath.try_emplace(record->FullPath()).first;
-    filed.Stem = &*RecordsOfStem.try_emplace(StemKey(record->Dir, record->BaseName)).first;
-    filed.Path->second.Add(record);
+    if (PathsKept) {
+        filed.Path = &*RecordsAtPath.try_emplace(record->FullPath()).first;
+        filed.Path->second.Add(record);
+    }
+    BuildStemKey(StemLookup, record->Dir, record->BaseName);
+    filed.Stem = &*RecordsOfStem.try_emplace(StemLookup).first;
     filed.Stem->second.Add(record);
     if (record->Identity.Known()) {
         filed.File = &*RecordsOfFile.try_emplace({record->Identity.Device, record->Identity.Inode}).first;
@@ -169,8 +186,10 @@ void TFilePathIndex::RecordMoved(TFileInfo *record)
     if (filed == FiledAs.end())
         return; // not listed: nothing to re-file
     TFiled &at = filed->second;
-    MovedKey.assign(record->Dir).append(record->BaseName).append(record->Ext);
-    Refile(RecordsAtPath, at.Path, record, MovedKey);
+    if (PathsKept) {
+        MovedKey.assign(record->Dir).append(record->BaseName).append(record->Ext);
+        Refile(RecordsAtPath, at.Path, record, MovedKey);
+    }
     BuildStemKey(MovedKey, record->Dir, record->BaseName);
     Refile(RecordsOfStem, at.Stem, record, MovedKey);
     if (record->Identity.Known()) {

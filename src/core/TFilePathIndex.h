@@ -31,6 +31,10 @@ public:
     void AddingBegins(std::size_t count) override;
     // Files the record under its current full path and identity, in place of the old ones.
     void RecordMoved(TFileInfo *record);
+    // Off: records are not filed by path, and Contains finds them by their folder and stem
+    // instead (slower per question, for a list that is asked seldom, such as the command
+    // line's single run); set before the first record. On by default.
+    void SetPathsKept(bool kept) { PathsKept = kept; }
     // True when a listed record has exactly this full path. Any thread.
     bool Contains(std::string_view path) const;
     // True when a listed record is this file (same device and inode).
@@ -94,4 +98,7 @@ private:
     // RecordMoved builds each new key here; a key it replaces leaves its memory here for the
     // next, so that a run moving 100,000 records allocates no key text.
     std::string MovedKey;
+    // FindStem builds the key it looks up here, on the list's thread.
+    mutable std::string StemLookup;
+    bool PathsKept = true;
 };

@@ -28,9 +28,10 @@ bool TPlanMaker::GiveNames(std::size_t count)
 
 void TPlanMaker::StepsOf(std::size_t first, std::size_t last, TRunPlan &steps) const
 {
-    steps.clear();
+    // Made over the steps of the part before: their texts keep their room.
+    steps.resize(last - first);
     for (std::size_t i = first; i < last; ++i)
-        steps.push_back(StepOf(List.Item(static_cast<int>(i))));
+        StepOf(List.Item(static_cast<int>(i)), steps[i - first]);
 }
 
 bool TPlanMaker::Advance(std::size_t count, TPhase until)
@@ -66,7 +67,7 @@ bool TPlanMaker::Advance(std::size_t count, TPhase until)
             if (Next == 0)
                 Plan.reserve(records);
             for (const std::size_t end = std::min(records, Next + count); Next < end; ++Next, --count)
-                Plan.push_back(StepOf(List.Item(static_cast<int>(Next))));
+                StepOf(List.Item(static_cast<int>(Next)), Plan.emplace_back());
             if (Next == records)
                 Phase = TPhase::Done;
             break;
@@ -78,15 +79,18 @@ bool TPlanMaker::Advance(std::size_t count, TPhase until)
     return Phase >= until;
 }
 
-TPlanStep TPlanMaker::StepOf(TFileInfo *record) const
+void TPlanMaker::StepOf(TFileInfo *record, TPlanStep &step) const
 {
-    TPlanStep step;
     step.Record = record;
-    step.Source = record->FullPath();
+    step.Source.assign(record->Dir).append(record->BaseName).append(record->Ext);
     const std::string folder = List.TargetFolder(*record);
     if (!record->NewFolder.empty() && folder != record->Dir)
-        step.NewFolders = record->NewFolder;
-    step.Target = folder + record->NewFileName();
+        step.NewFolders.assign(record->NewFolder);
+    else
+        step.NewFolders.clear();
+    step.Target.assign(folder).append(record->NewBaseName).append(record->Ext);
+    step.Refusal = {};
+    step.Members.clear();
     step.Operation = SameTextBlind(step.Source, step.Target) ? TPlanOperation::poLeaveAlone
                      : List.GetSaveDir().empty()             ? TPlanOperation::poRename
                                                              : TPlanOperation::poCopy;
@@ -104,9 +108,8 @@ TPlanStep TPlanMaker::StepOf(TFileInfo *record) const
         step.Operation = TPlanOperation::poSkipLink;
         step.Target = step.Source;
         step.NewFolders.clear();
-        return step;
+        return;
     }
     for (TCompanion &member : record->Companions)
         step.Members.push_back({&member, record->Dir + member.Name, folder + record->NewBaseName + member.Suffix});
-    return step;
 }

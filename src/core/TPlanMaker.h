@@ -46,8 +46,9 @@ private:
     // Continue and GiveNames: works through the phases before until, up to count records.
     bool Advance(std::size_t count, TPhase until);
 
-    // What the run will do with the record, under the names just given.
-    TPlanStep StepOf(TFileInfo *record) const;
+    // What the run will do with the record, under the names just given, into step (whatever
+    // it held before).
+    void StepOf(TFileInfo *record, TPlanStep &step) const;
 
     TFileInfoList &List;
     TCompanionFinder *Sidecars;

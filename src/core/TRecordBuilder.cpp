@@ -119,8 +119,6 @@ int TRecordBuilder::Build(const std::string &path, std::unique_ptr<TFileInfo> &r
     info->IsLink = handle < 0 && errno == ELOOP;
     if (handle < 0 && FileOps->Identify(path, info->Identity, &modified) != 0)
         return -1;
-    if (handle >= 0)
-        info->HeadHash = TFileOps::HeadHash(handle);
     info->HasFileDate = TryDosFileDate(modified, info->FileDate);
     info->HasExifDate = false;
 
@@ -130,13 +128,16 @@ int TRecordBuilder::Build(const std::string &path, std::unique_ptr<TFileInfo> &r
     }
     if (kind == TExtensionClass::Video) {
         info->Kind = TMediaKind::mkVideo;
+        if (handle >= 0)
+            info->HeadHash = TFileOps::HeadHash(handle);
         if (!(handle >= 0 ? MovieReader->ReadFromDescriptor(handle) : MovieReader->ReadFromFile(path)))
             return -1;
         TakeMovieData(*info);
         record = std::move(info);
         return 1;
     }
-    if (!(handle >= 0 ? ExifReader->ReadFromDescriptor(handle) : ExifReader->ReadFromFile(path)))
+    // A photo's head hash comes from the read that brings in its EXIF data: one read per photo.
+    if (!(handle >= 0 ? ExifReader->ReadFromDescriptor(handle, &info->HeadHash) : ExifReader->ReadFromFile(path)))
         return -1;
     TakeExifData(*info);
     record = std::move(info);

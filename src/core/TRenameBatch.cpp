@@ -281,6 +281,8 @@ TRunResult TRenameBatch::Run(std::size_t total, const TRenameRun::TStepsOf &step
     // its cancel between the steps, one at a time).
     const std::unique_ptr<TFileOps> second = SingleRun ? FileOps.ForAnotherThread() : nullptr;
     run.SetSecondFileOps(second.get());
+    // A single run keeps no undo in memory: its operations live in the journal file alone.
+    run.SetKeepJournal(!SingleRun);
     TRunResult result = run.Execute(total, stepsOf);
     result.JournalFailure = journalFailure;
     // Moved, not copied: a copy of 100,000 entries held the window for a tenth of a second. A

@@ -21,6 +21,12 @@ std::string FolderOf(const std::string &path)
     return path.substr(0, path.rfind('/') + 1);
 }
 
+// The same as a view into path, for a look-up that keeps no copy.
+std::string_view FolderPart(const std::string &path)
+{
+    return std::string_view(path).substr(0, path.rfind('/') + 1);
+}
+
 } // namespace
 
 TFailure TRenameRun::MakeFolders(const TPlanStep &step, TRunResult &result, bool &stop)
@@ -75,7 +81,14 @@ bool NeedsOperation(const TPlanStep &step)
 bool TRenameRun::AnnounceBatch(const TPlanStep *steps, std::size_t count, TRunResult &result,
                                std::vector<TPreparedStep> &prepared)
 {
-    prepared.assign(count, {});
+    // Each step's entries keep their room from the batch before: no memory per photo.
+    prepared.resize(count);
+    for (TPreparedStep &ready : prepared) {
+        ready.Entries.clear();
+        ready.FolderFailure = {};
+        ready.Begun = 0;
+        ready.Ahead = nullptr;
+    }
     for (std::size_t i = 0; i < count; ++i) {
         const TPlanStep &step = steps[i];
         if (!NeedsOperation(step))
@@ -165,7 +178,8 @@ TRunResult TRenameRun::Execute(std::size_t total, const TStepsOf &stepsOf)
     TRunResult result;
     result.Total = static_cast<int>(total);
     // One operation per step in the usual case: no growing copies of the journal on the way.
-    result.Journal.reserve(total);
+    if (KeepJournal)
+        result.Journal.reserve(total);
     int position = 0;
     std::vector<TPreparedStep> prepared;
     bool stop = false;
@@ -224,12 +238,19 @@ TRunResult TRenameRun::Execute(std::size_t total, const TStepsOf &stepsOf)
     return result;
 }
 
-std::optional<std::pair<std::uint64_t, std::uint64_t>> TRenameRun::FolderFile(const std::string &path)
+std::optional<std::pair<std::uint64_t, std::uint64_t>> TRenameRun::FolderFile(std::string_view path)
 {
-    const auto [known, added] = FolderFiles.try_emplace(path);
-    TFileIdentity identity;
-    if (added && FileOps.Identify(path, identity) == 0)
-        known->second = std::make_pair(identity.Device, identity.Inode);
+    // The steps of a folder come one after another: the last answer is asked again most often.
+    if (LastFolder && path == LastFolder->first)
+        return LastFolder->second;
+    auto known = FolderFiles.find(path);
+    if (known == FolderFiles.end()) {
+        known = FolderFiles.emplace(std::string(path), std::nullopt).first;
+        TFileIdentity identity;
+        if (FileOps.Identify(known->first, identity) == 0)
+            known->second = std::make_pair(identity.Device, identity.Inode);
+    }
+    LastFolder = &*known;
     return known->second;
 }
 
@@ -247,13 +268,13 @@ bool TRenameRun::PlanAhead(const TPlanStep *steps, const std::vector<TPreparedSt
         if (!NeedsOperation(step) || ready.FolderFailure.Failed() || ready.Entries.empty())
             continue;
         const TRunJournalEntry &entry = ready.Entries.front();
-        const std::string folder = FolderOf(entry.OldPath);
-        if (step.Operation == TPlanOperation::poRename && ready.Entries.size() == 1 && folder == FolderOf(entry.NewPath)
-            && (plainIn[k] = FolderFile(folder)))
+        const std::string_view folder = FolderPart(entry.OldPath);
+        if (step.Operation == TPlanOperation::poRename && ready.Entries.size() == 1
+            && folder == FolderPart(entry.NewPath) && (plainIn[k] = FolderFile(folder)))
             continue;
         for (const TRunJournalEntry &other : ready.Entries)
-            for (const std::string &path : {other.OldPath, other.NewPath})
-                if (const std::optional<TFolder> file = FolderFile(FolderOf(path)))
+            for (const std::string *path : {&other.OldPath, &other.NewPath})
+                if (const std::optional<TFolder> file = FolderFile(FolderPart(*path)))
                     touched.insert(*file);
     }
     std::map<TFolder, std::size_t> unitOf;
@@ -391,7 +412,8 @@ TFailure TRenameRun::MoveFile(TRunJournalEntry &entry, const TFileIdentity &expe
     if (done.Ok()) {
         // A rename that did not read the file back leaves the file it analysed.
         entry.Result = done.Identity.Known() ? done.Identity : expected;
-        result.Journal.push_back(entry);
+        if (KeepJournal)
+            result.Journal.push_back(entry);
     } else {
         failure = done.Error == TFileOpResult::Changed ? TFailure::Of(TFailReason::frChangedSinceAnalysis)
                                                        : TFailure::FromErrno(done.Error);

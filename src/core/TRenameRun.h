@@ -15,6 +15,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <unordered_set>
 #include <utility>
 #include <vector>
@@ -44,7 +45,7 @@ struct TRunResult {
     int Failed = 0;
     bool Cancelled = false;
     // The operations done, in the order they were done (TRenameBatch::Perform moves them on
-    // into the batch's UndoJournal).
+    // into the batch's UndoJournal); only the date folders without SetKeepJournal.
     std::vector<TRunJournalEntry> Journal;
     TFailure JournalFailure; // the journal file could not be written: the run stopped
     // The folders where the file system could neither rename without replacing nor link, so
@@ -108,6 +109,11 @@ public:
     // steps (the callbacks for both empty); otherwise it is not used.
     void SetSecondFileOps(TFileOps *second) { SecondOps = second; }
 
+    // Off: the result's Journal keeps only the date folders the run made, not the renames and
+    // copies, for a caller that keeps no undo in memory (the callbacks still hear of each).
+    // On by default.
+    void SetKeepJournal(bool keep) { KeepJournal = keep; }
+
     // Gives the steps [first, last) of a plan, in order; they stay valid until the next call.
     using TStepsOf = std::function<const TPlanStep *(std::size_t first, std::size_t last)>;
     // Performs a plan of total steps, taken a batch at a time, so that a long plan need not be
@@ -169,7 +175,7 @@ private:
     // than two folders would share the work.
     bool PlanAhead(const TPlanStep *steps, const std::vector<TPreparedStep> &prepared, TAhead &ahead);
     // The folder's file (device, inode), remembered for the run; none when it cannot be seen.
-    std::optional<std::pair<std::uint64_t, std::uint64_t>> FolderFile(const std::string &path);
+    std::optional<std::pair<std::uint64_t, std::uint64_t>> FolderFile(std::string_view path);
     // Takes the next unit not taken and renames its steps with ops; false when none is left.
     static bool RenameNextUnit(TAhead &ahead, TFileOps &ops, const TPlanStep *steps,
                                const std::vector<TPreparedStep> &prepared);
@@ -196,5 +202,8 @@ private:
     std::unordered_set<std::string> ReadyFolders;
     // Folders copied into during this run, cleared of the temporaries killed copies left.
     std::unordered_set<std::string> SweptFolders;
-    std::map<std::string, std::optional<std::pair<std::uint64_t, std::uint64_t>>> FolderFiles;
+    using TFolderFiles = std::map<std::string, std::optional<std::pair<std::uint64_t, std::uint64_t>>, std::less<>>;
+    TFolderFiles FolderFiles;
+    const TFolderFiles::value_type *LastFolder = nullptr; // the folder FolderFile gave last
+    bool KeepJournal = true;
 };

@@ -206,13 +206,15 @@ bool TExif::ReadFromFile(const std::string &path)
     return ReadOpened(ImageFile.Open(path));
 }
 
-bool TExif::ReadFromDescriptor(int handle)
+bool TExif::ReadFromDescriptor(int handle, std::uint64_t *headHash)
 {
-    return ReadOpened(ImageFile.Adopt(handle));
+    return ReadOpened(ImageFile.Adopt(handle), headHash);
 }
 
-bool TExif::ReadOpened(TImageFile::TOpenResult opened)
+bool TExif::ReadOpened(TImageFile::TOpenResult opened, std::uint64_t *headHash)
 {
+    if (headHash)
+        *headHash = opened == TImageFile::TOpenResult::Opened ? ImageFile.HeadHash() : 0;
     if (opened == TImageFile::TOpenResult::Missing)
         return false; // the fields keep what the previous file left
     Clear();

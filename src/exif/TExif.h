@@ -95,7 +95,9 @@ public:
     // (fields read up to then kept). A single unreadable value only empties its own field.
     bool ReadFromFile(const std::string &path);
     // The same for a file the caller has opened for reading; the descriptor is closed.
-    bool ReadFromDescriptor(int handle);
+    // headHash (optional): set to the file's head hash (base/HeadHash.h), 0 when it cannot be
+    // read, from the same read that brings in the EXIF data.
+    bool ReadFromDescriptor(int handle, std::uint64_t *headHash = nullptr);
 
     // The embedded JPEG previews of the photo at path, largest first: those the TIFF
     // directories point at (IFD0, the directories chained after it and their sub-directories,
@@ -129,7 +131,7 @@ public:
 
 private:
     // ReadFromFile's work once the file is open, or not.
-    bool ReadOpened(TImageFile::TOpenResult opened);
+    bool ReadOpened(TImageFile::TOpenResult opened, std::uint64_t *headHash = nullptr);
     bool Walk();
     bool WalkJpeg(std::uint32_t start);
     // The EXIF APP1 segment of the JPEG at start: from its marker to its end.

@@ -2,6 +2,8 @@
 
 #include "exif/TImageFile.h"
 
+#include "base/HeadHash.h"
+
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
@@ -91,6 +93,11 @@ TImageFile::TOpenResult TImageFile::Adopt(int handle)
         Size = std::max<std::uint64_t>(Size, std::uint64_t(info.st_size));
     }
     return TOpenResult::Opened;
+}
+
+std::uint64_t TImageFile::HeadHash() const
+{
+    return HeadHashOf(Window.data(), std::min(WindowLength, kHeadHashLength));
 }
 
 void TImageFile::Close()

@@ -35,6 +35,9 @@ public:
     TOpenResult Adopt(int handle);
     void Close();
     bool IsOpen() const { return Handle >= 0; }
+    // The head hash (base/HeadHash.h) of the file just opened, from the head that opening
+    // read: valid until the first Load or read beyond the head.
+    std::uint64_t HeadHash() const;
     std::uint64_t FileSize() const { return Size; }
 
     // Makes sure the bytes [position, position + size) are in memory (as far as the file

@@ -2,11 +2,14 @@
 
 #include "platform/FileOps.h"
 
+#include "base/HeadHash.h"
+
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <limits>
+#include <memory>
 #include <random>
 #include <string_view>
 #include <vector>
@@ -342,14 +345,22 @@ int TFileOps::Locate(const std::string &path, TPlace &place)
     place.Path = &path;
     if (KeepDepth == 0) {
         place.Dir = AT_FDCWD;
-        place.Name = path;
+        place.Name = path.c_str();
         return 0;
     }
     const std::size_t slash = path.rfind('/');
-    place.Dir = FolderFd(FolderKey(ParentFolder(path)));
+    // FolderKey(ParentFolder(path)), built in a text kept for the next path.
+    const std::size_t end = slash == std::string::npos ? std::string::npos : path.find_last_not_of('/', slash);
+    if (slash == std::string::npos)
+        FolderLookup.assign(".");
+    else if (end == std::string::npos)
+        FolderLookup.assign("/");
+    else
+        FolderLookup.assign(path, 0, end + 1);
+    place.Dir = FolderFd(FolderLookup);
     if (place.Dir < 0)
         return errno;
-    place.Name = slash == std::string::npos ? path : path.substr(slash + 1);
+    place.Name = slash == std::string::npos ? path.c_str() : path.c_str() + slash + 1;
     return 0;
 }
 
@@ -369,7 +380,7 @@ int TFileOps::Identify(const std::string &path, TFileIdentity &identity, std::ti
         return error;
     identity = IdentityOf(st);
     if (modified) {
-        if (S_ISLNK(st.st_mode) && ::fstatat(place.Dir, place.Name.c_str(), &st, 0) != 0)
+        if (S_ISLNK(st.st_mode) && ::fstatat(place.Dir, place.Name, &st, 0) != 0)
             return errno;
         *modified = st.st_mtim.tv_sec;
     }
@@ -395,11 +406,12 @@ int TFileOps::OpenIdentified(const std::string &path, TFileIdentity &identity, s
 
 std::uint64_t TFileOps::HeadHash(int fd)
 {
-    constexpr std::size_t kHead = 64 * 1024;
-    std::vector<unsigned char> head(kHead);
+    // One buffer per thread, left as it is between calls: a hash per file costs no memory
+    // handed out and none cleared.
+    thread_local const std::unique_ptr<std::uint8_t[]> head(new std::uint8_t[kHeadHashLength]);
     std::size_t got = 0;
-    while (got < kHead) {
-        const ssize_t n = ::pread(fd, head.data() + got, kHead - got, static_cast<off_t>(got));
+    while (got < kHeadHashLength) {
+        const ssize_t n = ::pread(fd, head.get() + got, kHeadHashLength - got, static_cast<off_t>(got));
         if (n < 0 && errno == EINTR)
             continue;
         if (n < 0)
@@ -408,20 +420,7 @@ std::uint64_t TFileOps::HeadHash(int fd)
             break;
         got += static_cast<std::size_t>(n);
     }
-    // FNV-1a over 8-byte words, then a final mix; the length counts, so a short file and its
-    // zero-padded twin differ.
-    std::uint64_t hash = 0xcbf29ce484222325ULL ^ got;
-    for (std::size_t i = 0; i < got; i += 8) {
-        std::uint64_t word = 0;
-        for (std::size_t k = 0; k < 8 && i + k < got; ++k)
-            word |= static_cast<std::uint64_t>(head[i + k]) << (8 * k);
-        hash = (hash ^ word) * 0x100000001b3ULL;
-        hash ^= hash >> 29;
-    }
-    hash ^= hash >> 33;
-    hash *= 0xff51afd7ed558ccdULL;
-    hash ^= hash >> 33;
-    return hash == 0 ? 1 : hash;
+    return HeadHashOf(head.get(), got);
 }
 
 int TFileOps::Recognise(const std::string &path, const TFileIdentity &expected, std::uint64_t head,
@@ -813,7 +812,7 @@ TFileOpResult TFileOps::CopyNoReplace(const std::string &from, const std::string
             return Failure(errno);
     }
     TFd out(outFd);
-    TPlace temp{target.Dir, tempName, &tempPath};
+    TPlace temp{target.Dir, tempName.c_str(), &tempPath};
     struct stat copy {};
     const bool known = SysFstat(out.Get(), copy) == 0;
     const TFileIdentity temporary = known ? IdentityOf(copy) : TFileIdentity{};
@@ -883,7 +882,7 @@ int TFileOps::RemoveLeftoverCopies(const std::string &folder)
     int removed = 0;
     for (const std::string &name : names) {
         const std::string path = prefix + name;
-        const TPlace place{folderFd, name, &path};
+        const TPlace place{folderFd, name.c_str(), &path};
         // A copy under way holds a lock on its temporary: that one is not left over. The
         // lock is taken on the very file that goes, and kept while it goes.
         TFd held(SysOpenToRead(place.At()));

@@ -187,11 +187,13 @@ protected:
 private:
     // A path as the primitives take it: its open folder and its name there, or, outside a
     // TKeepFolders, the working folder and the whole path.
+    // Name points into a text that outlives the place (the path's own last part): locating
+    // a path costs no copy of it.
     struct TPlace {
         int Dir;
-        std::string Name;
+        const char *Name;
         const std::string *Path;
-        TAt At() const { return {Dir, Name.c_str(), *Path}; }
+        TAt At() const { return {Dir, Name, *Path}; }
     };
     // 0, or the errno of opening the path's folder.
     int Locate(const std::string &path, TPlace &place);
@@ -215,6 +217,7 @@ private:
     };
     std::unordered_map<std::string, THeldFolder> Folders; // folder key -> descriptor, while kept
     std::uint64_t Clock = 0;
+    std::string FolderLookup; // Locate builds the key it looks up here
     // Target folders where renameat2 refused the flag (then LinkUnlink) or where link() was
     // refused too (Placeholder). Folders absent use RENAME_NOREPLACE.
     std::map<std::string, TNoReplaceWay> Ways;

@@ -3,6 +3,7 @@
 // must still name the file a rename at that path would move (the link itself for a symbolic
 // link), and the things that are no photo must fail rather than hang or be read.
 #include "core/TRecordBuilder.h"
+#include "base/HeadHash.h"
 #include "platform/FileOps.h"
 
 #include "JpegBuilder.h"
@@ -14,7 +15,9 @@
 #include <memory>
 #include <string>
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -67,5 +70,43 @@ TEST_P(RecordBuilderCase, IdentifiesWhatARenameWouldMoveAndReadsThePhotoBehindIt
 
 INSTANTIATE_TEST_SUITE_P(, RecordBuilderCase, testing::ValuesIn(BuildCases),
                          [](const auto &info) { return std::string(info.param.Name); });
+
+// The analysis hashes a photo's head from the read that brings in its EXIF data; an undo on
+// re-attached media hashes the file again through TFileOps: both must agree, for a photo
+// shorter than the head, one that fills it exactly, and one that goes on beyond it.
+TEST(RecordBuilder, HashesAPhotosHeadAsTheUndoHashesTheFile)
+{
+    const TempFolder temp;
+    const std::string photo = JpegBuilder().DateTimeOriginal("2008:09:11 14:05:09").Bytes();
+    TRecordBuilder builder;
+    for (const std::size_t size :
+         {photo.size(), std::size_t(64 * 1024), std::size_t(64 * 1024 + 1), std::size_t(300000)}) {
+        SCOPED_TRACE(size);
+        std::string bytes = photo;
+        for (std::size_t i = bytes.size(); i < size; ++i)
+            bytes += static_cast<char>(i * 7);
+        const std::string path = temp.Write("IMG_" + std::to_string(size) + ".jpg", bytes);
+        std::unique_ptr<TFileInfo> record;
+        ASSERT_EQ(builder.Build(path, record), 1);
+        const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+        ASSERT_GE(fd, 0);
+        const std::uint64_t expected = TFileOps::HeadHash(fd);
+        ::close(fd);
+        EXPECT_NE(record->HeadHash, 0u);
+        EXPECT_EQ(record->HeadHash, expected);
+    }
+}
+
+// The head hash is stored in journals: one written by an earlier version must still tell its
+// files again, so the value of a fixed head never changes (an odd length, whole words and a
+// tail; and the empty file).
+TEST(RecordBuilder, HeadHashKeepsTheValuesStoredInEarlierJournals)
+{
+    std::uint8_t head[100];
+    for (std::size_t i = 0; i < sizeof head; ++i)
+        head[i] = static_cast<std::uint8_t>(i * 7);
+    EXPECT_EQ(HeadHashOf(head, sizeof head), 0xc1dc8330c7527fc5ULL);
+    EXPECT_EQ(HeadHashOf(head, 0), 0xecba3df2c3383c52ULL);
+}
 
 } // namespace

@@ -25,7 +25,21 @@ protected:
     TObserverRegistration Told = List.AddObserver(&Index);
 };
 
-TEST_F(PathIndex, KeepsAPathWhileAnyRecordStillHasIt)
+// Both ways of answering Contains: by the paths filed, and (a single run's list) by folder
+// and stem.
+class PathIndexContains : public testing::TestWithParam<bool> {
+protected:
+    PathIndexContains()
+    {
+        Index.SetPathsKept(GetParam());
+        List.AddObserver(&Index);
+    }
+
+    TFilePathIndex Index;
+    TFileInfoList List;
+};
+
+TEST_P(PathIndexContains, KeepsAPathWhileAnyRecordStillHasIt)
 {
     // A copy into a folder can give a record the path of another listed record whose file
     // has since gone: removing one of the two must not forget the path.
@@ -46,7 +60,19 @@ TEST_F(PathIndex, KeepsAPathWhileAnyRecordStillHasIt)
     EXPECT_FALSE(Index.Contains("/photos/IMG_1.jpg"));
     EXPECT_EQ(Index.FindStem("/photos/", "IMG_1"), nullptr);
     EXPECT_TRUE(Index.Contains("/photos/DSC_999.jpg"));
+    // Dots in the stem, a name without one, and names that share only the stem.
+    List.AddRecord(Record("/photos/", "a.b", ".jpg"));
+    List.AddRecord(Record("/photos/", ".hidden", ""));
+    EXPECT_TRUE(Index.Contains("/photos/a.b.jpg"));
+    EXPECT_FALSE(Index.Contains("/photos/a.b.JPG"));
+    EXPECT_FALSE(Index.Contains("/photos/a.b.jpg.xmp"));
+    EXPECT_FALSE(Index.Contains("/photos/a.b"));
+    EXPECT_FALSE(Index.Contains("/photos/DSC_999.jpeg"));
+    EXPECT_FALSE(Index.Contains("/other/DSC_999.jpg"));
 }
+
+INSTANTIATE_TEST_SUITE_P(, PathIndexContains, testing::Values(true, false),
+                         [](const auto &info) { return std::string(info.param ? "ByPath" : "ByStem"); });
 
 TEST_F(PathIndex, FindsARecordByItsFileWhateverPathReachedIt)
 {
