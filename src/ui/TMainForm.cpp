@@ -677,15 +677,16 @@ void TMainForm::acUndoExecute()
     Runner->Undo();
 }
 
+// A run or an undo changes each row once, and the view draws only the rows in sight: the rows
+// are drawn as they change, which is a few dozen times per run however long the list, where
+// drawing the whole list once per frame cost as much as a tenth of the renames.
 void TMainForm::StepDone(const TFileInfo *record, TStepOutcome outcome)
 {
-    RowsPacer->Changed();
     lvModel->UpdateRow(record, outcome);
 }
 
 void TMainForm::RecordRestored(const TFileInfo *record)
 {
-    RowsPacer->Changed();
     if (record)
         lvModel->RestoreRow(record);
 }
