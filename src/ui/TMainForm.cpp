@@ -360,6 +360,7 @@ void TMainForm::FormCreate()
     RowsPacer = std::make_unique<TPaintPacer>(lv->viewport());
     CountsPacer = std::make_unique<TPaintPacer>(StatusPanels[1], [this] { SetStatusText(1, lv->CountsText()); });
     lvModel = std::make_unique<TFileListModel>(*FileList);
+    NamesRebuild = std::make_unique<TPartedRebuild>(*FileList);
     lvModel->SetImageList(ImageList1);
     lv->SetRows(lvModel.get());
     Panel1->SetFileList(FileList);
@@ -391,6 +392,7 @@ void TMainForm::FormDestroy()
     // worker blocked in the hand-over of its finished files can reach its stop check.
     ParseThread.reset();
     FileQueue.reset();
+    NamesRebuild.reset();
     // The rows go before the records they point at: the list tells of every record it
     // releases, and nothing may draw or look up a row whose record is gone.
     lv->SetRows(nullptr);
@@ -604,9 +606,10 @@ void TMainForm::FileParsed(const std::string &path, TParseStatus status)
     RunGuarded([this, &path, status] {
         if (status == TParseStatus::psIdle) {
             // Repeats listed out of shooting order were numbered in list order as they came;
-            // once the adding ends, the list shows the counters the run will give.
+            // once the adding ends, the list shows the counters the run will give, rebuilt a
+            // part at a time so that a long list does not stop the window.
             if (FileList->NumberedSinceRebuild())
-                FileList->RebuildNames();
+                NamesRebuild->Start();
             WaitingForm->hide();
             RowsPacer->Flush();
             CountsPacer->Flush();
