@@ -2,8 +2,9 @@
 // The whole road of a batch through the window, offscreen and shown: a folder of synthetic
 // photos (100 subfolders) is added as "添加目录" does, the worker analyses every file until all
 // are listed with their rows, the run renames them in place through acRunExecute with its
-// progress dialog, and acUndoExecute takes the run back. Each stage is set against the engine
-// under it, measured in the same process, with the longest stall of the UI thread and the
+// progress dialog, and acUndoExecute takes the run back. The listing is set against the
+// engine's analysis and the run and the undo against the safe floor (lstat, then renameat2),
+// each measured in the same process, with the longest stall of the UI thread and the
 // process's peak memory. The run stage is also measured alone, on records handed to the list
 // directly.
 
@@ -18,6 +19,8 @@
 
 #include <fcntl.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -28,6 +31,7 @@
 #include <memory>
 #include <string>
 #include <system_error>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -40,6 +44,31 @@ double Seconds(Clock::time_point from, Clock::time_point to)
 {
     return std::chrono::duration<double>(to - from).count();
 }
+
+// The CPU time the process has used, all its threads together: under load the wall times of
+// two stages say more about the machine than about the stages.
+double CpuSeconds()
+{
+    timespec now{};
+    ::clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) / 1e9;
+}
+
+// A stage's wall time and the CPU time the process spent in it.
+struct TSpan {
+    double Wall = -1;
+    double Cpu = -1;
+};
+
+class TStopwatch {
+public:
+    TSpan Stop() const { return {Seconds(WallStart, Clock::now()), CpuSeconds() - CpuStart}; }
+    double WallSoFar() const { return Seconds(WallStart, Clock::now()); }
+
+private:
+    Clock::time_point WallStart = Clock::now();
+    double CpuStart = CpuSeconds();
+};
 
 double PeakMemoryMiB()
 {
@@ -63,34 +92,77 @@ void WritePhotos(const TempFolder &folder, int count)
     }
 }
 
-// The floor for the run: empty files renamed by bare system calls, names made beforehand.
-double PlainRenameLoopSeconds(int count)
+// One rename of the safe floor: the file at From, known by its device and inode, goes to To.
+struct TSafeMove {
+    std::string From;
+    std::string To;
+    dev_t Device = 0;
+    ino_t Inode = 0;
+};
+
+// The moves that take each file at from[i] to to[i], with the device and inode the files have
+// now; empty when a file is missing.
+std::vector<TSafeMove> SafeMoves(const std::vector<std::string> &from, const std::vector<std::string> &to)
 {
-    TempFolder folder;
-    std::vector<std::pair<std::string, std::string>> moves;
-    moves.reserve(static_cast<std::size_t>(count));
-    for (int i = 0; i < count; ++i) {
-        char from[48], to[48];
-        std::snprintf(from, sizeof from, "%02d/IMG_%06d.JPG", i % FolderCount, i);
-        std::snprintf(to, sizeof to, "%02d/2008%06d.JPG", i % FolderCount, i);
-        moves.emplace_back(folder.Write(from, std::string()), folder.Dir() + to);
+    std::vector<TSafeMove> moves;
+    moves.reserve(from.size());
+    for (std::size_t i = 0; i < from.size() && i < to.size(); ++i) {
+        struct stat file {};
+        if (::lstat(from[i].c_str(), &file) != 0)
+            return {};
+        moves.push_back({from[i], to[i], file.st_dev, file.st_ino});
     }
-    const Clock::time_point start = Clock::now();
-    int renamed = 0;
-    for (const auto &[from, to] : moves)
-        renamed += ::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0;
-    const double seconds = Seconds(start, Clock::now());
-    return renamed == count ? seconds : -1;
+    return moves;
 }
 
-// The run's figures beside the plain renameat2 loop over the same number of files.
-void ReportRunAgainstFloor(benchmark::State &state, int count, double run, double baseline)
+// The safe floor: the least a renamer that never acts on a swapped file does per file, with
+// the names made beforehand: lstat the source to confirm it still is the file seen before
+// (device and inode), then renameat2(RENAME_NOREPLACE). -1 when a move failed.
+TSpan SafeRename(const std::vector<TSafeMove> &moves)
 {
-    state.counters["run_s"] = run;
-    state.counters["run_files_per_s"] = count / run;
-    state.counters["renameat2_s"] = baseline;
-    state.counters["renameat2_files_per_s"] = count / baseline;
-    state.counters["run_vs_renameat2"] = run / baseline;
+    const TStopwatch watch;
+    std::size_t renamed = 0;
+    for (const TSafeMove &move : moves) {
+        struct stat file {};
+        if (::lstat(move.From.c_str(), &file) != 0 || file.st_dev != move.Device || file.st_ino != move.Inode)
+            continue;
+        renamed += ::renameat2(AT_FDCWD, move.From.c_str(), AT_FDCWD, move.To.c_str(), RENAME_NOREPLACE) == 0;
+    }
+    const TSpan span = watch.Stop();
+    return !moves.empty() && renamed == moves.size() ? span : TSpan{};
+}
+
+// The safe floor over the same files and names as a run and its undo: each file from its first
+// path to the one the run gave it, then back. -1 each when a move failed.
+std::pair<TSpan, TSpan> SafeFloorThereAndBack(const std::vector<std::string> &first,
+                                              const std::vector<std::string> &renamed)
+{
+    const TSpan there = SafeRename(SafeMoves(first, renamed));
+    if (there.Wall < 0)
+        return {};
+    return {there, SafeRename(SafeMoves(renamed, first))};
+}
+
+// Every record's path, in list order.
+std::vector<std::string> ListedPaths(const TFileInfoList &list)
+{
+    std::vector<std::string> paths;
+    paths.reserve(static_cast<std::size_t>(list.Count()));
+    for (int i = 0; i < list.Count(); ++i)
+        paths.push_back(list.Item(i)->FullPath());
+    return paths;
+}
+
+// The run's figures beside the safe floor over the same files.
+void ReportRunAgainstFloor(benchmark::State &state, int count, TSpan run, TSpan floor)
+{
+    state.counters["run_s"] = run.Wall;
+    state.counters["run_cpu_s"] = run.Cpu;
+    state.counters["run_files_per_s"] = count / run.Wall;
+    state.counters["safe_floor_s"] = floor.Wall;
+    state.counters["safe_floor_cpu_s"] = floor.Cpu;
+    state.counters["safe_floor_files_per_s"] = count / floor.Wall;
+    state.counters["run_vs_safe_floor"] = run.Wall / floor.Wall;
     state.counters["peak_MiB"] = PeakMemoryMiB();
 }
 
@@ -162,7 +234,8 @@ private:
 // A folder of photos through the window as a user meets it: "添加目录" (scan, queue, analysis
 // until the last row is listed), the run in place and its undo, each set against the engine
 // under it in the same process: the same records built from the same paths on every core
-// without the window, and a plain renameat2 loop over as many files for the run and the undo.
+// without the window, and for the run and the undo the safe floor over the same files and
+// names (an lstat to confirm each file, then renameat2).
 // Prints one line per size for scripts; 1.0 means as fast as the engine.
 void WindowAgainstEngine(benchmark::State &state)
 {
@@ -178,68 +251,81 @@ void WindowAgainstEngine(benchmark::State &state)
         TStallMeter stalls;
 
         stalls.StartStage();
-        const Clock::time_point listingStart = Clock::now();
+        const TStopwatch listingWatch;
         form->Adder->AddFolder(folder.Dir(), true);
         // An hour is the bound. The UI thread sleeps until the worker posts its next call, as
         // the window's own loop would.
-        while (form->FileList->Count() < count && Seconds(listingStart, Clock::now()) < 3600)
+        while (form->FileList->Count() < count && listingWatch.WallSoFar() < 3600)
             QApplication::processEvents(QEventLoop::WaitForMoreEvents);
-        const double listing = Seconds(listingStart, Clock::now());
+        const TSpan listing = listingWatch.Stop();
         stalls.Tick();
         const double listingPeak = PeakMemoryMiB();
         const double listingStall = stalls.StageLongestMs();
 
         stalls.StartStage();
-        const Clock::time_point runStart = Clock::now();
+        const TStopwatch runWatch;
         form->acRunExecute();
-        const double run = Seconds(runStart, Clock::now());
+        const TSpan run = runWatch.Stop();
         stalls.Tick();
         const double runPeak = PeakMemoryMiB();
         const double runStall = stalls.StageLongestMs();
         int done = 0;
         for (int i = 0; i < form->FileList->Count(); ++i)
             done += form->FileList->Item(i)->Status == TFileStatus::fsDone;
+        const std::vector<std::string> renamed = ListedPaths(*form->FileList);
 
-        const Clock::time_point undoStart = Clock::now();
+        stalls.StartStage();
+        const TStopwatch undoWatch;
         form->acUndoExecute();
-        const double undo = Seconds(undoStart, Clock::now());
-        std::vector<std::string> paths;
-        for (int i = 0; i < form->FileList->Count(); ++i)
-            paths.push_back(form->FileList->Item(i)->FullPath());
+        const TSpan undo = undoWatch.Stop();
+        stalls.Tick();
+        const double undoStall = stalls.StageLongestMs();
+        const std::vector<std::string> paths = ListedPaths(*form->FileList);
         const double peak = PeakMemoryMiB();
         form.reset();
         TMainForm::MessageBoxPresenter = nullptr;
 
         // The engine after the window, so that its records do not count in the window's peak;
         // the undo gave every file its first name back.
-        const Clock::time_point engineStart = Clock::now();
+        const TStopwatch engineWatch;
         const std::vector<TRenameBatch::TAnalysis> analysed = TRenameBatch::AnalyseAll(paths, nullptr);
-        const double engine = Seconds(engineStart, Clock::now());
-        const double floor = PlainRenameLoopSeconds(count);
+        const TSpan engine = engineWatch.Stop();
+        // The same files to the names the run gave them and back, as the run and the undo did.
+        const auto [floorRun, floorUndo] = SafeFloorThereAndBack(paths, renamed);
         if (done != count || static_cast<int>(analysed.size()) != count)
             state.SkipWithError("not every photo was listed and renamed");
+        if (floorRun.Wall < 0 || floorUndo.Wall < 0)
+            state.SkipWithError("the safe floor could not rename every file");
 
-        state.SetIterationTime(listing + run + undo);
-        state.counters["listing_s"] = listing;
-        state.counters["engine_s"] = engine;
-        state.counters["run_s"] = run;
-        state.counters["undo_s"] = undo;
-        state.counters["renameat2_s"] = floor;
+        state.SetIterationTime(listing.Wall + run.Wall + undo.Wall);
+        state.counters["listing_s"] = listing.Wall;
+        state.counters["engine_s"] = engine.Wall;
+        state.counters["run_s"] = run.Wall;
+        state.counters["undo_s"] = undo.Wall;
+        state.counters["safe_floor_run_s"] = floorRun.Wall;
+        state.counters["safe_floor_undo_s"] = floorUndo.Wall;
         std::printf("window/engine N=%d: listing %.3f, run %.3f, undo %.3f, longest UI stall %.0f ms, peak %.0f MiB\n",
-                    count, engine / listing, floor / run, floor / undo, stalls.LongestMs(), peak);
+                    count, engine.Wall / listing.Wall, floorRun.Wall / run.Wall, floorUndo.Wall / undo.Wall,
+                    stalls.LongestMs(), peak);
+        // The same ratios in CPU time, which a busy machine disturbs less than the wall times.
+        std::printf(
+            "window/engine N=%d in CPU time: listing %.3f, run %.3f, undo %.3f (window %.2f s, %.2f s, %.2f s)\n",
+            count, engine.Cpu / listing.Cpu, floorRun.Cpu / run.Cpu, floorUndo.Cpu / undo.Cpu, listing.Cpu, run.Cpu,
+            undo.Cpu);
         // Where the longest stall and the peak were reached: each stage's own longest stall, and the
         // process's high-water mark after each stage.
         std::printf(
-            "window N=%d: longest UI stall listing %.0f ms, run %.0f ms; peak after listing %.0f MiB, after the "
-            "run %.0f MiB, after the undo %.0f MiB\n",
-            count, listingStall, runStall, listingPeak, runPeak, peak);
+            "window N=%d: longest UI stall listing %.0f ms, run %.0f ms, undo %.0f ms; peak after listing %.0f MiB, "
+            "after the run %.0f MiB, after the undo %.0f MiB\n",
+            count, listingStall, runStall, undoStall, listingPeak, runPeak, peak);
         std::fflush(stdout);
     }
 }
 
 // The run stage alone, for sizes where the analysis through a shown window takes too long:
 // dated records of empty files are handed to the list on the UI thread, as the worker's
-// hand-over does, then the same run through acRunExecute, against the same renameat2 floor.
+// hand-over does, then the same run through acRunExecute, against the safe floor over the same
+// files.
 void RunInPlaceThroughTheWindow(benchmark::State &state)
 {
     const int count = static_cast<int>(state.range(0));
@@ -265,10 +351,11 @@ void RunInPlaceThroughTheWindow(benchmark::State &state)
             form->FileList->AddRecord(std::move(record));
         }
         QApplication::processEvents();
+        const std::vector<std::string> first = ListedPaths(*form->FileList);
 
-        const Clock::time_point runStart = Clock::now();
+        const TStopwatch runWatch;
         form->acRunExecute();
-        const double run = Seconds(runStart, Clock::now());
+        const TSpan run = runWatch.Stop();
 
         int done = 0;
         for (int i = 0; i < form->FileList->Count(); ++i)
@@ -276,9 +363,12 @@ void RunInPlaceThroughTheWindow(benchmark::State &state)
         if (done != count)
             state.SkipWithError("not every file was renamed");
 
-        const double baseline = PlainRenameLoopSeconds(count);
-        state.SetIterationTime(run);
-        ReportRunAgainstFloor(state, count, run, baseline);
+        // The same files between the same names: from the run's names back to the first ones.
+        const TSpan floor = SafeFloorThereAndBack(ListedPaths(*form->FileList), first).first;
+        if (floor.Wall < 0)
+            state.SkipWithError("the safe floor could not rename every file");
+        state.SetIterationTime(run.Wall);
+        ReportRunAgainstFloor(state, count, run, floor);
 
         form.reset();
         TMainForm::MessageBoxPresenter = nullptr;

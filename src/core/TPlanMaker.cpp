@@ -54,9 +54,9 @@ bool TPlanMaker::Advance(std::size_t count, TPhase until)
             break;
         }
         case TPhase::Names: {
-            const std::size_t before = Rebuild.Next;
+            const std::size_t before = Rebuild.Worked;
             const bool given = List.ContinueRebuild(Rebuild, count);
-            count -= std::min(count, Rebuild.Next - before);
+            count -= std::min(count, Rebuild.Worked - before);
             if (given) {
                 Phase = TPhase::Steps;
                 Next = 0;

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <limits>
 #include <memory>
 #include <string_view>
 #include <utility>
@@ -152,6 +153,7 @@ std::unique_ptr<TFileInfo> TFileInfoList::TakeRecord(TFileInfo *record, int *pos
         *position = static_cast<int>(it - Records.begin());
     std::unique_ptr<TFileInfo> taken = std::move(*it);
     Records.erase(it);
+    ++Removals;
     Uncount(record);
     Notify(record, TListChange::lcRemoved);
     return taken;
@@ -192,6 +194,8 @@ int TFileInfoList::RemoveRecords(const std::vector<TFileInfo *> &records)
         else
             kept.push_back(std::move(record));
     }
+    if (kept.size() != Records.size())
+        ++Removals;
     Records = std::move(kept);
     int removed = 0;
     for (TFileInfo *record : records) {
@@ -214,6 +218,8 @@ void TFileInfoList::ClearAll()
     CopyNames.clear();
     CountedNames.clear();
     CountedNamesCurrent = false;
+    if (!Records.empty())
+        ++Removals;
     while (!Records.empty()) {
         const std::unique_ptr<TFileInfo> released = std::move(Records.back());
         Records.pop_back();
@@ -582,12 +588,14 @@ void TFileInfoList::RebuildNames()
 {
     TRebuild rebuild;
     StartRebuild(rebuild);
-    ContinueRebuild(rebuild, Records.size());
+    ContinueRebuild(rebuild, std::numeric_limits<std::size_t>::max());
 }
 
 void TFileInfoList::StartRebuild(TRebuild &rebuild)
 {
     rebuild = {};
+    rebuild.Started = ++RebuildsStarted;
+    rebuild.Removals = Removals;
     LatestPlausible = DayAfterNow();
     // Another run, or another program, may have filled the target folders since.
     if (Contents)
@@ -599,40 +607,139 @@ void TFileInfoList::StartRebuild(TRebuild &rebuild)
     CountedNamesCurrent = false;
     // One bucket per record up front: no rehashing while the names go in.
     NameCounter.reserve(Records.size());
-    OrderByShootingTime(rebuild.Order);
+    rebuild.Order.resize(Records.size());
+    rebuild.Keys.resize(Records.size());
 }
 
-void TFileInfoList::OrderByShootingTime(std::vector<std::size_t> &order)
+namespace {
+
+// The runs of positions sorted one by one before the merges begin: short enough to sort by
+// insertion, long enough to spare the first merge passes.
+constexpr std::size_t SortedRun = 16;
+
+} // namespace
+
+bool TFileInfoList::OrderedBefore(const TRebuild &rebuild, std::size_t a, std::size_t b) const
 {
-    std::vector<TShotKey> keys(Records.size());
-    order.resize(Records.size());
-    for (std::size_t i = 0; i < Records.size(); ++i) {
-        order[i] = i;
-        keys[i] = KeyOf(*Records[i]);
+    return ShotBefore(rebuild.Keys[a], *Records[a], rebuild.Keys[b], *Records[b]);
+}
+
+void TFileInfoList::OrderPart(TRebuild &rebuild, std::size_t &budget)
+{
+    using TStage = TRebuild::TStage;
+    std::vector<std::size_t> &order = rebuild.Order;
+    const std::size_t count = order.size();
+    // A stable merge sort, so that records of one key keep their list order, as the counters
+    // number them.
+    while (budget > 0 && rebuild.Stage != TStage::Names) {
+        switch (rebuild.Stage) {
+        case TStage::Keys:
+            for (; budget > 0 && rebuild.Next < count; ++rebuild.Next, --budget, ++rebuild.Worked) {
+                order[rebuild.Next] = rebuild.Next;
+                rebuild.Keys[rebuild.Next] = KeyOf(*Records[rebuild.Next]);
+            }
+            if (rebuild.Next == count) {
+                rebuild.Stage = TStage::Runs;
+                rebuild.Next = 0;
+            }
+            break;
+        case TStage::Runs:
+            while (budget > 0 && rebuild.Next < count) {
+                const std::size_t end = std::min(count, rebuild.Next + SortedRun);
+                for (std::size_t i = rebuild.Next + 1; i < end; ++i) {
+                    const std::size_t moving = order[i];
+                    std::size_t at = i;
+                    for (; at > rebuild.Next && OrderedBefore(rebuild, moving, order[at - 1]); --at)
+                        order[at] = order[at - 1];
+                    order[at] = moving;
+                }
+                budget -= std::min(budget, end - rebuild.Next);
+                rebuild.Worked += end - rebuild.Next;
+                rebuild.Next = end;
+            }
+            if (rebuild.Next == count) {
+                rebuild.Stage = TStage::Merges;
+                rebuild.Next = 0;
+                rebuild.Width = SortedRun;
+                rebuild.Left = 0;
+                rebuild.Right = std::min(count, SortedRun);
+                rebuild.Merged.resize(count);
+            }
+            break;
+        case TStage::Merges: {
+            if (rebuild.Width >= count) {
+                rebuild.Merged = {};
+                rebuild.Keys = {};
+                rebuild.Stage = TStage::Places;
+                rebuild.Next = 0;
+                break;
+            }
+            // The pair whose output the merge is writing: [start, middle) and [middle, end).
+            const std::size_t start = rebuild.Next / (2 * rebuild.Width) * (2 * rebuild.Width);
+            const std::size_t middle = std::min(count, start + rebuild.Width);
+            const std::size_t end = std::min(count, start + 2 * rebuild.Width);
+            for (; budget > 0 && rebuild.Next < end; ++rebuild.Next, --budget, ++rebuild.Worked) {
+                // On a tie the left run's position goes first: it came first in the list.
+                const bool right =
+                    rebuild.Left == middle
+                    || (rebuild.Right < end && OrderedBefore(rebuild, order[rebuild.Right], order[rebuild.Left]));
+                rebuild.Merged[rebuild.Next] = right ? order[rebuild.Right++] : order[rebuild.Left++];
+            }
+            if (rebuild.Next < end)
+                break;
+            if (end == count) {
+                // A pass is over: the merged runs are twice as long.
+                order.swap(rebuild.Merged);
+                rebuild.Width *= 2;
+                rebuild.Next = 0;
+            }
+            rebuild.Left = rebuild.Next;
+            rebuild.Right = std::min(count, rebuild.Next + rebuild.Width);
+            break;
+        }
+        case TStage::Places: {
+            for (; budget > 0 && rebuild.Next < count; ++rebuild.Next, --budget, ++rebuild.Worked) {
+                TFileInfo &record = *Records[order[rebuild.Next]];
+                if (IsOpen(record))
+                    record.BatchPlace = ++rebuild.Place;
+            }
+            if (rebuild.Next == count) {
+                rebuild.Stage = TStage::Names;
+                rebuild.Next = 0;
+            }
+            break;
+        }
+        case TStage::Names:
+            break;
+        }
     }
-    std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
-        return ShotBefore(keys[a], *Records[a], keys[b], *Records[b]);
-    });
-    int place = 0;
-    for (const std::size_t i : order)
-        if (IsOpen(*Records[i]))
-            Records[i]->BatchPlace = ++place;
 }
 
 bool TFileInfoList::ContinueRebuild(TRebuild &rebuild, std::size_t count)
 {
+    // Another rebuild gives the names now.
+    if (rebuild.Started != RebuildsStarted)
+        return true;
+    // The positions being ordered or named moved.
+    if (rebuild.Removals != Removals)
+        StartRebuild(rebuild);
     for (std::size_t n = 0; n < count && !rebuild.Retired.empty(); ++n)
         rebuild.Retired.erase(rebuild.Retired.begin());
-    const std::size_t end = std::min(Records.size(), rebuild.Next + count);
-    for (; rebuild.Next < end; ++rebuild.Next) {
+    OrderPart(rebuild, count);
+    if (rebuild.Stage != TRebuild::TStage::Names)
+        return false;
+    const std::size_t end = rebuild.Next + std::min(count, Records.size() - std::min(Records.size(), rebuild.Next));
+    for (; rebuild.Next < end; ++rebuild.Next, ++rebuild.Worked) {
         // A list that grew since the start names its newcomers last, in list order.
-        const std::size_t at = rebuild.Next < rebuild.Order.size() ? rebuild.Order[rebuild.Next] : rebuild.Next;
-        if (at >= Records.size())
-            continue;
-        TFileInfo *record = Records[at].get();
+        const bool newcomer = rebuild.Next >= rebuild.Order.size();
+        TFileInfo *record = Records[newcomer ? rebuild.Next : rebuild.Order[rebuild.Next]].get();
         if (!IsOpen(*record))
             continue;
+        const bool numbered = std::exchange(GaveCounter, false);
         NameRecord(record, rebuild.Retaken);
+        if (newcomer && GaveCounter)
+            rebuild.NewcomerNumbered = true;
+        GaveCounter = GaveCounter || numbered;
         Notify(record, TListChange::lcRenamed);
     }
     if (rebuild.Next < Records.size())
@@ -644,6 +751,6 @@ bool TFileInfoList::ContinueRebuild(TRebuild &rebuild, std::size_t count)
     for (const std::string &composed : rebuild.Retaken)
         Recount(composed);
     rebuild.Retaken.clear();
-    GaveCounter = false;
+    GaveCounter = rebuild.NewcomerNumbered;
     return true;
 }

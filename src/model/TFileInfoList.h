@@ -11,6 +11,7 @@
 #include "model/TNameTemplate.h"
 #include "model/TTimeShiftTable.h"
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <unordered_map>
@@ -155,39 +156,69 @@ public:
     // True when a record was given a "(0002)"-style counter since the last rebuild: one listed
     // after a repeat shot before it is numbered in list order until the names are rebuilt.
     bool NumberedSinceRebuild() const { return GaveCounter; }
-    // The same rebuild a part at a time, so that a window can handle its events between the
-    // parts of a long list: StartRebuild, then ContinueRebuild until it returns true. The names
-    // are those RebuildNames gives, as long as the list does not change in between.
-    struct TRebuild {
-        std::size_t Next = 0; // the next record to name, in Order
-        // The records' positions by shooting time to the millisecond, then current name, then
-        // list position: the order the counters follow, so that a burst is numbered as shot.
-        std::vector<std::size_t> Order;
-        std::vector<std::string> Retaken; // composed names to number again at the end
-        // The counters of the rebuild before, released a part at a time: freeing 100,000 names
-        // at once took longer than a part should.
-        std::unordered_map<std::string, int> Retired;
-    };
-    void StartRebuild(TRebuild &rebuild);
-    // Names up to count more records; at the end numbers again what needs it and returns true.
-    bool ContinueRebuild(TRebuild &rebuild, std::size_t count);
-
-private:
-    void Notify(TFileInfo *record, TListChange change);
-    // Fills order with every position of the list, in the order the counters follow, and
-    // gives each open record its BatchPlace.
-    void OrderByShootingTime(std::vector<std::size_t> &order);
-    // Names an open record as the rebuild does at its place in the list: it keeps its current
-    // name when that is one of its own and no record before it keeps it, otherwise it gets
-    // the next by counter. When it keeps a name the counter had given out already, the
-    // composed names that gave it are added to retaken.
-    void NameRecord(TFileInfo *record, std::vector<std::string> &retaken);
     // Where a record stands in the order the counters follow.
     struct TShotKey {
         bool Undated = true;
         TDateTime Date = 0;
         int MilliSecond = 0;
     };
+    // The same rebuild a part at a time, so that a window can handle its events between the
+    // parts of a long list: StartRebuild, then ContinueRebuild until it returns true. The names
+    // are those RebuildNames gives. The order the counters follow is found in parts too (each
+    // record's key, then a merge sort of the positions), as sorting 100,000 records at once
+    // stopped the window for longer than a part should. Records appended meanwhile are named
+    // last, in list order; a record taken out meanwhile starts the rebuild afresh at its next
+    // part, since the positions it orders moved; another rebuild started meanwhile takes over
+    // the names, and this one ends at its next part.
+    struct TRebuild {
+        // What the next part does: find the records' keys, sort short runs of positions, merge
+        // the runs, give the places, name the records.
+        enum class TStage : std::uint8_t { Keys, Runs, Merges, Places, Names };
+        TStage Stage = TStage::Keys;
+        // The next record of the stage (in Order from the places on), or the next position of
+        // the merge's output.
+        std::size_t Next = 0;
+        // How much work the parts have done: a record keyed, placed or named, a position
+        // sorted or merged each count one, as ContinueRebuild's count does.
+        std::size_t Worked = 0;
+        // The records' positions by shooting time to the millisecond, then current name, then
+        // list position: the order the counters follow, so that a burst is numbered as shot.
+        std::vector<std::size_t> Order;
+        std::vector<TShotKey> Keys; // by list position, while the order is found
+        // The merge: runs of Width positions of Order go in pairs into Merged; Left and Right
+        // are the next positions of the pair's two runs.
+        std::vector<std::size_t> Merged;
+        std::size_t Width = 0;
+        std::size_t Left = 0;
+        std::size_t Right = 0;
+        int Place = 0;                    // the last BatchPlace given
+        std::vector<std::string> Retaken; // composed names to number again at the end
+        // The counters of the rebuild before, released a part at a time: freeing 100,000 names
+        // at once took longer than a part should.
+        std::unordered_map<std::string, int> Retired;
+        // The list's counts of rebuilds started and of removals when this one started.
+        std::uint64_t Started = 0;
+        std::uint64_t Removals = 0;
+        // A record appended meanwhile got a counter: numbered in list order, not as shot.
+        bool NewcomerNumbered = false;
+    };
+    void StartRebuild(TRebuild &rebuild);
+    // Does up to count more of the work (the records keyed or named, the positions sorted);
+    // at the end numbers again what needs it and returns true.
+    bool ContinueRebuild(TRebuild &rebuild, std::size_t count);
+
+private:
+    void Notify(TFileInfo *record, TListChange change);
+    // Does up to budget of the rebuild's work of finding the order the counters follow and
+    // giving each open record its BatchPlace, taking what it did off budget.
+    void OrderPart(TRebuild &rebuild, std::size_t &budget);
+    // Whether the record at list position a comes before the one at b, by the keys found.
+    bool OrderedBefore(const TRebuild &rebuild, std::size_t a, std::size_t b) const;
+    // Names an open record as the rebuild does at its place in the list: it keeps its current
+    // name when that is one of its own and no record before it keeps it, otherwise it gets
+    // the next by counter. When it keeps a name the counter had given out already, the
+    // composed names that gave it are added to retaken.
+    void NameRecord(TFileInfo *record, std::vector<std::string> &retaken);
     TShotKey KeyOf(const TFileInfo &record) const;
     static bool ShotBefore(const TShotKey &a, const TFileInfo &first, const TShotKey &b, const TFileInfo &second);
 
@@ -232,6 +263,10 @@ private:
     std::unordered_set<std::string> CopyNames;
     bool CountedNamesCurrent = false;
     bool GaveCounter = false; // NumberedSinceRebuild
+    // How many rebuilds have started, and how many times records left the list: a rebuild
+    // made in parts sees by them whether it still holds (TRebuild).
+    std::uint64_t RebuildsStarted = 0;
+    std::uint64_t Removals = 0;
     mutable TObserverList<IFileListObserver> Observers;
     TNoExifChoice NoExifChoice = TNoExifChoice::ncKeepName;
     TTimeShiftTable TimeShifts;

@@ -307,42 +307,59 @@ int TFileListModel::FindRow(const TFileInfo *record) const
     return it == RowOf.end() ? -1 : it->second;
 }
 
-int TFileListModel::UpdateRow(const TFileInfo *record)
+TFileListModel::TRow *TFileListModel::RowOfRecord(const TFileInfo *record, int &row)
 {
     AnnounceRows();
-    const int row = FindRow(record);
-    if (row < 0)
-        return -1;
-    TRow &target = Rows[static_cast<std::size_t>(row)];
+    row = FindRow(record);
+    return row < 0 ? nullptr : &Rows[static_cast<std::size_t>(row)];
+}
+
+void TFileListModel::TakeTexts(TRow &target, const TFileInfo *record)
+{
+    // Built in the row's own strings: a run refreshes a row per file, and their memory is
+    // mostly large enough already.
     // A row whose file a run moved keeps in "旧文件名称" the path it had before, the new name
     // beside it, until an undo gives the record its earlier status back.
     if (!target.MovedByRun || record->Status != TFileStatus::fsDone)
-        target.OldText = record->FullPath();
-    target.NewText = record->NewNameInFolder();
+        target.OldText.assign(record->Dir).append(record->BaseName).append(record->Ext);
+    target.NewText.assign(record->NewFolder).append(record->NewBaseName).append(record->Ext);
+}
+
+int TFileListModel::UpdateRow(const TFileInfo *record)
+{
+    int row = -1;
+    TRow *target = RowOfRecord(record, row);
+    if (!target)
+        return -1;
+    TakeTexts(*target, record);
     emit dataChanged(index(row, 1), index(row, 2), {Qt::DisplayRole});
     return row;
 }
 
 int TFileListModel::UpdateRow(const TFileInfo *record, TStepOutcome outcome)
 {
-    const int row = FindRow(record);
-    if (row >= 0 && (outcome == TStepOutcome::soRenamed || outcome == TStepOutcome::soCopied))
-        Rows[static_cast<std::size_t>(row)].MovedByRun = true;
-    UpdateRow(record);
-    if (row >= 0) {
-        Rows[static_cast<std::size_t>(row)].Outcome = outcome;
-        emit dataChanged(index(row, 0), index(row, 0));
-    }
+    int row = -1;
+    TRow *target = RowOfRecord(record, row);
+    if (!target)
+        return -1;
+    if (outcome == TStepOutcome::soRenamed || outcome == TStepOutcome::soCopied)
+        target->MovedByRun = true;
+    target->Outcome = outcome;
+    TakeTexts(*target, record);
+    // One signal for the whole row: a run sends one per file.
+    emit dataChanged(index(row, 0), index(row, ColumnCount - 1));
     return row;
 }
 
 int TFileListModel::RestoreRow(const TFileInfo *record)
 {
-    const int row = UpdateRow(record);
-    if (row < 0)
+    int row = -1;
+    TRow *target = RowOfRecord(record, row);
+    if (!target)
         return -1;
-    Rows[static_cast<std::size_t>(row)].ImageIndex = -1;
-    Rows[static_cast<std::size_t>(row)].MovedByRun = false;
+    TakeTexts(*target, record);
+    target->ImageIndex = -1;
+    target->MovedByRun = false;
     emit dataChanged(index(row, 0), index(row, ColumnCount - 1));
     return row;
 }

@@ -110,6 +110,11 @@ private:
         bool MovedByRun = false;
     };
 
+    // The record's row and its number, after telling the views of the rows gathered so far;
+    // nullptr and -1 when it has none.
+    TRow *RowOfRecord(const TFileInfo *record, int &row);
+    // Sets the row's texts from its record.
+    static void TakeTexts(TRow &target, const TFileInfo *record);
     int ImageIndexOf(const TRow &row) const;
     // The record's new name would take a date before 1990 or after tomorrow: its new name's
     // cell carries a warning mark (and says so to screen readers) beside the tooltip's words.

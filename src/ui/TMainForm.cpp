@@ -362,6 +362,7 @@ void TMainForm::FormCreate()
     RowsPacer = std::make_unique<TPaintPacer>(lv->viewport());
     CountsPacer = std::make_unique<TPaintPacer>(StatusPanels[1], [this] { SetStatusText(1, lv->CountsText()); });
     lvModel = std::make_unique<TFileListModel>(*FileList);
+    NamesRebuild = std::make_unique<TPartedRebuild>(*FileList);
     lvModel->SetImageList(ImageList1);
     lv->SetRows(lvModel.get());
     Panel1->SetFileList(FileList);
@@ -393,6 +394,7 @@ void TMainForm::FormDestroy()
     // worker blocked in the hand-over of its finished files can reach its stop check.
     ParseThread.reset();
     FileQueue.reset();
+    NamesRebuild.reset();
     // The rows go before the records they point at: the list tells of every record it
     // releases, and nothing may draw or look up a row whose record is gone.
     lv->SetRows(nullptr);
@@ -606,9 +608,10 @@ void TMainForm::FileParsed(const std::string &path, TParseStatus status)
     RunGuarded([this, &path, status] {
         if (status == TParseStatus::psIdle) {
             // Repeats listed out of shooting order were numbered in list order as they came;
-            // once the adding ends, the list shows the counters the run will give.
+            // once the adding ends, the list shows the counters the run will give, rebuilt a
+            // part at a time so that a long list does not stop the window.
             if (FileList->NumberedSinceRebuild())
-                FileList->RebuildNames();
+                NamesRebuild->Start();
             WaitingForm->hide();
             RowsPacer->Flush();
             CountsPacer->Flush();
@@ -677,15 +680,16 @@ void TMainForm::acUndoExecute()
     Runner->Undo();
 }
 
+// A run or an undo changes each row once, and the view draws only the rows in sight: the rows
+// are drawn as they change, which is a few dozen times per run however long the list, where
+// drawing the whole list once per frame cost as much as a tenth of the renames.
 void TMainForm::StepDone(const TFileInfo *record, TStepOutcome outcome)
 {
-    RowsPacer->Changed();
     lvModel->UpdateRow(record, outcome);
 }
 
 void TMainForm::RecordRestored(const TFileInfo *record)
 {
-    RowsPacer->Changed();
     if (record)
         lvModel->RestoreRow(record);
 }

@@ -15,6 +15,7 @@
 #include "ui/TWindowSettings.h"
 #include "ui/TFileListModel.h"
 #include "ui/TFileListView.h"
+#include "ui/TPartedRebuild.h"
 #include "ui/THelpTips.h"
 #include "ui/TListFocus.h"
 #include "ui/TOptionsBar.h"
@@ -329,6 +330,8 @@ private:
 
     // The rows of lv over FileList; made right after the list and released right before it.
     std::unique_ptr<TFileListModel> lvModel;
+    // The names given again once an adding ends, a part at a time.
+    std::unique_ptr<TPartedRebuild> NamesRebuild;
     // The list's rows and the counts change once per file while files are listed, run or
     // undone: drawn once per frame.
     std::unique_ptr<TPaintPacer> RowsPacer;

@@ -119,12 +119,15 @@ TRunResult TRunController::PlanAndPerform()
     const std::string journal = JournalPath();
     QDir().mkpath(QFileInfo(DisplayPath(journal)).path());
     Batch.StartJournal(journal, true);
+    const QString caption = tr("正在转换保存文件，请稍候......");
+    std::string name;
     return Batch.Perform(maker, {TEventPacer([this] { ShowPendingProgress(); }), [this] { return Cancelled; },
-                                 [this](const TPlanStep &step, const TStepResult &stepResult, int position, int total) {
+                                 [&](const TPlanStep &step, const TStepResult &stepResult, int position, int total) {
                                      Count(step, stepResult.Outcome);
                                      Rows.StepDone(step.Record, stepResult.Outcome);
-                                     ReportProgress(tr("正在转换保存文件，请稍候......"),
-                                                    step.Record->NewNameInFolder(), position, total);
+                                     const TFileInfo &record = *step.Record;
+                                     name.assign(record.NewFolder).append(record.NewBaseName).append(record.Ext);
+                                     ReportProgress(caption, name, position, total);
                                  }});
 }
 
@@ -161,12 +164,13 @@ void TRunController::Undo()
             Window.SetBusy(false);
             Rows.RunEnded();
         });
+        const QString caption = tr("正在撤销改名，请稍候......");
         result = Batch.Undo(
             {TEventPacer([this] { ShowPendingProgress(); }), [this] { return Cancelled; },
-             [this](const TRunJournalEntry &entry, TFileInfo *record, const TFailure &, int position, int total) {
+             [&](const TRunJournalEntry &entry, TFileInfo *record, const TFailure &, int position, int total) {
                  Rows.RecordRestored(record);
                  const std::string_view oldName = std::string_view(entry.OldPath).substr(entry.OldPath.rfind('/') + 1);
-                 ReportProgress(tr("正在撤销改名，请稍候......"), oldName, position, total);
+                 ReportProgress(caption, oldName, position, total);
              }});
     }
     QString summary = result.Cancelled ? tr("已取消撤销，一共是%1个，其中成功%2个，失败%3个，未处理%4个。")

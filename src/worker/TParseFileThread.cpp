@@ -48,6 +48,7 @@ void TParseFileThread::run()
             for (TCycle &cycle : series)
                 items.push_back(std::move(cycle.Item));
             FileQueue.PutBack(std::move(items));
+            InHand -= series.size();
             break;
         }
         if (!series.empty()) {
@@ -94,9 +95,14 @@ TParseFileThread::TSeries TParseFileThread::AnalyseSome()
             const std::lock_guard<std::mutex> guard(TakeLock);
             active = Active.load();
             while (series.size() - first < takeAtOnce) {
+                // Counted in hand before it leaves the queue, so that a count of both never
+                // misses it (HandOver).
+                ++InHand;
                 std::unique_ptr<TFileNameObject> item = FileQueue.Take();
-                if (!item)
+                if (!item) {
+                    --InHand;
                     break;
+                }
                 series.emplace_back().Item = std::move(item);
             }
         }
@@ -141,6 +147,7 @@ void TParseFileThread::PostHandOver(TSeries series)
     auto posted = std::make_shared<TSeries>(std::move(series));
     UiCaller.Post([this, posted] {
         HandOver(*posted);
+        InHand -= posted->size();
         posted->clear();
         {
             const std::lock_guard<std::mutex> guard(HandOverLock);
@@ -159,10 +166,13 @@ void TParseFileThread::WaitForHandOver()
 void TParseFileThread::HandOver(TSeries &series)
 {
     static const std::string NoPath;
-    // What is still queued will mostly be listed too: the list makes room for it now, in one
-    // step while it is small, not in long steps at the sizes where its maps would grow.
+    // What is still queued or in the worker's hands will mostly be listed too: the list makes
+    // room for it now, in one step while it is small, not in long steps at the sizes where its
+    // maps would grow. Counted in full: room short by the series being analysed made the next
+    // hand-over double it, and the rows of 100,000 photos then held room for 200,000.
     TFileInfoList &list = Batch.List();
-    list.BeginAdding(static_cast<std::size_t>(list.Count()) + series.size() + FileQueue.Count());
+    const std::size_t queued = FileQueue.Count();
+    list.BeginAdding(static_cast<std::size_t>(list.Count()) + queued + InHand.load());
     // The series ends however the hand-over does, so that its rows are shown.
     struct TEndAdding {
         TFileInfoList &List;

@@ -110,6 +110,9 @@ private:
     static constexpr std::size_t FilesTakenAtOnce = 256;
 
     std::atomic<bool> Active{false};
+    // The paths taken off the queue and not yet handed over: the series being handed over and
+    // the one being analysed. Counted up before a take and down after the hand-over.
+    std::atomic<std::size_t> InHand{0};
     // Held by SetActive, and by the worker for a take together with its look at Active: a
     // switch-off comes either before the take, which then drops the path, or after the look,
     // when the file is the worker's to finish. Never held while waiting for anything.

@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdio>
+
 #include <string>
 #include <vector>
 
@@ -485,18 +488,149 @@ TEST_P(FileInfoListNaming, GivesOnAppendTheNamesARebuildGives)
     EXPECT_EQ(NewBaseNames(), row.Expected) << "as appended";
     List.RebuildNames();
     EXPECT_EQ(NewBaseNames(), row.Expected) << "after a rebuild";
-    // A record at a time, as the window makes a run's plan between its events.
+    // A step at a time, as the window makes a run's plan between its events: a part names
+    // one record at most.
     TFileInfoList::TRebuild rebuild;
     List.StartRebuild(rebuild);
     int parts = 1;
     while (!List.ContinueRebuild(rebuild, 1))
         ++parts;
-    EXPECT_EQ(parts, static_cast<int>(row.Records.size()));
+    EXPECT_GE(parts, static_cast<int>(row.Records.size()));
     EXPECT_EQ(NewBaseNames(), row.Expected) << "after a rebuild in parts";
 }
 
 INSTANTIATE_TEST_SUITE_P(Rows, FileInfoListNaming, testing::ValuesIn(kNamingCases),
                          [](const testing::TestParamInfo<NamingCase> &info) { return std::string(info.param.Name); });
+
+namespace {
+
+// Many photos of one second, listed against the order they were shot in: their sub-seconds and
+// names disagree with the list, and some names repeat in other folders.
+class FileInfoListInParts : public FileInfoList {
+protected:
+    static constexpr int Photos = 300;
+
+    void ListABurst()
+    {
+        List.SetDatePattern("YYYYMMDD.HHMMSS");
+        for (int i = 0; i < Photos; ++i) {
+            auto record = Record("IMG_" + std::to_string(i * 53 % 50));
+            record->Dir = "/card/" + std::to_string(i % 3) + "/";
+            record->SubSecond = static_cast<std::uint16_t>(i * 37 % 7 * 100);
+            List.AddRecord(std::move(record));
+        }
+    }
+
+    // The counter each record gets: its place when sorted, stably, by sub-second and name.
+    std::vector<std::string> NamesByShootingOrder()
+    {
+        std::vector<int> order(static_cast<std::size_t>(List.Count()));
+        for (std::size_t i = 0; i < order.size(); ++i)
+            order[i] = static_cast<int>(i);
+        std::stable_sort(order.begin(), order.end(), [this](int a, int b) {
+            const TFileInfo &first = *List.Item(a);
+            const TFileInfo &second = *List.Item(b);
+            if (first.SubSecond != second.SubSecond)
+                return first.SubSecond < second.SubSecond;
+            return first.BaseName < second.BaseName;
+        });
+        std::vector<std::string> names(order.size());
+        for (std::size_t place = 0; place < order.size(); ++place) {
+            char suffix[16];
+            std::snprintf(suffix, sizeof suffix, "(%04d)", static_cast<int>(place + 1));
+            names[static_cast<std::size_t>(order[place])] = "20080911.140509" + std::string(place == 0 ? "" : suffix);
+        }
+        return names;
+    }
+
+    std::vector<std::string> NewBaseNames()
+    {
+        std::vector<std::string> names;
+        for (int i = 0; i < List.Count(); ++i)
+            names.push_back(List.Item(i)->NewBaseName);
+        return names;
+    }
+
+    // Continues the rebuild a part of the given size at a time; the number of parts it took.
+    int Finish(TFileInfoList::TRebuild &rebuild, std::size_t part)
+    {
+        int parts = 1;
+        while (!List.ContinueRebuild(rebuild, part) && parts < 1000000)
+            ++parts;
+        return parts;
+    }
+};
+
+} // namespace
+
+// The order the counters follow is found in parts too (a merge sort of the positions): parts of
+// any size number a long burst as shot, as the whole rebuild does.
+TEST_F(FileInfoListInParts, NumbersALongBurstAsShotWhateverTheParts)
+{
+    ListABurst();
+    const std::vector<std::string> expected = NamesByShootingOrder();
+    List.RebuildNames();
+    EXPECT_EQ(NewBaseNames(), expected) << "at once";
+    EXPECT_FALSE(List.NumberedSinceRebuild());
+    for (const std::size_t part : {std::size_t{1}, std::size_t{7}, std::size_t{16}, std::size_t{256}}) {
+        TFileInfoList::TRebuild rebuild;
+        List.StartRebuild(rebuild);
+        const int parts = Finish(rebuild, part);
+        EXPECT_EQ(NewBaseNames(), expected) << "in parts of " << part;
+        // No part sorts or names the whole list.
+        EXPECT_GT(parts, Photos / static_cast<int>(part)) << "in parts of " << part;
+    }
+}
+
+// Between two parts the window handles its events: the user may take rows out, the worker may
+// list more photos, and a run or a naming option may start a rebuild of its own.
+TEST_F(FileInfoListInParts, ARemovalBetweenTwoPartsStartsTheRebuildAfresh)
+{
+    ListABurst();
+    TFileInfoList::TRebuild rebuild;
+    List.StartRebuild(rebuild);
+    for (int i = 0; i < 40; ++i)
+        ASSERT_FALSE(List.ContinueRebuild(rebuild, 16));
+    List.RemoveRecord(List.Item(5));
+    List.RemoveRecords({List.Item(0), List.Item(200)});
+    Finish(rebuild, 16);
+    EXPECT_EQ(NewBaseNames(), NamesByShootingOrder());
+    EXPECT_FALSE(List.NumberedSinceRebuild());
+}
+
+TEST_F(FileInfoListInParts, APhotoListedBetweenTwoPartsIsNamedLastAndCallsForAnotherRebuild)
+{
+    ListABurst();
+    TFileInfoList::TRebuild rebuild;
+    List.StartRebuild(rebuild);
+    for (int i = 0; i < 40; ++i)
+        ASSERT_FALSE(List.ContinueRebuild(rebuild, 16));
+    List.AddRecord(Record("IMG_0"));
+    Finish(rebuild, 16);
+    // Every name once, though the newcomer, numbered after the others, is out of its shooting
+    // order: the list says so.
+    std::vector<std::string> names = NewBaseNames();
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(std::adjacent_find(names.begin(), names.end()), names.end());
+    EXPECT_TRUE(List.NumberedSinceRebuild());
+    List.RebuildNames();
+    EXPECT_EQ(NewBaseNames(), NamesByShootingOrder());
+    EXPECT_FALSE(List.NumberedSinceRebuild());
+}
+
+TEST_F(FileInfoListInParts, ARebuildStartedBetweenTwoPartsTakesOverTheNames)
+{
+    ListABurst();
+    TFileInfoList::TRebuild rebuild;
+    List.StartRebuild(rebuild);
+    for (int i = 0; i < 40; ++i)
+        ASSERT_FALSE(List.ContinueRebuild(rebuild, 16));
+    List.RebuildNames();
+    List.AddObserver(&First);
+    EXPECT_TRUE(List.ContinueRebuild(rebuild, 16));
+    EXPECT_TRUE(Log.empty()) << "the earlier rebuild named no record";
+    EXPECT_EQ(NewBaseNames(), NamesByShootingOrder());
+}
 
 TEST_F(FileInfoList, ARecordWhoseNameIsTakenBackIsToldOfItsNewName)
 {

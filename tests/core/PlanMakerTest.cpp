@@ -80,8 +80,9 @@ TEST_P(PlanMaker, InPartsOfOneRecordMakesThePlanMadeAtOnce)
         stoppableThroughout = stoppableThroughout && maker.CanStop();
     }
     EXPECT_EQ(Described(maker.TakePlan()), atOnce);
-    // Sidecars, names and steps: a part per record each, and the names cannot be left half given.
-    EXPECT_EQ(parts, 3 * 6);
+    // Sidecars, names and steps: a part per record each at least (the order of the names is
+    // found in parts of its own before them), and the names cannot be left half given.
+    EXPECT_GE(parts, 3 * 6);
     EXPECT_FALSE(stoppableThroughout);
     EXPECT_TRUE(maker.CanStop());
 }
