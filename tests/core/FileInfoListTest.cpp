@@ -626,7 +626,7 @@ TEST_F(FileInfoListInParts, ARebuildStartedBetweenTwoPartsTakesOverTheNames)
     for (int i = 0; i < 40; ++i)
         ASSERT_FALSE(List.ContinueRebuild(rebuild, 16));
     List.RebuildNames();
-    List.AddObserver(&First);
+    Follow(First);
     EXPECT_TRUE(List.ContinueRebuild(rebuild, 16));
     EXPECT_TRUE(Log.empty()) << "the earlier rebuild named no record";
     EXPECT_EQ(NewBaseNames(), NamesByShootingOrder());

@@ -29,14 +29,11 @@ protected:
 // and stem.
 class PathIndexContains : public testing::TestWithParam<bool> {
 protected:
-    PathIndexContains()
-    {
-        Index.SetPathsKept(GetParam());
-        List.AddObserver(&Index);
-    }
+    PathIndexContains() { Index.SetPathsKept(GetParam()); }
 
     TFilePathIndex Index;
     TFileInfoList List;
+    TObserverRegistration Told = List.AddObserver(&Index);
 };
 
 TEST_P(PathIndexContains, KeepsAPathWhileAnyRecordStillHasIt)
