@@ -372,72 +372,32 @@
         <translation>Quillmark</translation>
     </message>
     <message>
-        <source>开始</source>
-        <translation>Start</translation>
-    </message>
-    <message>
         <source>准备好了，开始改名处理</source>
         <translation>Rename the listed photos now</translation>
-    </message>
-    <message>
-        <source>添加文件</source>
-        <translation>Add Files</translation>
     </message>
     <message>
         <source>添加一个文件到待处理列表中</source>
         <translation>Add photos to the list</translation>
     </message>
     <message>
-        <source>移除文件</source>
-        <translation>Remove</translation>
-    </message>
-    <message>
         <source>从待处理列表中移除选定的文件项</source>
         <translation>Remove the selected photos from the list</translation>
-    </message>
-    <message>
-        <source>添加目录</source>
-        <translation>Add Folder</translation>
-    </message>
-    <message>
-        <source>关于</source>
-        <translation>About</translation>
     </message>
     <message>
         <source>关于本程序</source>
         <translation>About Quillmark</translation>
     </message>
     <message>
-        <source>关闭</source>
-        <translation>Quit</translation>
-    </message>
-    <message>
         <source>退出本软件</source>
         <translation>Quit Quillmark</translation>
-    </message>
-    <message>
-        <source>移除所有</source>
-        <translation>Remove All</translation>
-    </message>
-    <message>
-        <source>刷新</source>
-        <translation>Refresh</translation>
     </message>
     <message>
         <source>重新生成新文件名称</source>
         <translation>Make the new names again</translation>
     </message>
     <message>
-        <source>撤销上次改名</source>
-        <translation>Undo Last Rename</translation>
-    </message>
-    <message>
         <source>把上次改名处理过的文件恢复为原来的名称</source>
         <translation>Give the files of the last run their old names back</translation>
-    </message>
-    <message>
-        <source>时间校正…</source>
-        <translation>Time Shift…</translation>
     </message>
     <message>
         <source>按相机校正拍摄时间，再生成新文件名称</source>
@@ -511,6 +471,46 @@
     <message>
         <source>正在处理文件，要停止并退出吗？已经处理的文件可以在下次启动后撤销。</source>
         <translation>Files are being processed. Stop and quit? What was already done can be undone after the next start.</translation>
+    </message>
+    <message>
+        <source>开始(&amp;S)</source>
+        <translation>&amp;Start</translation>
+    </message>
+    <message>
+        <source>添加文件(&amp;F)</source>
+        <translation>Add &amp;Files</translation>
+    </message>
+    <message>
+        <source>移除文件(&amp;R)</source>
+        <translation>&amp;Remove</translation>
+    </message>
+    <message>
+        <source>添加目录(&amp;D)</source>
+        <translation>Add Fol&amp;der</translation>
+    </message>
+    <message>
+        <source>关于(&amp;B)</source>
+        <translation>A&amp;bout</translation>
+    </message>
+    <message>
+        <source>关闭(&amp;Q)</source>
+        <translation>&amp;Quit</translation>
+    </message>
+    <message>
+        <source>移除所有(&amp;A)</source>
+        <translation>Remove &amp;All</translation>
+    </message>
+    <message>
+        <source>刷新(&amp;E)</source>
+        <translation>R&amp;efresh</translation>
+    </message>
+    <message>
+        <source>撤销上次改名(&amp;U)</source>
+        <translation>&amp;Undo Last Rename</translation>
+    </message>
+    <message>
+        <source>时间校正…(&amp;T)</source>
+        <translation>&amp;Time Shift…</translation>
     </message>
 </context>
 <context>

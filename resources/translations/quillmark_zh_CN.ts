@@ -371,72 +371,32 @@
         <translation>批量文件改名</translation>
     </message>
     <message>
-        <source>开始</source>
-        <translation>开始</translation>
-    </message>
-    <message>
         <source>准备好了，开始改名处理</source>
         <translation>准备好了，开始改名处理</translation>
-    </message>
-    <message>
-        <source>添加文件</source>
-        <translation>添加文件</translation>
     </message>
     <message>
         <source>添加一个文件到待处理列表中</source>
         <translation>添加一个文件到待处理列表中</translation>
     </message>
     <message>
-        <source>移除文件</source>
-        <translation>移除文件</translation>
-    </message>
-    <message>
         <source>从待处理列表中移除选定的文件项</source>
         <translation>从待处理列表中移除选定的文件项</translation>
-    </message>
-    <message>
-        <source>添加目录</source>
-        <translation>添加目录</translation>
-    </message>
-    <message>
-        <source>关于</source>
-        <translation>关于</translation>
     </message>
     <message>
         <source>关于本程序</source>
         <translation>关于本程序</translation>
     </message>
     <message>
-        <source>关闭</source>
-        <translation>关闭</translation>
-    </message>
-    <message>
         <source>退出本软件</source>
         <translation>退出本软件</translation>
-    </message>
-    <message>
-        <source>移除所有</source>
-        <translation>移除所有</translation>
-    </message>
-    <message>
-        <source>刷新</source>
-        <translation>刷新</translation>
     </message>
     <message>
         <source>重新生成新文件名称</source>
         <translation>重新生成新文件名称</translation>
     </message>
     <message>
-        <source>撤销上次改名</source>
-        <translation>撤销上次改名</translation>
-    </message>
-    <message>
         <source>把上次改名处理过的文件恢复为原来的名称</source>
         <translation>把上次改名处理过的文件恢复为原来的名称</translation>
-    </message>
-    <message>
-        <source>时间校正…</source>
-        <translation>时间校正…</translation>
     </message>
     <message>
         <source>按相机校正拍摄时间，再生成新文件名称</source>
@@ -510,6 +470,46 @@
     <message>
         <source>正在处理文件，要停止并退出吗？已经处理的文件可以在下次启动后撤销。</source>
         <translation>正在处理文件，要停止并退出吗？已经处理的文件可以在下次启动后撤销。</translation>
+    </message>
+    <message>
+        <source>开始(&amp;S)</source>
+        <translation>开始(&amp;S)</translation>
+    </message>
+    <message>
+        <source>添加文件(&amp;F)</source>
+        <translation>添加文件(&amp;F)</translation>
+    </message>
+    <message>
+        <source>移除文件(&amp;R)</source>
+        <translation>移除文件(&amp;R)</translation>
+    </message>
+    <message>
+        <source>添加目录(&amp;D)</source>
+        <translation>添加目录(&amp;D)</translation>
+    </message>
+    <message>
+        <source>关于(&amp;B)</source>
+        <translation>关于(&amp;B)</translation>
+    </message>
+    <message>
+        <source>关闭(&amp;Q)</source>
+        <translation>关闭(&amp;Q)</translation>
+    </message>
+    <message>
+        <source>移除所有(&amp;A)</source>
+        <translation>移除所有(&amp;A)</translation>
+    </message>
+    <message>
+        <source>刷新(&amp;E)</source>
+        <translation>刷新(&amp;E)</translation>
+    </message>
+    <message>
+        <source>撤销上次改名(&amp;U)</source>
+        <translation>撤销上次改名(&amp;U)</translation>
+    </message>
+    <message>
+        <source>时间校正…(&amp;T)</source>
+        <translation>时间校正…(&amp;T)</translation>
     </message>
 </context>
 <context>

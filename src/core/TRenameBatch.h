@@ -153,7 +153,6 @@ private:
 
     TFileOps &FileOps;
     TFolderContents TargetContents; // declared before the list, which asks it while it names
-    TCompanionFinder Sidecars;      // keeps a reference to Index, read only once both are made
     bool Companions = true;
     bool SingleRun = false;
     // The listed group members by file (device, inode), built by an undo when it first needs it.
@@ -161,6 +160,7 @@ private:
     bool MembersIndexed = false;
     TFileInfoList FileList;
     TFilePathIndex Index;
+    TCompanionFinder Sidecars; // finds a photo's sidecars through Index
     // The index follows the list until the batch goes; ended before the list, so that the
     // index does not hear of every record the list releases.
     TObserverRegistration IndexFollows;

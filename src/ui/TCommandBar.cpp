@@ -86,7 +86,7 @@ void TCommandBar::ComposeInfoStrip(QAction *about)
     SpeedButton1->setFixedSize(40, ButtonHeight + 1);
     SpeedButton1->setFocusPolicy(Qt::TabFocus);
     // A picture alone says nothing to a screen reader.
-    SpeedButton1->setAccessibleName(about->text());
+    SpeedButton1->setAccessibleName(about->iconText());
     SetHint(SpeedButton1, about->statusTip());
     connect(SpeedButton1, &QToolButton::clicked, about, &QAction::trigger);
     strip->addWidget(SpeedButton1, 0, Qt::AlignBottom);

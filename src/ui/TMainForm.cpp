@@ -23,6 +23,7 @@
 #include <QCloseEvent>
 #include <QLockFile>
 #include <QPointer>
+#include <QRegularExpression>
 #include <QApplication>
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -74,12 +75,20 @@ constexpr int HelpTipIntervalMs = 10000;
 // theme leaves keys out of context menus.
 void SetShortcut(QAction *action, const QKeySequence &key)
 {
-    action->setShortcut(key);
+    action->setShortcuts({key, QKeySequence::mnemonic(action->text())});
     action->setShortcutVisibleInContextMenu(true);
     const QString hint = TMainForm::tr("%1（%2）", "a command's hint and its key")
                              .arg(action->statusTip(), key.toString(QKeySequence::NativeText));
     action->setToolTip(hint);
     action->setStatusTip(hint);
+}
+
+// A command's caption on its tool bar button: the text without its mnemonic, for which the
+// button has no room ("添加文件(&F)" shows "添加文件", "Add &Files" shows "Add Files").
+QString ButtonCaption(QString text)
+{
+    static const QRegularExpression mnemonicSuffix(QStringLiteral("\\(&.\\)"));
+    return text.remove(mnemonicSuffix).remove(QLatin1Char('&'));
 }
 
 } // namespace
@@ -166,27 +175,29 @@ QString TMainForm::GetVersionText()
 
 void TMainForm::ComposeCommands()
 {
-    acRun = MakeAction(tr("开始"), tr("准备好了，开始改名处理"), piRun, &TMainForm::acRunExecute);
-    acJoinFile = MakeAction(tr("添加文件"), tr("添加一个文件到待处理列表中"), piAddFile, &TMainForm::acJoinFileExecute);
+    acRun = MakeAction(tr("开始(&S)"), tr("准备好了，开始改名处理"), piRun, &TMainForm::acRunExecute);
+    acJoinFile =
+        MakeAction(tr("添加文件(&F)"), tr("添加一个文件到待处理列表中"), piAddFile, &TMainForm::acJoinFileExecute);
     acRemove =
-        MakeAction(tr("移除文件"), tr("从待处理列表中移除选定的文件项"), piRedCross, &TMainForm::acRemoveExecute);
-    acJoinDir = MakeAction(tr("添加目录"), tr("添加目录，目录下面的所有照片和视频文件将被加入处理列表"), piAddFolder,
-                           &TMainForm::acJoinDirExecute);
+        MakeAction(tr("移除文件(&R)"), tr("从待处理列表中移除选定的文件项"), piRedCross, &TMainForm::acRemoveExecute);
+    acJoinDir = MakeAction(tr("添加目录(&D)"), tr("添加目录，目录下面的所有照片和视频文件将被加入处理列表"),
+                           piAddFolder, &TMainForm::acJoinDirExecute);
     // The About command has no caption of its own: its button shows only a picture, and its
-    // menu entry reads "关于", which is the text given here.
-    acAbout = MakeAction(tr("关于"), tr("关于本程序"), piAbout, &TMainForm::acAboutExecute);
-    acExit = MakeAction(tr("关闭"), tr("退出本软件"), piExit, &TMainForm::acExitExecute);
-    acRemoveAll = MakeAction(tr("移除所有"), QString(), piRedCross, &TMainForm::acRemoveAllExecute);
-    acRefresh = MakeAction(tr("刷新"), tr("重新生成新文件名称"), piRefresh, &TMainForm::acRefreshExecute);
-    // In the context menu only, without a picture; the window carries it too, so that its
-    // shortcut works wherever the focus is.
+    // menu entry reads "关于(B)", which is the text given here.
+    acAbout = MakeAction(tr("关于(&B)"), tr("关于本程序"), piAbout, &TMainForm::acAboutExecute);
+    acExit = MakeAction(tr("关闭(&Q)"), tr("退出本软件"), piExit, &TMainForm::acExitExecute);
+    acRemoveAll = MakeAction(tr("移除所有(&A)"), QString(), piRedCross, &TMainForm::acRemoveAllExecute);
+    acRefresh = MakeAction(tr("刷新(&E)"), tr("重新生成新文件名称"), piRefresh, &TMainForm::acRefreshExecute);
+    // In the context menu only, without a picture.
     acUndo =
-        MakeAction(tr("撤销上次改名"), tr("把上次改名处理过的文件恢复为原来的名称"), -1, &TMainForm::acUndoExecute);
-    addAction(acUndo);
-    acTimeShift = MakeAction(tr("时间校正…"), tr("按相机校正拍摄时间，再生成新文件名称"), piClock,
+        MakeAction(tr("撤销上次改名(&U)"), tr("把上次改名处理过的文件恢复为原来的名称"), -1, &TMainForm::acUndoExecute);
+    acTimeShift = MakeAction(tr("时间校正…(&T)"), tr("按相机校正拍摄时间，再生成新文件名称"), piClock,
                              &TMainForm::acTimeShiftExecute);
     // The tool bar's button has room for four characters.
     acTimeShift->setIconText(tr("时间校正"));
+    // The commands the tool bar does not carry: the window carries them, so that their keys
+    // work wherever the focus is.
+    addActions({acUndo, acRemoveAll, acAbout});
 
     // A key for every command the keyboard cannot reach otherwise, the desktop's usual ones
     // where there are such; the tool bar carries the actions, so each works in the whole window.
@@ -214,6 +225,10 @@ void TMainForm::ComposeCommands()
 QAction *TMainForm::MakeAction(const QString &caption, const QString &hint, int picture, void (TMainForm::*handler)())
 {
     auto *action = new QAction(picture >= 0 ? ImageList1.at(picture) : QIcon(), caption, this);
+    // The caption's letter (Alt and the letter) works in the whole window, as the options'
+    // letters do: the tool bar's buttons show the caption without it.
+    action->setIconText(ButtonCaption(caption));
+    action->setShortcut(QKeySequence::mnemonic(caption));
     action->setToolTip(hint);
     action->setStatusTip(hint);
     connect(action, &QAction::triggered, this, [this, action, handler] {

@@ -206,7 +206,7 @@ private slots:
 
     void mnemonicsAreUniqueInEachLanguage_data() { dialogsShowOneLanguage_data(); }
 
-    // Every option and option label of the window answers Alt and a letter of its own.
+    // Every option, option label and command of the window answers Alt and a letter of its own.
     void mnemonicsAreUniqueInEachLanguage()
     {
         QFETCH(int, language);
@@ -229,9 +229,18 @@ private slots:
             claim(window, button->text());
         for (QLabel *label : Form->Panel2->findChildren<QLabel *>())
             claim(window, label->text());
+        // The commands answer their letter wherever the focus is, the tool bar's buttons
+        // showing their captions without it.
+        for (QAction *command : {Form->acJoinFile, Form->acJoinDir, Form->acRemove, Form->acRemoveAll, Form->acRefresh,
+                                 Form->acTimeShift, Form->acRun, Form->acUndo, Form->acAbout, Form->acExit}) {
+            claim(window, command->text());
+            QVERIFY2(command->shortcuts().contains(QKeySequence::mnemonic(command->text())),
+                     qPrintable(command->text()));
+            QVERIFY2(!command->iconText().contains(QLatin1Char('&')), qPrintable(command->iconText()));
+        }
         Close();
-        // The six option labels and the video option.
-        QCOMPARE(window.size(), 7);
+        // The six option labels, the video option and the ten commands.
+        QCOMPARE(window.size(), 17);
     }
 };
 

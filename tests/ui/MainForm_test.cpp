@@ -162,7 +162,7 @@ private slots:
         QFETCH(QKeySequence, key);
         QAction *action = nullptr;
         for (QAction *candidate : Form->findChildren<QAction *>())
-            if (candidate->text() == command)
+            if (candidate->iconText() == command)
                 action = candidate;
         QVERIFY(action);
         // Named in the hints, and in the context menu for the commands it holds.
@@ -186,6 +186,11 @@ private slots:
         QSignalSpy triggered(action, &QAction::triggered);
         QTest::keySequence(Form.get(), key);
         QCOMPARE(triggered.count(), 1);
+        // And Alt with the letter of its caption ("关闭" has closed the window meanwhile).
+        ShowActive();
+        action->setEnabled(true);
+        QTest::keySequence(Form.get(), QKeySequence::mnemonic(action->text()));
+        QCOMPARE(triggered.count(), 2);
     }
 
     void tabReachesTheToolBarAndTheAboutButton()
@@ -235,7 +240,7 @@ private slots:
         };
         for (QAction *command :
              {Form->acJoinFile, Form->acJoinDir, Form->acRemove, Form->acRefresh, Form->acRun, Form->acExit})
-            named.append({Form->ToolBar1->widgetForAction(command), command->text()});
+            named.append({Form->ToolBar1->widgetForAction(command), command->iconText()});
         for (const auto &[control, name] : named) {
             QAccessibleInterface *told = QAccessible::queryAccessibleInterface(control);
             QVERIFY2(told, qPrintable(name));
@@ -257,7 +262,8 @@ private slots:
 
     void commandsCarryTheirCaptionsHintsAndPictures()
     {
-        QCOMPARE(Form->acRun->text(), QStringLiteral("开始"));
+        QCOMPARE(Form->acRun->text(), QStringLiteral("开始(&S)"));
+        QCOMPARE(Form->acRun->iconText(), QStringLiteral("开始"));
         QCOMPARE(Form->acRun->statusTip(), QStringLiteral("准备好了，开始改名处理（Ctrl+Return）"));
         QCOMPARE(Form->acRemoveAll->statusTip(), QString());
         // A folder gives its photos and videos, not its JPEG files alone.
@@ -277,8 +283,9 @@ private slots:
         QCOMPARE(menu[0], Form->acJoinFile);
         QCOMPARE(menu[4], Form->acRemoveAll);
         QCOMPARE(menu[6], Form->acTimeShift);
-        QCOMPARE(menu[11]->text(), QStringLiteral("关于"));
-        QCOMPARE(Form->acTimeShift->text(), QStringLiteral("时间校正…"));
+        QCOMPARE(menu[11]->text(), QStringLiteral("关于(&B)"));
+        QCOMPARE(Form->acTimeShift->text(), QStringLiteral("时间校正…(&T)"));
+        QCOMPARE(Form->acTimeShift->iconText(), QStringLiteral("时间校正"));
 
         // The tool bar holds the commands in order, separators between, then the tip strip.
         QList<QAction *> buttons;

@@ -46,7 +46,7 @@ private slots:
         const QList<QAction *> menu = Form->PopupMenu1->actions();
         const int run = static_cast<int>(menu.indexOf(Form->acRun));
         QCOMPARE(menu.value(run + 1), Form->acUndo);
-        QCOMPARE(Form->acUndo->text(), QStringLiteral("撤销上次改名"));
+        QCOMPARE(Form->acUndo->text(), QStringLiteral("撤销上次改名(&U)"));
         QCOMPARE(Form->acUndo->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_Z));
         QVERIFY(!Form->ToolBar1->actions().contains(Form->acUndo));
         QVERIFY(!Pick(Form->acUndo));
