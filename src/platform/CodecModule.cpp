@@ -15,13 +15,14 @@ struct TLoaded {
 };
 
 // The folder of the running executable, from the kernel's link: the program finds its module
-// wherever it is installed or built.
+// wherever it is installed or built. Empty when the link cannot be read: a path relative to the
+// current folder would load whatever module lies there.
 std::string ExecutableFolder()
 {
     char path[PATH_MAX];
     const ssize_t length = readlink("/proc/self/exe", path, sizeof path);
     if (length <= 0 || length >= ssize_t(sizeof path))
-        return ".";
+        return {};
     const std::string text(path, std::size_t(length));
     return text.substr(0, text.rfind('/'));
 }
@@ -29,9 +30,14 @@ std::string ExecutableFolder()
 TLoaded Load()
 {
     TLoaded loaded;
+    const std::string folder = ExecutableFolder();
+    if (folder.empty()) {
+        loaded.Error = "the program's own folder cannot be read from /proc/self/exe";
+        return loaded;
+    }
     // The module's folder relative to the executables' (bin and lib side by side, installed or
     // in the build tree).
-    const std::string path = ExecutableFolder() + "/" QUILLMARK_CODEC_MODULE_PATH;
+    const std::string path = folder + "/" QUILLMARK_CODEC_MODULE_PATH;
     void *module = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
     if (!module) {
         loaded.Error = dlerror();
