@@ -47,7 +47,9 @@ private slots:
 
         PressOnRow(1);
         QCOMPARE(Form->StatusText(0), QString::fromStdString(b));
-        QCOMPARE(Form->StatusText(1), QStringLiteral("文件总数：2个，选定：1个"));
+        // The counts are drawn at most once a frame: the press may come within the frame of
+        // the listing's counts, and its count is then shown when that frame ends.
+        QTRY_COMPARE(Form->StatusText(1), QStringLiteral("文件总数：2个，选定：1个"));
         QTRY_COMPARE(Form->Panel1->Picture.Width(), 64);
         // Nine EXIF rows, the file date, where the name's date comes from, height and width.
         QCOMPARE(Form->lvExif->rowCount(), 13);
