@@ -36,6 +36,12 @@ public:
     TFd(const TFd &) = delete;
     TFd &operator=(const TFd &) = delete;
     int Get() const { return Fd; }
+    void Close()
+    {
+        if (Fd >= 0)
+            ::close(Fd);
+        Fd = -1;
+    }
 
 private:
     int Fd;
@@ -593,10 +599,12 @@ void TFileOps::KeepTime(const TPlace &place, const struct stat &source, struct s
         st = {};
 }
 
-// The placeholder stays open until the end: while it is, its inode cannot be reused by
-// another file, and FUSE keeps the inode number it gave it. The file systems that need one
-// (FAT through FUSE) may stamp the renamed file with the time of the rename: its own time is
-// given back after.
+// The placeholder stays open while it is checked: while it is, its inode cannot be reused by
+// another file, and FUSE keeps the inode number it gave it. It is closed before the photo
+// replaces it, as libfuse hides a replaced file that is still open under a .fuse_hidden name
+// on the card until the descriptor's release reaches it. The file systems that need a
+// placeholder (FAT through FUSE) may stamp the renamed file with the time of the rename: its
+// own time is given back after.
 int TFileOps::RenameOntoPlaceholder(const TPlace &from, const TPlace &to)
 {
     struct stat source {};
@@ -613,6 +621,7 @@ int TFileOps::RenameOntoPlaceholder(const TPlace &from, const TPlace &to)
     // Written to or replaced: the name belongs to someone else now, and what it holds stays.
     if (const int error = Check(to, mine, TMatch::EmptyFile))
         return error == TFileOpResult::Changed ? EEXIST : error;
+    placeholder.Close();
     if (SysRename(from.At(), to.At()) == 0) {
         KeepTime(to, source, st);
         return 0;

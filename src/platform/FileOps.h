@@ -102,6 +102,7 @@ public:
     // default). It costs one more system call per file and serves only a journal for undo;
     // a caller that keeps none can switch it off, and then gets an unknown identity.
     void SetReadBackRenamed(bool value) { ReadBackRenamed = value; }
+    bool ReadsBackRenamed() const { return ReadBackRenamed; }
 
     // An object of the same settings for a second thread, or nullptr when the operations must
     // stay on this object's thread (a test's injected faults are counted on one).

@@ -14,11 +14,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdio>
 #include <ctime>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <sstream>
 #include <vector>
 
@@ -183,6 +185,39 @@ TEST_F(ExFatThroughFuse, AnUndoAfterTheCardCameBackKnowsThePhotosAgain)
     EXPECT_EQ(FolderEntries(Card), before);
 }
 
+// Counts the renames after which a file on the card had been hidden: libfuse keeps a file
+// that a rename replaces while it is still open under a .fuse_hidden name until its
+// descriptor is released, so a run that leaves one open shows it to anyone listing the card.
+class THiddenFileWatch : public TFileOps {
+public:
+    THiddenFileWatch(std::string mount, std::shared_ptr<std::atomic<int>> hidden, bool readBack = true)
+        : Mount(std::move(mount)), Hidden(std::move(hidden))
+    {
+        SetReadBackRenamed(readBack);
+    }
+
+    std::unique_ptr<TFileOps> ForAnotherThread() const override
+    {
+        return std::make_unique<THiddenFileWatch>(Mount, Hidden, ReadsBackRenamed());
+    }
+
+protected:
+    int SysRename(const TAt &from, const TAt &to) override
+    {
+        const int result = TFileOps::SysRename(from, to);
+        const int error = errno;
+        for (const auto &entry : std::filesystem::recursive_directory_iterator(Mount))
+            if (entry.path().filename().string().rfind(".fuse_hidden", 0) == 0)
+                ++*Hidden;
+        errno = error;
+        return result;
+    }
+
+private:
+    std::string Mount;
+    std::shared_ptr<std::atomic<int>> Hidden;
+};
+
 // A 16 MiB FAT image mounted read-write with fusefat, which stamps a file renamed onto its
 // placeholder with the time of the rename, answers a call that sets the modification time
 // alone with success and changes nothing, and cannot truncate. Unmounted whatever the test did.
@@ -236,7 +271,8 @@ protected:
 };
 
 // In place, into date folders and copied: every photo keeps its time through the run and
-// through the undo, which therefore knows each one and takes it back.
+// through the undo, which therefore knows each one and takes it back, and no rename leaves a
+// hidden file on the card.
 TEST_F(FatThroughFuse, RunsAndUndosLeaveEveryPhotoItsTime)
 {
     const std::time_t shot = 1583298368; // 2020-03-04 05:06:08 UTC, even for FAT's two seconds
@@ -256,7 +292,8 @@ TEST_F(FatThroughFuse, RunsAndUndosLeaveEveryPhotoItsTime)
         SCOPED_TRACE(testing::Message() << "run " << number);
         const std::string journal = Temp.Dir() + "run" + std::to_string(number++) + ".journal";
         arguments.insert(arguments.begin(), {"--journal", journal});
-        TFileOps ops;
+        const auto hidden = std::make_shared<std::atomic<int>>(0);
+        THiddenFileWatch ops(Mount, hidden);
         std::ostringstream out, err;
         ASSERT_EQ(TCliProgram(ops, out, err, false).Main(arguments), 0) << out.str() << err.str();
         const auto after = FilesAndTimes();
@@ -268,6 +305,7 @@ TEST_F(FatThroughFuse, RunsAndUndosLeaveEveryPhotoItsTime)
         EXPECT_EQ(TCliProgram(ops, undoOut, undoErr, false).Main({"--undo", journal}), 0)
             << undoOut.str() << undoErr.str();
         EXPECT_EQ(FilesAndTimes(), before);
+        EXPECT_EQ(*hidden, 0);
     }
     EXPECT_EQ(FolderEntries(Card), (std::vector<std::string>{"IMG_0001.jpg", "IMG_0002.jpg"}));
 }
