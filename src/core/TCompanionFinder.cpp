@@ -54,24 +54,21 @@ bool TCompanionFinder::VideoShotApart(const TFileInfo &record, const std::string
     return Videos->Build(path, video) == 1 && ShotApart(record, *video);
 }
 
-const TCompanionFinder::TStems &TCompanionFinder::Listing(const std::string &folder)
+const TCompanionFinder::TStems &TCompanionFinder::Listing(const std::string &folder, TFileOps &fileOps)
 {
     auto known = Folders.find(folder);
     if (known != Folders.end())
         return known->second;
     TStems stems;
     // A folder that cannot be read has no sidecars to offer; its photos travel alone.
-    if (DIR *dir = ::opendir(folder.c_str())) {
-        while (const dirent *entry = ::readdir(dir)) {
-            // A link or a folder named like a sidecar is not moved along with the photo.
-            if (entry->d_type != DT_REG && entry->d_type != DT_UNKNOWN)
-                continue;
-            const std::string_view name = entry->d_name;
-            for (const std::string_view stem : SidecarStems(name))
-                stems[UpperCaseAscii(stem)].emplace_back(name);
-        }
-        ::closedir(dir);
-    }
+    fileOps.ListFolder(folder, [&stems](const char *entry, unsigned char type) {
+        // A link or a folder named like a sidecar is not moved along with the photo.
+        if (type != DT_REG && type != DT_UNKNOWN)
+            return;
+        const std::string_view name = entry;
+        for (const std::string_view stem : SidecarStems(name))
+            stems[UpperCaseAscii(stem)].emplace_back(name);
+    });
     return Folders.emplace(folder, std::move(stems)).first->second;
 }
 
@@ -86,7 +83,7 @@ void TCompanionFinder::FindSidecars(TFileInfo &record, TFileOps &fileOps)
     const TFileInfo *first = Listed.FindStem(record.Dir, record.BaseName);
     if (first && first != &record)
         return;
-    const TStems &stems = Listing(record.Dir);
+    const TStems &stems = Listing(record.Dir, fileOps);
     const auto found = stems.find(UpperCaseAscii(record.BaseName));
     if (found == stems.end())
         return;

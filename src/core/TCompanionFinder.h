@@ -43,7 +43,7 @@ public:
 private:
     // Folder -> the stem of each sidecar with ASCII letters upper-cased -> its names.
     using TStems = std::unordered_map<std::string, std::vector<std::string>>;
-    const TStems &Listing(const std::string &folder);
+    const TStems &Listing(const std::string &folder, TFileOps &fileOps);
     // Whether the sidecar at path is a video whose own date sets it apart from the record's.
     bool VideoShotApart(const TFileInfo &record, const std::string &path);
 

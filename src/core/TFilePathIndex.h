@@ -3,6 +3,7 @@
 #pragma once
 
 #include "base/TFileIdentity.h"
+#include "base/TextHash.h"
 #include "model/IFileListObserver.h"
 #include "model/TFileInfo.h"
 
@@ -55,12 +56,6 @@ private:
         void Add(TFileInfo *record);
         // Takes the record out; true when none is left.
         bool Remove(const TFileInfo *record);
-    };
-    // Hashes a path as std::string or std::string_view alike, so that a look-up by a view
-    // makes no copy of it.
-    struct TTextHash {
-        using is_transparent = void;
-        std::size_t operator()(std::string_view text) const { return std::hash<std::string_view>()(text); }
     };
     struct TFileHash {
         std::size_t operator()(const std::pair<std::uint64_t, std::uint64_t> &file) const

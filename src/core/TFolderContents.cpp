@@ -4,8 +4,8 @@
 
 #include "base/TextCompare.h"
 #include "platform/FileContents.h"
+#include "platform/FileOps.h"
 
-#include <dirent.h>
 #include <sys/stat.h>
 
 bool TFolderContents::Holds(const std::string &folder, const std::string &name)
@@ -15,11 +15,7 @@ bool TFolderContents::Holds(const std::string &folder, const std::string &name)
         std::unordered_set<std::string> names;
         // A folder that cannot be read holds nothing the counter could pass over; a run into
         // it fails with its own reason.
-        if (DIR *dir = ::opendir(folder.c_str())) {
-            while (const dirent *entry = ::readdir(dir))
-                names.insert(UpperCaseAscii(entry->d_name));
-            ::closedir(dir);
-        }
+        FileOps.ListFolder(folder, [&names](const char *name, unsigned char) { names.insert(UpperCaseAscii(name)); });
         known = Folders.emplace(folder, std::move(names)).first;
     }
     return known->second.count(UpperCaseAscii(name)) != 0;

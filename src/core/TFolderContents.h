@@ -9,6 +9,8 @@
 #include <unordered_map>
 #include <unordered_set>
 
+class TFileOps;
+
 // The names in the target folders, read from the disk once per folder (a list names many
 // photos into the same few date folders) and kept until Forget.
 //
@@ -17,6 +19,10 @@
 // a card's photos once more each time would cost seconds.
 class TFolderContents final : public IFolderContents {
 public:
+    // The folders are read through fileOps, relative to the folders it keeps while it keeps
+    // them.
+    explicit TFolderContents(TFileOps &fileOps) : FileOps(fileOps) {}
+
     bool Holds(const std::string &folder, const std::string &name) override;
     bool HoldsCopyOf(const std::string &folder, const std::string &name, const std::string &source) override;
     void Forget() override { Folders.clear(); }
@@ -37,6 +43,8 @@ private:
         bool Same = false;
     };
     static bool StampOf(const std::string &path, TStamp &stamp);
+
+    TFileOps &FileOps;
 
     // Folder -> its entries' names with ASCII letters upper-cased.
     std::unordered_map<std::string, std::unordered_set<std::string>> Folders;

@@ -4,6 +4,7 @@
 
 #include "base/CompanionKinds.h"
 #include "base/TextCompare.h"
+#include "platform/FileOps.h"
 
 #include <algorithm>
 
@@ -36,6 +37,11 @@ void TPlanMaker::StepsOf(std::size_t first, std::size_t last, TRunPlan &steps) c
 
 bool TPlanMaker::Advance(std::size_t count, TPhase until)
 {
+    // The folders the sidecars and the counter read are opened once for the part and looked
+    // in relative to their descriptors, not by their whole path each time (a deep tree's
+    // would be walked from the top for every folder). They are let go after the part, so
+    // that a window between parts keeps no folder of a card busy.
+    const TFileOps::TKeepFolders keep(FileOps, TFileOps::TFolderLinks::Follow);
     const auto records = static_cast<std::size_t>(List.Count());
     while (Phase < until && count > 0) {
         switch (Phase) {

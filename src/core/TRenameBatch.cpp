@@ -14,7 +14,7 @@
 #include <unistd.h>
 
 TRenameBatch::TRenameBatch(TFileOps &fileOps)
-    : FileOps(fileOps), Sidecars(Index), IndexFollows(FileList.AddObserver(&Index))
+    : FileOps(fileOps), TargetContents(fileOps), Sidecars(Index), IndexFollows(FileList.AddObserver(&Index))
 {
     FileList.SetFolderContents(&TargetContents);
 }

@@ -196,7 +196,7 @@ private:
     TFileOps &FileOps;
     TFileOps *SecondOps = nullptr;
     TCallbacks Callbacks;
-    TFolderResolver Resolver;
+    TFolderResolver Resolver{FileOps};
     // Folders (resolved) made or found to be real folders during this run: the next photos
     // into them need no system call.
     std::unordered_set<std::string> ReadyFolders;

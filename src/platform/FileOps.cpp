@@ -127,16 +127,22 @@ constexpr std::size_t kMaxFolders = 256;
 // the paths a run and an undo use are resolved by the file system beforehand and hold none.
 // A kernel without openat2 gets O_NOFOLLOW, which guards the last part. A folder one may
 // enter and write to but not list is opened as a path only, which serves the *at calls.
-int OpenFolderNoLinks(int dir, const char *name)
+// Following links, it is opened as the path would be.
+int OpenFolder(int dir, const char *name, bool followLinks)
 {
     for (const int access : {O_RDONLY, O_PATH}) {
-        const int flags = access | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC;
-        struct open_how how {};
-        how.flags = static_cast<std::uint64_t>(flags);
-        how.resolve = RESOLVE_NO_SYMLINKS;
-        int fd = static_cast<int>(::syscall(SYS_openat2, dir, name, &how, sizeof how));
-        if (fd < 0 && errno == ENOSYS)
-            fd = ::openat(dir, name, flags);
+        int fd = -1;
+        if (followLinks) {
+            fd = ::openat(dir, name, access | O_DIRECTORY | O_CLOEXEC);
+        } else {
+            const int flags = access | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC;
+            struct open_how how {};
+            how.flags = static_cast<std::uint64_t>(flags);
+            how.resolve = RESOLVE_NO_SYMLINKS;
+            fd = static_cast<int>(::syscall(SYS_openat2, dir, name, &how, sizeof how));
+            if (fd < 0 && errno == ENOSYS)
+                fd = ::openat(dir, name, flags);
+        }
         if (fd >= 0 || errno != EACCES)
             return fd;
     }
@@ -235,7 +241,7 @@ int TFileOps::SysOpenExclusive(const TAt &at)
 
 int TFileOps::SysOpenFolder(const TAt &at)
 {
-    return OpenFolderNoLinks(at.Dir, at.Name);
+    return OpenFolder(at.Dir, at.Name, Links == TFolderLinks::Follow);
 }
 
 int TFileOps::SysFchmod(int fd, mode_t mode)
@@ -266,6 +272,17 @@ int TFileOps::SysMkdir(const TAt &at)
 int TFileOps::SysRmdir(const TAt &at)
 {
     return ::unlinkat(at.Dir, at.Name, AT_REMOVEDIR);
+}
+
+void TFileOps::StartKeeping(TFolderLinks links)
+{
+    if (KeepDepth++ == 0) {
+        Links = links;
+    } else if (links == TFolderLinks::Refuse && Links == TFolderLinks::Follow) {
+        // A folder opened through a link must not serve an operation.
+        ForgetFolders();
+        Links = TFolderLinks::Refuse;
+    }
 }
 
 void TFileOps::ForgetFolders()
@@ -314,7 +331,7 @@ int TFileOps::FolderFd(const std::string &key)
         const std::size_t slash = key.rfind('/', ends.back() - 1);
         if (slash == std::string::npos || slash == 0)
             break;
-        if (const auto held = Folders.find(key.substr(0, slash)); held != Folders.end()) {
+        if (const auto held = Folders.find(std::string_view(key).substr(0, slash)); held != Folders.end()) {
             held->second.Used = ++Clock;
             dir = held->second.Fd;
             break;
@@ -376,6 +393,38 @@ int TFileOps::LookAt(const std::string &path, TPlace &place, struct stat &st)
     if (const int error = Locate(path, place))
         return error;
     return SysLstat(place.At(), st) == 0 ? 0 : errno;
+}
+
+int TFileOps::Examine(const std::string &path, struct stat &st)
+{
+    TPlace place;
+    return LookAt(path, place, st);
+}
+
+int TFileOps::ListFolder(const std::string &folder,
+                         const std::function<void(const char *name, unsigned char type)> &each)
+{
+    MakeRoom();
+    // Read through a descriptor of its own: a held one serves the operations, and reading
+    // would move its offset.
+    int fd = -1;
+    if (KeepDepth == 0) {
+        fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    } else if (const int held = FolderFd(FolderKey(folder)); held >= 0) {
+        fd = ::openat(held, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    }
+    if (fd < 0)
+        return errno;
+    DIR *dir = ::fdopendir(fd);
+    if (!dir) {
+        const int error = errno;
+        ::close(fd);
+        return error;
+    }
+    while (const dirent *entry = ::readdir(dir))
+        each(entry->d_name, entry->d_type);
+    ::closedir(dir);
+    return 0;
 }
 
 int TFileOps::Identify(const std::string &path, TFileIdentity &identity, std::time_t *modified)
@@ -872,20 +921,18 @@ TFileOpResult TFileOps::CopyNoReplace(const std::string &from, const std::string
 
 int TFileOps::RemoveLeftoverCopies(const std::string &folder)
 {
-    MakeRoom();
     const TKeepFolders keep(*this);
+    std::vector<std::string> names;
+    const auto takeTemporary = [&names](const char *name, unsigned char) {
+        if (IsTempName(name))
+            names.emplace_back(name);
+    };
+    if (ListFolder(folder, takeTemporary) != 0)
+        return 0;
+    // Held since the listing, which was the last to ask for it.
     const int folderFd = FolderFd(FolderKey(folder));
     if (folderFd < 0)
         return 0;
-    // A reading of its own: the folder's descriptor is kept for the operations.
-    DIR *dir = ::fdopendir(::openat(folderFd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    if (!dir)
-        return 0;
-    std::vector<std::string> names;
-    while (const dirent *entry = ::readdir(dir))
-        if (IsTempName(entry->d_name))
-            names.emplace_back(entry->d_name);
-    ::closedir(dir);
 
     const std::string prefix = folder.back() == '/' ? folder : folder + "/";
     int removed = 0;

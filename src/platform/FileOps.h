@@ -3,12 +3,14 @@
 #pragma once
 
 #include "base/TFileIdentity.h"
+#include "base/TextHash.h"
 
 #include <sys/stat.h>
 #include <sys/types.h>
 
 #include <cstdint>
 #include <ctime>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -57,9 +59,20 @@ public:
     // ends, so that no folder of a card stays busy afterwards. Without one, a rename, an
     // identification or a removal acts on the path text, as one call needs no more; a copy and
     // the folder operations keep their folders for their own length.
+    //
+    // A plan only looks (it lists folders and identifies files) and does so on the paths as
+    // the user gave them, which may pass a link on the way; it keeps its folders opened
+    // following links, as a path text would be followed (Follow). The run works on those paths
+    // resolved and refuses links. Folders are held in one way at a time: an operation's
+    // keeper that refuses links, begun while folders opened following them are held, lets
+    // those go first.
+    enum class TFolderLinks : std::uint8_t { Refuse, Follow };
     class TKeepFolders {
     public:
-        explicit TKeepFolders(TFileOps &ops) : Ops(ops) { ++Ops.KeepDepth; }
+        explicit TKeepFolders(TFileOps &ops, TFolderLinks links = TFolderLinks::Refuse) : Ops(ops)
+        {
+            Ops.StartKeeping(links);
+        }
         ~TKeepFolders()
         {
             if (--Ops.KeepDepth == 0)
@@ -76,6 +89,12 @@ public:
     // With modified, also the modification time of the file the path leads to (a link's
     // target), which costs a second call only for a link.
     int Identify(const std::string &path, TFileIdentity &identity, std::time_t *modified = nullptr);
+    // What the path names (lstat: a link itself, not its target): 0 or errno.
+    int Examine(const std::string &path, struct stat &st);
+    // Calls each with the name and the dirent type (DT_UNKNOWN where the file system does not
+    // tell) of every entry of the folder, "." and ".." included: 0, or the errno of opening
+    // it.
+    int ListFolder(const std::string &folder, const std::function<void(const char *name, unsigned char type)> &each);
     // Opens the file at path for reading, never through a symbolic link (ELOOP), and gives the
     // identity and modification time of the file opened, as Identify gives them for the path:
     // the descriptor, or -1 with errno set. Reading through it reads the very file identified.
@@ -174,8 +193,9 @@ protected:
     // A new empty file, created exclusively (O_CREAT | O_EXCL), write-only; the descriptor
     // or -1 with errno.
     virtual int SysOpenExclusive(const TAt &at);
-    // Opens a folder to work in, following no symbolic link on the way (ELOOP), O_DIRECTORY
-    // (ENOTDIR for anything else); the descriptor or -1 with errno.
+    // Opens a folder to work in, O_DIRECTORY (ENOTDIR for anything else), following no
+    // symbolic link on the way (ELOOP) unless the folders are kept following them; the
+    // descriptor or -1 with errno.
     virtual int SysOpenFolder(const TAt &at);
     virtual int SysFchmod(int fd, mode_t mode);
     virtual int SysFutimens(int fd, const struct timespec times[2]);
@@ -204,6 +224,7 @@ private:
     // The descriptor of the folder (a FolderKey text), opened once while folders are kept,
     // level by level from the nearest folder held; -1 with errno.
     int FolderFd(const std::string &key);
+    void StartKeeping(TFolderLinks links);
     void ForgetFolders();
     // Keeps the number of folders held open bounded (a run through thousands of date folders
     // must not run out of descriptors), letting go of those used longest ago: at the start of
@@ -212,11 +233,13 @@ private:
 
     bool ReadBackRenamed = true;
     int KeepDepth = 0;
+    TFolderLinks Links = TFolderLinks::Refuse; // how the folders held were opened
     struct THeldFolder {
         int Fd;
         std::uint64_t Used; // the Clock when it was last asked for
     };
-    std::unordered_map<std::string, THeldFolder> Folders; // folder key -> descriptor, while kept
+    // folder key -> descriptor, while kept; looked up by a part of a path, as FolderFd walks up
+    std::unordered_map<std::string, THeldFolder, TTextHash, std::equal_to<>> Folders;
     std::uint64_t Clock = 0;
     std::string FolderLookup; // Locate builds the key it looks up here
     // Target folders where renameat2 refused the flag (then LinkUnlink) or where link() was

@@ -2,6 +2,8 @@
 
 #include "platform/TFolderResolver.h"
 
+#include "platform/FileOps.h"
+
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
@@ -11,7 +13,7 @@
 
 #include <sys/stat.h>
 
-std::string TFolderResolver::ThroughParent(const std::string &folder) const
+std::string TFolderResolver::ThroughParent(std::string_view folder) const
 {
     // "parent/name/": the parent resolved already, the name a real folder in it (no link, no
     // "." or "..").
@@ -20,21 +22,27 @@ std::string TFolderResolver::ThroughParent(const std::string &folder) const
     const std::size_t slash = folder.rfind('/', folder.size() - 2);
     if (slash == std::string::npos)
         return {};
-    const std::string_view name = std::string_view(folder).substr(slash + 1, folder.size() - slash - 2);
+    const std::string_view name = folder.substr(slash + 1, folder.size() - slash - 2);
     if (name.empty() || name == "." || name == "..")
         return {};
-    const auto parent = Folders.find(std::string_view(folder).substr(0, slash + 1));
+    const auto parent = Folders.find(folder.substr(0, slash + 1));
     if (parent == Folders.end())
         return {};
-    // Beyond PATH_MAX no call takes the path, realpath neither: the name is taken as it
-    // reads. The operations open every folder following no link, so a link there fails them
-    // rather than leading elsewhere.
-    // Without its trailing "/", which would make lstat follow a link.
-    struct stat st {};
-    if (::lstat(folder.substr(0, folder.size() - 1).c_str(), &st) != 0 ? errno != ENAMETOOLONG : !S_ISDIR(st.st_mode))
-        return {};
-    std::string resolved = parent->second;
+    // Looked at under the parent's resolution, which holds no link, so that kept folders serve
+    // it; without its trailing "/", which would make lstat follow a link. Beyond PATH_MAX a
+    // path that is not looked at relative to a kept folder is taken as it reads, as realpath
+    // takes no such path either. The operations open every folder following no link, so a
+    // link there fails them rather than leading elsewhere.
+    // Room for the "/" the caller adds: a deep folder's text is long, and each copy of it
+    // counts.
+    std::string resolved;
+    resolved.reserve(parent->second.size() + name.size() + 1);
+    resolved += parent->second;
     resolved += name;
+    struct stat st {};
+    const int error = FileOps.Examine(resolved, st);
+    if (error != 0 ? error != ENAMETOOLONG : !S_ISDIR(st.st_mode))
+        return {};
     return resolved;
 }
 
@@ -65,7 +73,7 @@ const std::string &TFolderResolver::ResolvedFolder(std::string_view folder)
         unknown.push_back(parent);
     auto resolved = Folders.end();
     for (auto level = unknown.rbegin(); level != unknown.rend(); ++level) {
-        const std::string given(*level);
+        std::string given(*level);
         std::string text = ThroughParent(given);
         if (text.empty()) {
             // realpath reads every level of a path it then refuses as too long.
@@ -76,7 +84,7 @@ const std::string &TFolderResolver::ResolvedFolder(std::string_view folder)
         }
         if (text.empty() || text.back() != '/')
             text += '/';
-        resolved = Folders.emplace(given, std::move(text)).first;
+        resolved = Folders.emplace(std::move(given), std::move(text)).first;
     }
     return resolved->second;
 }

@@ -2,10 +2,14 @@
 
 #pragma once
 
+#include "base/TextHash.h"
+
 #include <functional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
+
+class TFileOps;
 
 // Turns a file's path into the absolute path the file system resolves it to: the folder part
 // through realpath() (links and ".." as the kernel follows them, not as the text reads), the
@@ -14,8 +18,12 @@
 // resolved once and remembered, since a run meets the same few many times; a folder whose
 // parent is resolved already is resolved through it, with one look at the folder itself
 // rather than one per level (realpath), so that a deep tree costs time linear in its depth.
+// That look goes through the file operations: while they keep their folders, it is made
+// relative to the parent's open folder instead of walking the whole path again.
 class TFolderResolver {
 public:
+    explicit TFolderResolver(TFileOps &fileOps) : FileOps(fileOps) {}
+
     // The resolved path, or the path made absolute as text when its folder cannot be resolved
     // (it no longer exists).
     std::string Resolve(const std::string &path);
@@ -26,13 +34,10 @@ private:
     const std::string &ResolvedFolder(std::string_view folder);
     // The folder (ending in "/") resolved through its parent's resolution; empty when the
     // parent is not known or the last part is no real folder.
-    std::string ThroughParent(const std::string &folder) const;
+    std::string ThroughParent(std::string_view folder) const;
 
     // Looked up by a part of the path without copying it out first: a run asks twice per file.
-    struct TTextHash {
-        using is_transparent = void;
-        std::size_t operator()(std::string_view text) const { return std::hash<std::string_view>()(text); }
-    };
+    TFileOps &FileOps;
     // given folder text -> resolved, ending in "/"
     std::unordered_map<std::string, std::string, TTextHash, std::equal_to<>> Folders;
 };

@@ -1,7 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 
+#include "base/DateTime.h"
 #include "base/PhotoExtensions.h"
+#include "core/TRenameBatch.h"
 #include "platform/DirectoryScanner.h"
+#include "platform/FileOps.h"
 
 #include "ChildProcess.h"
 #include "TempFolder.h"
@@ -10,8 +13,10 @@
 
 #include <cerrno>
 #include <filesystem>
+#include <memory>
 #include <utility>
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <pwd.h>
 #include <sys/stat.h>
@@ -167,19 +172,46 @@ protected:
             Fds.push_back(::openat(Fds.back(), Name.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
             ASSERT_GE(Fds.back(), 0);
         }
-        const int photo = ::openat(Fds.back(), "deep.jpg", O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
-        ASSERT_GE(photo, 0);
-        ::close(photo);
+        Create("deep.jpg");
     }
 
     void TearDown() override
     {
-        ::unlinkat(Fds.back(), "deep.jpg", 0);
+        // Whatever files a test left at the bottom, under whatever names.
+        if (DIR *bottom = ::fdopendir(::dup(Fds.back()))) {
+            std::vector<std::string> names;
+            while (const dirent *entry = ::readdir(bottom))
+                if (entry->d_type == DT_REG)
+                    names.emplace_back(entry->d_name);
+            ::closedir(bottom);
+            for (const std::string &name : names)
+                ::unlinkat(Fds.back(), name.c_str(), 0);
+        }
         for (std::size_t level = Fds.size() - 1; level > 0; --level) {
             ::close(Fds[level]);
             ::unlinkat(Fds[level - 1], Name.c_str(), AT_REMOVEDIR);
         }
         ::close(Fds.front());
+    }
+
+    // A file at the bottom, made through the bottom folder's descriptor.
+    void Create(const char *name) const
+    {
+        const int file = ::openat(Fds.back(), name, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+        ASSERT_GE(file, 0);
+        ::close(file);
+    }
+    std::string Bottom() const
+    {
+        std::string folder = Temp.Dir();
+        for (int level = 0; level < Levels; ++level)
+            folder += Name + "/";
+        return folder;
+    }
+    bool AtBottom(const std::string &name) const
+    {
+        struct stat st {};
+        return ::fstatat(Fds.back(), name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0;
     }
 
     static const int Levels = 24;
@@ -195,13 +227,44 @@ TEST_F(TreeDeeperThanPathMax, IsFoundToTheBottomWithTheWholePath)
     TDirectoryScanner(Extensions, true, {.Problem = [&](const std::string &, int) { ++problems; }})
         .Scan(Temp.Dir(), found);
 
-    std::string expected = Temp.Dir();
-    for (int level = 0; level < Levels; ++level)
-        expected += Name + "/";
-    expected += "deep.jpg";
+    const std::string expected = Bottom() + "deep.jpg";
     ASSERT_GT(expected.size(), 4096u);
     EXPECT_EQ(found, std::vector<std::string>{expected});
     EXPECT_EQ(problems, 0);
+}
+
+// No call takes the bottom folder by its path: the plan reads it for the photo's sidecar
+// through the folders above, and the run moves both files.
+TEST_F(TreeDeeperThanPathMax, APhotoAtTheBottomIsRenamedWithItsSidecar)
+{
+    Create("deep.xmp");
+    struct stat st {};
+    ASSERT_EQ(::fstatat(Fds.back(), "deep.jpg", &st, AT_SYMLINK_NOFOLLOW), 0);
+    auto photo = std::make_unique<TFileInfo>();
+    photo->IsValid = true;
+    photo->Status = TFileStatus::fsPending;
+    photo->Dir = Bottom();
+    photo->BaseName = "deep";
+    photo->Ext = ".jpg";
+    ASSERT_TRUE(TryEncodeDateTime({2008, 9, 11, 10, 10, 10, 0}, photo->ExifDate));
+    photo->HasExifDate = true;
+    photo->Identity = {static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino),
+                       static_cast<std::uint64_t>(st.st_size),
+                       static_cast<std::int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec};
+    TFileOps ops;
+    TRenameBatch batch(ops);
+    TFileInfo *record = photo.get();
+    batch.List().AddRecord(std::move(photo));
+    batch.List().SetDatePattern("YYYYMMDD.HHMMSS");
+
+    const TRunResult result = batch.Perform(batch.MakePlan(), {[] {}, [] { return false; }, nullptr});
+
+    EXPECT_EQ(result.Succeeded, 1);
+    ASSERT_EQ(record->Companions.size(), 1u);
+    EXPECT_TRUE(AtBottom("20080911.101010.jpg"));
+    EXPECT_TRUE(AtBottom("20080911.101010.xmp"));
+    EXPECT_FALSE(AtBottom("deep.jpg"));
+    EXPECT_FALSE(AtBottom("deep.xmp"));
 }
 
 // Root reads every folder, so the scan runs in a child that has become an ordinary user.

@@ -2,6 +2,8 @@
 
 #include "platform/TFolderResolver.h"
 
+#include "platform/FileOps.h"
+
 #include "TempFolder.h"
 
 #include <gtest/gtest.h>
@@ -26,7 +28,8 @@ TEST(FolderResolver, ADeepFileMetFirstResolvesEveryLevelAboveItAsTheKernelDoes)
     std::filesystem::create_directories(deep);
     const std::string real = std::filesystem::canonical(temp.Dir() + "real").string() + "/";
 
-    TFolderResolver resolver;
+    TFileOps ops;
+    TFolderResolver resolver(ops);
     const std::string resolved = resolver.Resolve(deep + "x.jpg");
 
     EXPECT_EQ(resolved, real + deep.substr(temp.Dir().size() + 5) + "x.jpg");
@@ -49,7 +52,8 @@ TEST(FolderResolver, APathBeyondPathMaxKeepsTheResolutionOfItsFoldersAbove)
     deep += level + level;
     const std::string real = std::filesystem::canonical(temp.Dir() + "real").string() + "/";
 
-    EXPECT_EQ(TFolderResolver().Resolve(deep + "x.jpg"), real + deep.substr(temp.Dir().size() + 5) + "x.jpg");
+    TFileOps ops;
+    EXPECT_EQ(TFolderResolver(ops).Resolve(deep + "x.jpg"), real + deep.substr(temp.Dir().size() + 5) + "x.jpg");
 }
 
 } // namespace
