@@ -28,6 +28,7 @@ std::string TFolderResolver::ThroughParent(std::string_view folder) const
     const auto parent = Folders.find(folder.substr(0, slash + 1));
     if (parent == Folders.end())
         return {};
+    const std::string &above = ResolutionOf(*parent);
     // Looked at under the parent's resolution, which holds no link, so that kept folders serve
     // it; without its trailing "/", which would make lstat follow a link. Beyond PATH_MAX a
     // path that is not looked at relative to a kept folder is taken as it reads, as realpath
@@ -36,8 +37,8 @@ std::string TFolderResolver::ThroughParent(std::string_view folder) const
     // Room for the "/" the caller adds: a deep folder's text is long, and each copy of it
     // counts.
     std::string resolved;
-    resolved.reserve(parent->second.size() + name.size() + 1);
-    resolved += parent->second;
+    resolved.reserve(above.size() + name.size() + 1);
+    resolved += above;
     resolved += name;
     struct stat st {};
     const int error = FileOps.Examine(resolved, st);
@@ -62,7 +63,7 @@ std::string_view ParentOf(std::string_view folder)
 const std::string &TFolderResolver::ResolvedFolder(std::string_view folder)
 {
     if (const auto known = Folders.find(folder); known != Folders.end())
-        return known->second;
+        return ResolutionOf(*known);
     // Up to the nearest folder known already (or the path's first part), then down again, each
     // folder through its parent: a file met before the folders above it (a deep tree's deepest
     // file first) costs one look per level instead of a realpath, a readlink per level, for
@@ -84,9 +85,11 @@ const std::string &TFolderResolver::ResolvedFolder(std::string_view folder)
         }
         if (text.empty() || text.back() != '/')
             text += '/';
+        if (text == given)
+            text.clear();
         resolved = Folders.emplace(std::move(given), std::move(text)).first;
     }
-    return resolved->second;
+    return ResolutionOf(*resolved);
 }
 
 std::string TFolderResolver::Resolve(const std::string &path)

@@ -37,7 +37,15 @@ private:
     std::string ThroughParent(std::string_view folder) const;
 
     // Looked up by a part of the path without copying it out first: a run asks twice per file.
+    using TFolders = std::unordered_map<std::string, std::string, TTextHash, std::equal_to<>>;
+    static const std::string &ResolutionOf(const TFolders::value_type &folder)
+    {
+        return folder.second.empty() ? folder.first : folder.second;
+    }
+
     TFileOps &FileOps;
-    // given folder text -> resolved, ending in "/"
-    std::unordered_map<std::string, std::string, TTextHash, std::equal_to<>> Folders;
+    // given folder text -> resolved, ending in "/"; empty where the folder resolves to the text
+    // itself, as most do: a deep folder's text is long, and each copy of it counts (memory
+    // first touched costs a page fault).
+    TFolders Folders;
 };
