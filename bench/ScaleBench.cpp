@@ -11,6 +11,7 @@
 #include "model/TFileInfoList.h"
 #include "platform/FileOps.h"
 
+#include "FolderProbe.h"
 #include "TempFolder.h"
 
 #include <benchmark/benchmark.h>
@@ -21,7 +22,6 @@
 #include <string>
 #include <vector>
 
-#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -71,15 +71,7 @@ struct TDeepTree {
     ~TDeepTree()
     {
         for (auto level = Levels.rbegin(); level != Levels.rend(); ++level) {
-            if (DIR *dir = ::fdopendir(::dup(*level))) {
-                std::vector<std::string> names;
-                while (const dirent *entry = ::readdir(dir))
-                    if (entry->d_type == DT_REG)
-                        names.emplace_back(entry->d_name);
-                ::closedir(dir);
-                for (const std::string &name : names)
-                    ::unlinkat(*level, name.c_str(), 0);
-            }
+            RemoveFilesAt(*level);
             ::unlinkat(*level, "d", AT_REMOVEDIR);
             ::close(*level);
         }

@@ -7,6 +7,7 @@
 #include "platform/FileOps.h"
 
 #include "ChildProcess.h"
+#include "FolderProbe.h"
 #include "TempFolder.h"
 
 #include <gtest/gtest.h>
@@ -16,7 +17,6 @@
 #include <memory>
 #include <utility>
 
-#include <dirent.h>
 #include <fcntl.h>
 #include <pwd.h>
 #include <sys/stat.h>
@@ -177,16 +177,7 @@ protected:
 
     void TearDown() override
     {
-        // Whatever files a test left at the bottom, under whatever names.
-        if (DIR *bottom = ::fdopendir(::dup(Fds.back()))) {
-            std::vector<std::string> names;
-            while (const dirent *entry = ::readdir(bottom))
-                if (entry->d_type == DT_REG)
-                    names.emplace_back(entry->d_name);
-            ::closedir(bottom);
-            for (const std::string &name : names)
-                ::unlinkat(Fds.back(), name.c_str(), 0);
-        }
+        RemoveFilesAt(Fds.back());
         for (std::size_t level = Fds.size() - 1; level > 0; --level) {
             ::close(Fds[level]);
             ::unlinkat(Fds[level - 1], Name.c_str(), AT_REMOVEDIR);

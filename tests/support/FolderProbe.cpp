@@ -5,7 +5,9 @@
 #include <algorithm>
 #include <filesystem>
 
+#include <dirent.h>
 #include <fcntl.h>
+#include <unistd.h>
 
 std::vector<std::string> FolderEntries(const std::string &folder)
 {
@@ -27,6 +29,20 @@ bool Exists(const std::string &path)
 {
     struct stat st {};
     return ::lstat(path.c_str(), &st) == 0;
+}
+
+void RemoveFilesAt(int folder)
+{
+    DIR *dir = ::fdopendir(::dup(folder));
+    if (!dir)
+        return;
+    std::vector<std::string> names;
+    while (const dirent *entry = ::readdir(dir))
+        if (entry->d_type == DT_REG)
+            names.emplace_back(entry->d_name);
+    ::closedir(dir);
+    for (const std::string &name : names)
+        ::unlinkat(folder, name.c_str(), 0);
 }
 
 void SetMTime(const std::string &path, std::time_t seconds, long nanoseconds)

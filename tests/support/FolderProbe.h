@@ -18,5 +18,9 @@ struct stat StatOf(const std::string &path);
 
 bool Exists(const std::string &path);
 
+// Removes the regular files of an open folder, whatever their names: the bottom of a tree
+// deeper than PATH_MAX has no path a call would take.
+void RemoveFilesAt(int folder);
+
 // Sets the modification time exactly, to the nanosecond.
 void SetMTime(const std::string &path, std::time_t seconds, long nanoseconds);
