@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <cstdlib>
@@ -410,6 +411,31 @@ TEST(FileOpsLeftoverCopies, RemovesOnlyRegularFilesNamedAsTemporaryCopies)
     EXPECT_EQ(FolderEntries(temp.Path()),
               (std::vector<std::string>{".quillmark-copy-Ab-dE9", ".quillmark-copy-Ab3", ".quillmark-copy-Ab3dE9x",
                                         ".quillmark-copy-Folder", "IMG_0001.jpg", "quillmark-copy-Ab3dE9"}));
+}
+
+// A plan looks in folders by the paths as given, links and all; an operation begun while it
+// does must still refuse a link on the way, not reuse a folder the plan opened through it.
+TEST(FileOpsKeptFolders, LookingFollowsALinkOnTheWayAndAnOperationMeanwhileRefusesIt)
+{
+    TempFolder temp;
+    temp.Write("real/IMG_0001.jpg", "photo");
+    std::filesystem::create_directory_symlink(temp.Path() / "real", temp.Path() / "link");
+    const std::string photo = temp.Dir() + "link/IMG_0001.jpg";
+    TFileOps ops;
+    const TFileOps::TKeepFolders looking(ops, TFileOps::TFolderLinks::Follow);
+
+    std::vector<std::string> names;
+    EXPECT_EQ(
+        ops.ListFolder(temp.Dir() + "link/", [&names](const char *name, unsigned char) { names.emplace_back(name); }),
+        0);
+    EXPECT_NE(std::find(names.begin(), names.end(), "IMG_0001.jpg"), names.end());
+    struct stat st {};
+    EXPECT_EQ(ops.Examine(photo, st), 0);
+    {
+        const TFileOps::TKeepFolders working(ops);
+        EXPECT_FALSE(ops.RenameNoReplace(photo, temp.Dir() + "link/IMG_0002.jpg").Ok());
+    }
+    EXPECT_EQ(FolderEntries(temp.Dir() + "real"), std::vector<std::string>{"IMG_0001.jpg"});
 }
 
 // A FIFO put where a photo was: opening it for reading would wait for a writer forever. The
