@@ -94,6 +94,8 @@ TCliProgram::TCliProgram(TFileOps &fileOps, std::ostream &out, std::ostream &err
 {
 }
 
+TCliProgram::~TCliProgram() = default;
+
 const char *TCliProgram::ReasonWord(TFailReason reason)
 {
     return ReasonTexts[static_cast<std::size_t>(reason)].Word;
@@ -306,12 +308,14 @@ int TCliProgram::Rename(const TCliOptions &options)
             return UsageError("cannot copy into '" + options.CopyTo + "': not a folder");
         saveDir = TDirectoryScanner::FolderText(CleanPath(options.CopyTo));
     }
-    std::vector<std::string> paths;
+    std::vector<std::string> &paths = Paths;
+    paths.clear();
     int unreadable = 0;
     if (!Gather(options, paths, unreadable))
         return ecUsage;
 
-    TRenameBatch batch(FileOps);
+    Batch = std::make_unique<TRenameBatch>(FileOps);
+    TRenameBatch &batch = *Batch;
     batch.SetSingleRun(true);
     batch.SetCompanions(options.Companions);
     if (!options.JournalPath.empty()) {
