@@ -83,13 +83,17 @@ const std::string &TFolderResolver::ResolvedFolder(std::string_view folder)
 
 std::string TFolderResolver::Resolve(const std::string &path)
 {
+    std::string result;
+    Resolve(path, result);
+    return result;
+}
+
+void TFolderResolver::Resolve(const std::string &path, std::string &resolved)
+{
     const std::size_t slash = path.rfind('/');
     const std::string_view folder = slash == std::string::npos ? "." : std::string_view(path).substr(0, slash + 1);
     const std::string_view name = slash == std::string::npos ? path : std::string_view(path).substr(slash + 1);
-    const std::string &resolved = ResolvedFolder(folder);
-    std::string result;
-    result.reserve(resolved.size() + name.size());
-    result += resolved;
-    result += name;
-    return result;
+    const std::string &resolvedFolder = ResolvedFolder(folder);
+    resolved.reserve(resolvedFolder.size() + name.size());
+    resolved.assign(resolvedFolder).append(name);
 }

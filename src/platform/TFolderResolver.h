@@ -19,6 +19,8 @@ public:
     // The resolved path, or the path made absolute as text when its folder cannot be resolved
     // (it no longer exists).
     std::string Resolve(const std::string &path);
+    // The same into resolved, which keeps its room: a run resolves two paths per photo.
+    void Resolve(const std::string &path, std::string &resolved);
 
 private:
     // The folder's resolution (ending in "/"), made and remembered with those of the folders
