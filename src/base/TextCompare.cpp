@@ -2,6 +2,9 @@
 
 #include "base/TextCompare.h"
 
+#include <cstdint>
+#include <cstring>
+
 namespace {
 
 unsigned char Fold(char c)
@@ -15,7 +18,17 @@ unsigned char Fold(char c)
 int CompareTextBlind(std::string_view a, std::string_view b)
 {
     const std::size_t n = a.size() < b.size() ? a.size() : b.size();
-    for (std::size_t i = 0; i < n; ++i) {
+    // Equal bytes fold alike: a common head (names of one camera, paths of one folder) is
+    // passed over eight bytes at a time.
+    std::size_t i = 0;
+    for (; n - i >= 8; i += 8) {
+        std::uint64_t x = 0, y = 0;
+        std::memcpy(&x, a.data() + i, 8);
+        std::memcpy(&y, b.data() + i, 8);
+        if (x != y)
+            break;
+    }
+    for (; i < n; ++i) {
         const int d = Fold(a[i]) - Fold(b[i]);
         if (d != 0)
             return d;

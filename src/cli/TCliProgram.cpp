@@ -285,9 +285,7 @@ bool TCliProgram::Gather(const TCliOptions &options, std::vector<std::string> &p
         }
         const std::string path = CleanPath(argument);
         if (S_ISDIR(st.st_mode)) {
-            std::vector<std::string> found;
-            scanner.Scan(TDirectoryScanner::FolderText(path), found);
-            paths.insert(paths.end(), found.begin(), found.end());
+            scanner.Scan(TDirectoryScanner::FolderText(path), paths);
         } else if (!options.Videos && MediaKindOf(ExtensionOf(path)) == TMediaKind::mkVideo) {
             Report(path, "", "ignored", {}, options.Json);
         } else {
