@@ -333,7 +333,8 @@ int TCliProgram::Rename(const TCliOptions &options)
     // Room for every path at once: the list and its index grow by no rehash on the way.
     list.BeginAdding(paths.size());
 
-    // Listed in the paths' order while the other cores still analyse the paths after them.
+    // Listed in the paths' order while the other cores still analyse the paths after them;
+    // without the texts only the window shows.
     TRenameBatch::AnalyseInOrder(
         paths, [this](int done, int total) { ShowProgress("analysing", done, total); },
         [&](std::size_t i, TRenameBatch::TAnalysis &result) {
@@ -348,7 +349,8 @@ int TCliProgram::Rename(const TCliOptions &options)
             } else {
                 Report(paths[i], "", "ignored", {}, options.Json);
             }
-        });
+        },
+        false);
 
     list.EndAdding();
     // The plan's steps are made a part at a time, each part over the one before, as the run
