@@ -217,6 +217,9 @@ private:
         std::uint64_t Used; // the Clock when it was last asked for
     };
     std::unordered_map<std::string, THeldFolder> Folders; // folder key -> descriptor, while kept
+    // The folder FolderFd gave last, until it leaves Folders: a run's operations come folder
+    // by folder, and a comparison of the key costs less than its hash.
+    std::unordered_map<std::string, THeldFolder>::value_type *LastFolder = nullptr;
     std::uint64_t Clock = 0;
     std::string FolderLookup; // Locate builds the key it looks up here
     // Target folders where renameat2 refused the flag (then LinkUnlink) or where link() was
