@@ -53,8 +53,12 @@ std::string_view ParentOf(std::string_view folder)
 
 const std::string &TFolderResolver::ResolvedFolder(std::string_view folder)
 {
-    if (const auto known = Folders.find(folder); known != Folders.end())
+    if (LastFolder && LastFolder->first == folder)
+        return LastFolder->second;
+    if (const auto known = Folders.find(folder); known != Folders.end()) {
+        LastFolder = &*known;
         return known->second;
+    }
     // Up to the nearest folder known already (or the path's first part), then down again, each
     // folder through its parent: a file met before the folders above it (a deep tree's deepest
     // file first) costs one look per level instead of a realpath, a readlink per level, for
@@ -78,6 +82,7 @@ const std::string &TFolderResolver::ResolvedFolder(std::string_view folder)
             text += '/';
         resolved = Folders.emplace(given, std::move(text)).first;
     }
+    LastFolder = &*resolved;
     return resolved->second;
 }
 

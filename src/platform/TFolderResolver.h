@@ -37,4 +37,7 @@ private:
     };
     // given folder text -> resolved, ending in "/"
     std::unordered_map<std::string, std::string, TTextHash, std::equal_to<>> Folders;
+    // The folder resolved last (Folders only grows, and its entries stay where they are): a
+    // run's files come folder by folder, and a comparison costs less than a hash.
+    const std::pair<const std::string, std::string> *LastFolder = nullptr;
 };
