@@ -2,6 +2,10 @@
 
 #include "base/TextCompare.h"
 
+#include <bit>
+#include <cstdint>
+#include <cstring>
+
 namespace {
 
 unsigned char Fold(char c)
@@ -15,7 +19,23 @@ unsigned char Fold(char c)
 int CompareTextBlind(std::string_view a, std::string_view b)
 {
     const std::size_t n = a.size() < b.size() ? a.size() : b.size();
-    for (std::size_t i = 0; i < n; ++i) {
+    // Equal bytes fold alike: a common head (names of one camera, paths of one folder) is
+    // passed over eight bytes at a time, up to the first byte that differs.
+    std::size_t i = 0;
+    for (; n - i >= 8; i += 8) {
+        std::uint64_t x = 0, y = 0;
+        std::memcpy(&x, a.data() + i, 8);
+        std::memcpy(&y, b.data() + i, 8);
+        if (x != y) {
+            // The first byte in memory is the lowest of the word on a little-endian host.
+            const std::uint64_t differ = x ^ y;
+            i += static_cast<std::size_t>(std::endian::native == std::endian::little ? std::countr_zero(differ)
+                                                                                     : std::countl_zero(differ))
+                 / 8;
+            break;
+        }
+    }
+    for (; i < n; ++i) {
         const int d = Fold(a[i]) - Fold(b[i]);
         if (d != 0)
             return d;

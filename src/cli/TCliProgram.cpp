@@ -94,6 +94,8 @@ TCliProgram::TCliProgram(TFileOps &fileOps, std::ostream &out, std::ostream &err
 {
 }
 
+TCliProgram::~TCliProgram() = default;
+
 const char *TCliProgram::ReasonWord(TFailReason reason)
 {
     return ReasonTexts[static_cast<std::size_t>(reason)].Word;
@@ -283,9 +285,7 @@ bool TCliProgram::Gather(const TCliOptions &options, std::vector<std::string> &p
         }
         const std::string path = CleanPath(argument);
         if (S_ISDIR(st.st_mode)) {
-            std::vector<std::string> found;
-            scanner.Scan(TDirectoryScanner::FolderText(path), found);
-            paths.insert(paths.end(), found.begin(), found.end());
+            scanner.Scan(TDirectoryScanner::FolderText(path), paths);
         } else if (!options.Videos && MediaKindOf(ExtensionOf(path)) == TMediaKind::mkVideo) {
             Report(path, "", "ignored", {}, options.Json);
         } else {
@@ -306,12 +306,14 @@ int TCliProgram::Rename(const TCliOptions &options)
             return UsageError("cannot copy into '" + options.CopyTo + "': not a folder");
         saveDir = TDirectoryScanner::FolderText(CleanPath(options.CopyTo));
     }
-    std::vector<std::string> paths;
+    std::vector<std::string> &paths = Paths;
+    paths.clear();
     int unreadable = 0;
     if (!Gather(options, paths, unreadable))
         return ecUsage;
 
-    TRenameBatch batch(FileOps);
+    Batch = std::make_unique<TRenameBatch>(FileOps);
+    TRenameBatch &batch = *Batch;
     batch.SetSingleRun(true);
     batch.SetCompanions(options.Companions);
     if (!options.JournalPath.empty()) {
@@ -331,7 +333,8 @@ int TCliProgram::Rename(const TCliOptions &options)
     // Room for every path at once: the list and its index grow by no rehash on the way.
     list.BeginAdding(paths.size());
 
-    // Listed in the paths' order while the other cores still analyse the paths after them.
+    // Listed in the paths' order while the other cores still analyse the paths after them;
+    // without the texts only the window shows.
     TRenameBatch::AnalyseInOrder(
         paths, [this](int done, int total) { ShowProgress("analysing", done, total); },
         [&](std::size_t i, TRenameBatch::TAnalysis &result) {
@@ -346,7 +349,8 @@ int TCliProgram::Rename(const TCliOptions &options)
             } else {
                 Report(paths[i], "", "ignored", {}, options.Json);
             }
-        });
+        },
+        false);
 
     list.EndAdding();
     // The plan's steps are made a part at a time, each part over the one before, as the run

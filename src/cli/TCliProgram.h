@@ -9,10 +9,12 @@
 #include "model/TNameDate.h"
 
 #include <iosfwd>
+#include <memory>
 #include <string>
 #include <vector>
 
 class TFileOps;
+class TRenameBatch;
 
 // quillmark-cli's work, behind its tiny main: a shell over the batch core that the window
 // drives too, so that the same folder gets the same names in both. It gathers the paths,
@@ -24,6 +26,9 @@ public:
 
     // progress: show a progress line on err (when err is a terminal).
     TCliProgram(TFileOps &fileOps, std::ostream &out, std::ostream &err, bool progress);
+    ~TCliProgram();
+    TCliProgram(const TCliProgram &) = delete;
+    TCliProgram &operator=(const TCliProgram &) = delete;
 
     int Run(const TCliOptions &options);
 
@@ -61,4 +66,9 @@ private:
     std::ostream &Err;
     bool Progress;
     std::string Line; // the text line Report builds, kept for its room
+    // The last rename's batch and paths, kept until the program goes: a record is many small
+    // blocks, and quillmark-cli's main ends the process without destroying the program, so
+    // that the system takes their memory back whole instead of one free per block.
+    std::unique_ptr<TRenameBatch> Batch;
+    std::vector<std::string> Paths;
 };

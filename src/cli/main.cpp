@@ -5,6 +5,7 @@
 #include "platform/FileOps.h"
 
 #include <csignal>
+#include <cstdlib>
 #include <iostream>
 
 #include <unistd.h>
@@ -19,5 +20,9 @@ int main(int argc, char *argv[])
     TCliProgram program(fileOps, std::cout, std::cerr, ::isatty(STDERR_FILENO) == 1);
     const int code = program.Main(std::vector<std::string>(argv + 1, argv + argc));
     std::cout.flush();
-    return code;
+    std::cerr.flush();
+    // Everything the run writes is written and closed by now (the journal is closed when the
+    // run ends); what is left is memory, which the system takes back at once, where destroying
+    // the program would release the batch's records one block at a time.
+    std::_Exit(code);
 }

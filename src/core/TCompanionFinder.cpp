@@ -78,12 +78,15 @@ void TCompanionFinder::FindSidecars(TFileInfo &record, TFileOps &fileOps)
     members.erase(
         std::remove_if(members.begin(), members.end(), [](const TCompanion &member) { return !member.Record; }),
         members.end());
+    // Most folders hold no sidecar at all: nothing more to look up then.
+    const TStems &stems = Listing(record.Dir, fileOps);
+    if (stems.empty())
+        return;
     // A photo listed beside its stem's group, shot apart from it, leaves the sidecars to the
     // group.
     const TFileInfo *first = Listed.FindStem(record.Dir, record.BaseName);
     if (first && first != &record)
         return;
-    const TStems &stems = Listing(record.Dir, fileOps);
     const auto found = stems.find(UpperCaseAscii(record.BaseName));
     if (found == stems.end())
         return;

@@ -42,7 +42,8 @@ void TFilePathIndex::AddingBegins(std::size_t count)
         ReserveAhead(RecordsAtPath, count);
     ReserveAhead(RecordsOfFile, count);
     ReserveAhead(RecordsOfStem, count);
-    ReserveAhead(FiledAs, count);
+    if (PathsKept)
+        ReserveAhead(FiledAs, count);
 }
 
 bool TFilePathIndex::Contains(std::string_view path) const
@@ -124,7 +125,35 @@ void TFilePathIndex::Insert(TFileInfo *record)
         filed.File = &*RecordsOfFile.try_emplace({record->Identity.Device, record->Identity.Inode}).first;
         filed.File->second.Add(record);
     }
-    FiledAs[record] = filed;
+    if (PathsKept)
+        FiledAs[record] = filed;
+}
+
+namespace {
+
+// The entry of map under key when it holds record; nullptr otherwise.
+template <typename Map>
+typename Map::value_type *Holding(Map &map, const typename Map::key_type &key, const TFileInfo *record)
+{
+    const auto found = map.find(key);
+    if (found == map.end())
+        return nullptr;
+    const auto &records = found->second;
+    const bool holds =
+        records.First == record || std::find(records.Rest.begin(), records.Rest.end(), record) != records.Rest.end();
+    return holds ? &*found : nullptr;
+}
+
+} // namespace
+
+TFilePathIndex::TFiled TFilePathIndex::FiledByKeys(const TFileInfo &record)
+{
+    TFiled filed;
+    BuildStemKey(StemLookup, record.Dir, record.BaseName);
+    filed.Stem = Holding(RecordsOfStem, StemLookup, &record);
+    if (record.Identity.Known())
+        filed.File = Holding(RecordsOfFile, {record.Identity.Device, record.Identity.Inode}, &record);
+    return filed;
 }
 
 namespace {
@@ -141,13 +170,19 @@ template <typename Map> void Unfile(Map &map, typename Map::value_type *entry, c
 
 void TFilePathIndex::Erase(const TFileInfo *record)
 {
-    const auto filed = FiledAs.find(record);
-    if (filed == FiledAs.end())
-        return;
-    Unfile(RecordsAtPath, filed->second.Path, record);
-    Unfile(RecordsOfStem, filed->second.Stem, record);
-    Unfile(RecordsOfFile, filed->second.File, record);
-    FiledAs.erase(filed);
+    TFiled filed;
+    if (PathsKept) {
+        const auto at = FiledAs.find(record);
+        if (at == FiledAs.end())
+            return;
+        filed = at->second;
+        FiledAs.erase(at);
+    } else {
+        filed = FiledByKeys(*record);
+    }
+    Unfile(RecordsAtPath, filed.Path, record);
+    Unfile(RecordsOfStem, filed.Stem, record);
+    Unfile(RecordsOfFile, filed.File, record);
 }
 
 namespace {

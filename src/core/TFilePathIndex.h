@@ -34,7 +34,10 @@ public:
     void RecordMoved(TFileInfo *record);
     // Off: records are not filed by path, and Contains finds them by their folder and stem
     // instead (slower per question, for a list that is asked seldom, such as the command
-    // line's single run); set before the first record. On by default.
+    // line's single run); nor is it kept where each record is filed: a record leaving is
+    // found by its folder, stem and file, which must not change while it is listed, and
+    // RecordMoved leaves it where it is (the single run's index stops following the records
+    // once the run begins). Set before the first record. On by default.
     void SetPathsKept(bool kept) { PathsKept = kept; }
     // True when a listed record has exactly this full path. Any thread.
     bool Contains(std::string_view path) const;
@@ -78,6 +81,9 @@ private:
     // Both on the list's thread, with PathLock held.
     void Insert(TFileInfo *record);
     void Erase(const TFileInfo *record);
+    // Where a record is filed, found by its folder, stem and file (without FiledAs); an entry
+    // that does not hold the record is left out.
+    TFiled FiledByKeys(const TFileInfo &record);
 
     // Held by every change of the maps and by Contains; the list's own thread reads the rest
     // without it, as it is their only writer.
@@ -89,7 +95,7 @@ private:
     TByFile RecordsOfFile;
     // Records per folder and upper-cased stem, in the order they were filed.
     TByText RecordsOfStem;
-    std::unordered_map<const TFileInfo *, TFiled> FiledAs;
+    std::unordered_map<const TFileInfo *, TFiled> FiledAs; // empty without PathsKept
     // RecordMoved builds each new key here; a key it replaces leaves its memory here for the
     // next, so that a run moving 100,000 records allocates no key text.
     std::string MovedKey;

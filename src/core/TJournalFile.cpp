@@ -30,16 +30,17 @@ int HexDigit(char c)
 void AppendEscaped(std::string &line, const std::string &text)
 {
     static const char digits[] = "0123456789ABCDEF";
-    for (const char c : text) {
-        const auto byte = static_cast<unsigned char>(c);
-        if (byte <= ' ' || byte == 0x7F || byte == '%') {
-            line += '%';
-            line += digits[byte >> 4];
-            line += digits[byte & 15];
-        } else {
-            line += c;
-        }
+    // The bytes between two escaped ones go in at once: a path rarely has any to escape.
+    std::size_t from = 0;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const auto byte = static_cast<unsigned char>(text[i]);
+        if (byte > ' ' && byte != 0x7F && byte != '%')
+            continue;
+        const char escaped[] = {'%', digits[byte >> 4], digits[byte & 15]};
+        line.append(text, from, i - from).append(escaped, sizeof escaped);
+        from = i + 1;
     }
+    line.append(text, from);
 }
 
 template <typename Number> void AppendNumber(std::string &line, Number number)
@@ -221,17 +222,20 @@ TFailure TJournalFile::Announce(const TRunJournalEntry &intent)
 
 TFailure TJournalFile::Done(const TRunJournalEntry &entry)
 {
-    std::string line = "D";
-    AppendIdentity(line, entry.Result);
-    AppendPaths(line, entry);
-    return WriteLine(line);
+    // Built where it waits to be written, as WriteLine would put it: no text of its own.
+    Pending += 'D';
+    AppendIdentity(Pending, entry.Result);
+    AppendPaths(Pending, entry);
+    Pending += '\n';
+    return WritePending();
 }
 
 TFailure TJournalFile::Failed(const TRunJournalEntry &entry)
 {
-    std::string line = "F";
-    AppendPaths(line, entry);
-    return WriteLine(line);
+    Pending += 'F';
+    AppendPaths(Pending, entry);
+    Pending += '\n';
+    return WritePending();
 }
 
 TFailure TJournalFile::FolderIntent(const TRunJournalEntry &entry)

@@ -119,13 +119,18 @@ int TRecordBuilder::Build(const std::string &path, std::unique_ptr<TFileInfo> &r
     info->IsLink = handle < 0 && errno == ELOOP;
     if (handle < 0 && FileOps->Identify(path, info->Identity, &modified) != 0)
         return -1;
-    info->HasFileDate = TryDosFileDate(modified, info->FileDate);
     info->HasExifDate = false;
-
-    if (kind == TExtensionClass::OtherPicture) {
+    // The file date names only a record without a shooting date; the window shows it for
+    // every record.
+    const auto take = [&](int outcome) {
+        if (ShownTexts || !info->HasExifDate)
+            info->HasFileDate = TryDosFileDate(modified, info->FileDate);
         record = std::move(info);
-        return 0;
-    }
+        return outcome;
+    };
+
+    if (kind == TExtensionClass::OtherPicture)
+        return take(0);
     if (kind == TExtensionClass::Video) {
         info->Kind = TMediaKind::mkVideo;
         if (handle >= 0)
@@ -133,15 +138,13 @@ int TRecordBuilder::Build(const std::string &path, std::unique_ptr<TFileInfo> &r
         if (!(handle >= 0 ? MovieReader->ReadFromDescriptor(handle) : MovieReader->ReadFromFile(path)))
             return -1;
         TakeMovieData(*info);
-        record = std::move(info);
-        return 1;
+        return take(1);
     }
     // A photo's head hash comes from the read that brings in its EXIF data: one read per photo.
     if (!(handle >= 0 ? ExifReader->ReadFromDescriptor(handle, &info->HeadHash) : ExifReader->ReadFromFile(path)))
         return -1;
     TakeExifData(*info);
-    record = std::move(info);
-    return 1;
+    return take(1);
 }
 
 void TRecordBuilder::TakeExifData(TFileInfo &info) const
@@ -151,7 +154,8 @@ void TRecordBuilder::TakeExifData(TFileInfo &info) const
     if (!exif.ExifSegmentFound || exif.DateTimeOriginal.empty() || !TryParseExifDateTime(exif.DateTimeOriginal, shot))
         return;
     info.ExifDate = shot;
-    info.OriginalDate = exif.DateTimeOriginal;
+    if (ShownTexts)
+        info.OriginalDate = exif.DateTimeOriginal;
     // A sub-second tag belongs to its own date: those of the other two dates count only
     // where that date is the shooting date.
     if (!exif.SubSecTimeOriginal.empty())
@@ -162,15 +166,17 @@ void TRecordBuilder::TakeExifData(TFileInfo &info) const
         info.SubSecond = static_cast<std::uint16_t>(SubSecondMilliseconds(exif.SubSecTimeDigitized));
     info.Lens = exif.LensModel;
     info.ISO = std::to_string(exif.ISOSpeedRatings);
-    info.Aperture = ApertureText(exif);
     info.Make = exif.Make;
     info.CameraModel = exif.Model;
+    info.Flash = exif.Flash;
+    info.HasExifDate = true;
+    if (!ShownTexts)
+        return;
+    info.Aperture = ApertureText(exif);
     info.DigitizedDate = exif.DateTimeDigitized;
     info.Software = exif.Software;
     info.ExposureTime = exif.ExposureTimeText;
     info.ShutterSpeed = ShutterText(exif);
-    info.Flash = exif.Flash;
-    info.HasExifDate = true;
 }
 
 // A zone-bearing date is the camera's own clock, as a photo shot beside the video shows it;

@@ -30,6 +30,13 @@ public:
     //     is listed by its file date alone (record is filled).
     //  1: a photo or video that was read; record is filled, with or without a shooting date.
     int Build(const std::string &path, std::unique_ptr<TFileInfo> &record);
+    // Off: what only the window shows is left out: a photo's stored date texts, software,
+    // exposure time, shutter speed and aperture, and the file date of a record with a shooting
+    // date (HasFileDate false). The date, the camera, the lens, the ISO and the flash, which
+    // names, time shifts and groups use, are read all the same, and so is the file date of a
+    // record without a shooting date. For the command line, which shows none of them. On by
+    // default.
+    void SetShownTexts(bool on) { ShownTexts = on; }
 
 private:
     // Copies the shooting date and the EXIF summary when the reader holds a usable date.
@@ -40,4 +47,5 @@ private:
     std::unique_ptr<TExif> ExifReader;
     std::unique_ptr<TMovieReader> MovieReader;
     std::unique_ptr<TFileOps> FileOps;
+    bool ShownTexts = true;
 };

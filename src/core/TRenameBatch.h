@@ -50,10 +50,11 @@ public:
     // The same, handing each result to take on the calling thread in the paths' order as soon
     // as it and every one before it are built, so that the caller lists records while the
     // other cores still analyse; the calling thread analyses too whenever the next result is
-    // not ready. progress counts the results taken.
+    // not ready. progress counts the results taken. shownTexts: TRecordBuilder::SetShownTexts.
     static void AnalyseInOrder(const std::vector<std::string> &paths,
                                const std::function<void(int done, int total)> &progress,
-                               const std::function<void(std::size_t index, TAnalysis &result)> &take);
+                               const std::function<void(std::size_t index, TAnalysis &result)> &take,
+                               bool shownTexts = true);
 
     // Lists an analysed record unless its file is listed already (the same file reached by
     // another path); false then, and the record is released. With companions, a photo whose

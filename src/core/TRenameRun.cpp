@@ -81,10 +81,13 @@ bool NeedsOperation(const TPlanStep &step)
 bool TRenameRun::AnnounceBatch(const TPlanStep *steps, std::size_t count, TRunResult &result,
                                std::vector<TPreparedStep> &prepared)
 {
-    // Each step's entries keep their room from the batch before: no memory per photo.
+    // Each step's entries keep their room, texts included, from the batch before: no memory
+    // per photo. A step that needs no operation has none.
     prepared.resize(count);
-    for (TPreparedStep &ready : prepared) {
-        ready.Entries.clear();
+    for (std::size_t i = 0; i < count; ++i) {
+        TPreparedStep &ready = prepared[i];
+        if (!NeedsOperation(steps[i]))
+            ready.Entries.clear();
         ready.FolderFailure = {};
         ready.Begun = 0;
         ready.Ahead = nullptr;
@@ -97,20 +100,25 @@ bool TRenameRun::AnnounceBatch(const TPlanStep *steps, std::size_t count, TRunRe
         bool stop = false;
         // The folders come first, so that undo, going backwards, takes the photo out of them
         // before it removes them.
-        if (!step.NewFolders.empty() && (ready.FolderFailure = MakeFolders(step, result, stop)).Failed())
+        if (!step.NewFolders.empty() && (ready.FolderFailure = MakeFolders(step, result, stop)).Failed()) {
+            ready.Entries.clear();
             continue;
+        }
+        // Nothing of this batch begins then, and its prepared steps are not read.
         if (stop)
             return false;
         const TFileInfo &record = *step.Record;
         const bool copy = step.Operation == TPlanOperation::poCopy;
         // The record's operation first, then its companions', in the order MoveGroup performs them.
-        ready.Entries.reserve(step.Members.size() + 1);
-        ready.Entries.push_back(Intent(step.Source, step.Target, record.Identity, record, copy));
-        ready.Entries.back().Head = record.HeadHash;
-        for (const TPlanMember &member : step.Members) {
-            ready.Entries.push_back(Intent(member.Source, member.Target, member.Member->Identity, record, copy));
+        ready.Entries.resize(step.Members.size() + 1);
+        Intent(ready.Entries[0], step.Source, step.Target, record.Identity, record, copy);
+        ready.Entries[0].Head = record.HeadHash;
+        for (std::size_t m = 0; m < step.Members.size(); ++m) {
+            const TPlanMember &member = step.Members[m];
+            TRunJournalEntry &entry = ready.Entries[m + 1];
+            Intent(entry, member.Source, member.Target, member.Member->Identity, record, copy);
             if (member.Member->Record)
-                ready.Entries.back().Head = member.Member->Record->HeadHash;
+                entry.Head = member.Member->Record->HeadHash;
         }
         for (const TRunJournalEntry &entry : ready.Entries)
             if (Callbacks.Announce && !Callbacks.Announce(entry))
@@ -119,18 +127,22 @@ bool TRenameRun::AnnounceBatch(const TPlanStep *steps, std::size_t count, TRunRe
     return !Callbacks.Flush || Callbacks.Flush();
 }
 
-TRunJournalEntry TRenameRun::Intent(const std::string &source, const std::string &target, const TFileIdentity &expected,
-                                    const TFileInfo &record, bool copy)
+void TRenameRun::Intent(TRunJournalEntry &entry, const std::string &source, const std::string &target,
+                        const TFileIdentity &expected, const TFileInfo &record, bool copy)
 {
-    TRunJournalEntry entry;
+    // Everything but the path texts starts afresh.
+    std::string oldPath = std::move(entry.OldPath);
+    std::string newPath = std::move(entry.NewPath);
+    entry = {};
     entry.Operation = copy ? TRunOperation::roCopy : TRunOperation::roRename;
     // The operation and its journal use the same paths, resolved by the file system.
-    entry.OldPath = Resolver.Resolve(source);
-    entry.NewPath = Resolver.Resolve(target);
+    Resolver.Resolve(source, oldPath);
+    Resolver.Resolve(target, newPath);
+    entry.OldPath = std::move(oldPath);
+    entry.NewPath = std::move(newPath);
     entry.Source = expected;
     entry.PreviousStatus = record.Status;
     entry.PreviousFailure = record.Failure;
-    return entry;
 }
 
 void TRenameRun::Withdraw(TPreparedStep &ready)

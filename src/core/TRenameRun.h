@@ -147,9 +147,10 @@ private:
     // False when the journal asked to stop.
     bool AnnounceBatch(const TPlanStep *steps, std::size_t count, TRunResult &result,
                        std::vector<TPreparedStep> &prepared);
-    // The intent of one rename or copy, its paths resolved.
-    TRunJournalEntry Intent(const std::string &source, const std::string &target, const TFileIdentity &expected,
-                            const TFileInfo &record, bool copy);
+    // Makes entry the intent of one rename or copy, its paths resolved; the entry's path texts
+    // keep their room from the batch before.
+    void Intent(TRunJournalEntry &entry, const std::string &source, const std::string &target,
+                const TFileIdentity &expected, const TFileInfo &record, bool copy);
     // Records the announced operations not begun yet, of one step or of steps [from, to), as
     // never begun.
     void Withdraw(TPreparedStep &ready);

@@ -722,18 +722,15 @@ bool TExif::HandleExifEntry(const TIfdEntry &entry)
 bool TExif::ReadTextTag(const TIfdEntry &entry, std::string &field)
 {
     const std::uint32_t position = entry.Count <= 4 ? ImageFile.Position() - 4 : TiffBase + entry.ValueOffset;
-    const std::optional<std::string> text = ReadString(position, entry.Count);
-    if (text)
-        field = std::move(*text);
-    return text.has_value();
+    return ReadString(position, entry.Count, field);
 }
 
-std::optional<std::string> TExif::ReadString(std::uint32_t position, std::uint32_t count)
+bool TExif::ReadString(std::uint32_t position, std::uint32_t count, std::string &text)
 {
     const std::uint32_t back = ImageFile.Position();
     if (!ImageFile.Seek(position))
-        return std::nullopt;
-    std::string text;
+        return false;
+    text.clear();
     if (count > 0) {
         // The count normally includes a terminating zero, but a text that fills its count
         // without one is legal too ("2005:08:13 09:47:23" in 19 bytes): all counted bytes are
@@ -742,15 +739,15 @@ std::optional<std::string> TExif::ReadString(std::uint32_t position, std::uint32
         const std::string_view bytes = ImageFile.Peek(limit);
         const std::size_t zero = bytes.find('\0');
         if (zero != std::string_view::npos)
-            text = bytes.substr(0, zero);
+            text.assign(bytes.substr(0, zero));
         else if (bytes.size() == limit)
-            text = bytes;
+            text.assign(bytes);
         // else the text runs past the end of the file: it stays empty
     }
     while (!text.empty() && static_cast<unsigned char>(text.back()) <= 32)
         text.pop_back();
     ImageFile.Seek(back);
-    return text;
+    return true;
 }
 
 std::optional<std::uint32_t> TExif::ReadLong(std::uint32_t position)

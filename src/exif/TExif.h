@@ -115,9 +115,11 @@ public:
     // The 12-byte directory entry at the current position; the position moves past it.
     // No value when the file ends first.
     std::optional<TIfdEntry> ReadEntry();
-    // A text of at most count bytes that ends at the first zero byte; trailing bytes of 32 or
-    // less are cut. Empty if it runs past the file's end.
-    std::optional<std::string> ReadString(std::uint32_t position, std::uint32_t count);
+    // Into text, a text of at most count bytes that ends at the first zero byte; trailing
+    // bytes of 32 or less are cut. Empty if it runs past the file's end; false, text as it
+    // was, when position lies outside the file. text keeps its room: the reader's fields are
+    // filled again for every file.
+    bool ReadString(std::uint32_t position, std::uint32_t count, std::string &text);
     // A 32-bit unsigned number in the file's byte order; 0 if unreadable.
     std::optional<std::uint32_t> ReadLong(std::uint32_t position);
     // An unsigned rational: as a decimal with two decimals and one trailing zero dropped

@@ -25,16 +25,16 @@ std::size_t CharacterAt(std::string_view text, std::size_t offset)
 
 void AppendDigits(std::string &out, unsigned value, int width)
 {
+    // Written from the end of a buffer and appended at once: a name gets several numbers.
     char digits[16];
     int n = 0;
     do {
-        digits[n++] = static_cast<char>('0' + value % 10);
+        digits[sizeof digits - 1 - n++] = static_cast<char>('0' + value % 10);
         value /= 10;
     } while (value != 0 && n < 16);
-    for (int pad = n; pad < width; ++pad)
-        out += '0';
-    while (n > 0)
-        out += digits[--n];
+    if (width > n)
+        out.append(static_cast<std::size_t>(width - n), '0');
+    out.append(digits + sizeof digits - n, static_cast<std::size_t>(n));
 }
 
 bool IsDateField(TTemplateField field)
@@ -240,8 +240,9 @@ void TNameTemplate::AppendValue(const TPart &part, const TTemplateValues &values
         out += values.Iso;
         break;
     case TTemplateField::tfCounter:
+        // Digits need no cleaning and have no letter case.
         AppendDigits(out, static_cast<unsigned>(std::max(values.Counter, 0)), part.Width);
-        break;
+        return;
     default: // the date fields, in their order in TTemplateField
         if (date) {
             const int numbers[] = {date->Year, date->Year % 100, date->Month,  date->Day,
@@ -249,6 +250,7 @@ void TNameTemplate::AppendValue(const TPart &part, const TTemplateValues &values
             const int widths[] = {4, 2, 2, 2, 2, 2, 2, 3};
             const auto k = static_cast<std::size_t>(part.Field);
             AppendDigits(out, static_cast<unsigned>(numbers[k]), widths[k]);
+            return;
         }
         break;
     }
@@ -276,11 +278,14 @@ std::size_t TNameTemplate::Apply(const TTemplateValues &values, std::string &out
             AppendValue(part, values, out);
             continue;
         }
-        for (const char c : part.Text) {
-            if (c != '/') {
-                out += c;
-                continue;
-            }
+        // The text between slashes goes in at once.
+        const std::string_view text = part.Text;
+        for (std::size_t from = 0; from < text.size();) {
+            const std::size_t slash = std::min(text.find('/', from), text.size());
+            out.append(text, from, slash - from);
+            from = slash + 1;
+            if (slash == text.size())
+                break;
             // A folder whose fields were all empty is left out; one a value made "." or ".."
             // would not be a folder of its own.
             const std::string_view name = std::string_view(out).substr(segment);

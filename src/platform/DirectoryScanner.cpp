@@ -7,7 +7,9 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <memory>
+#include <string_view>
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -16,18 +18,29 @@
 
 namespace {
 
+// A folder's entry, its name a part of the folder's text of names: no memory of its own per
+// file, and the sort moves a few bytes per swap.
 struct TEntry {
-    std::string Name;
+    std::uint32_t Start; // in the names text, where the name ends with a '\0' for the *at calls
+    std::uint32_t Length;
     unsigned char Type; // d_type: DT_UNKNOWN where the file system does not say
 };
 
-// Case-blind order; names that differ only in case (possible here, not on NTFS) fall back to
-// their bytes so the order is still total.
-bool EntryBefore(const TEntry &a, const TEntry &b)
-{
-    const int blind = CompareTextBlind(a.Name, b.Name);
-    return blind != 0 ? blind < 0 : a.Name < b.Name;
-}
+// The names of one folder, back to back.
+struct TNames {
+    std::string Text;
+
+    std::string_view Of(const TEntry &entry) const { return std::string_view(Text).substr(entry.Start, entry.Length); }
+    const char *CText(const TEntry &entry) const { return Text.c_str() + entry.Start; }
+    // Case-blind order; names that differ only in case (possible here, not on NTFS) fall back
+    // to their bytes so the order is still total.
+    bool Before(const TEntry &a, const TEntry &b) const
+    {
+        const std::string_view x = Of(a), y = Of(b);
+        const int blind = CompareTextBlind(x, y);
+        return blind != 0 ? blind < 0 : x < y;
+    }
+};
 
 // Closes the folder stream when the scan of its folder ends, cancelled or not.
 struct TDirCloser {
@@ -66,7 +79,7 @@ void TDirectoryScanner::Report(const std::string &path, int error) const
         Callbacks.Problem(path, error);
 }
 
-bool TDirectoryScanner::Matches(const std::string &name) const
+bool TDirectoryScanner::Matches(std::string_view name) const
 {
     if (Extensions.empty())
         return true;
@@ -97,6 +110,7 @@ bool TDirectoryScanner::ScanFolder(int fd, const std::string &directory, std::ve
     }
     // Read the whole folder first: it is sorted before any entry is handled.
     std::vector<TEntry> entries;
+    TNames names;
     for (;;) {
         errno = 0;
         const dirent *entry = ::readdir(dir.get());
@@ -106,10 +120,14 @@ bool TDirectoryScanner::ScanFolder(int fd, const std::string &directory, std::ve
             break;
         }
         const std::string_view name = entry->d_name;
-        if (name != "." && name != "..")
-            entries.push_back({std::string(name), entry->d_type});
+        if (name == "." || name == "..")
+            continue;
+        entries.push_back(
+            {static_cast<std::uint32_t>(names.Text.size()), static_cast<std::uint32_t>(name.size()), entry->d_type});
+        names.Text.append(name).push_back('\0');
     }
-    std::sort(entries.begin(), entries.end(), EntryBefore);
+    std::sort(entries.begin(), entries.end(),
+              [&names](const TEntry &a, const TEntry &b) { return names.Before(a, b); });
 
     const int folderFd = ::dirfd(dir.get());
     for (const TEntry &entry : entries) {
@@ -117,40 +135,42 @@ bool TDirectoryScanner::ScanFolder(int fd, const std::string &directory, std::ve
             return false;
         if (Callbacks.HandleEvents)
             Callbacks.HandleEvents();
-        const std::string path = directory + entry.Name;
+        const std::string_view name = names.Of(entry);
+        const char *const cName = names.CText(entry);
+        const auto pathOf = [&directory, name] { return std::string(directory).append(name); };
         // A link to a folder is no folder of the tree: following it would take the scan, and
         // the run after it, out of the folders given. A link to a file is a file.
         bool isFolder = entry.Type == DT_DIR;
         if (entry.Type == DT_LNK || entry.Type == DT_UNKNOWN) {
             struct stat target {};
-            if (::fstatat(folderFd, entry.Name.c_str(), &target, AT_SYMLINK_NOFOLLOW) != 0) {
-                Report(path, errno);
+            if (::fstatat(folderFd, cName, &target, AT_SYMLINK_NOFOLLOW) != 0) {
+                Report(pathOf(), errno);
                 continue;
             }
             isFolder = S_ISDIR(target.st_mode);
-            if (S_ISLNK(target.st_mode) && ::fstatat(folderFd, entry.Name.c_str(), &target, 0) == 0
-                && S_ISDIR(target.st_mode)) {
+            if (S_ISLNK(target.st_mode) && ::fstatat(folderFd, cName, &target, 0) == 0 && S_ISDIR(target.st_mode)) {
                 if (IncludeSubdirs && Callbacks.FolderLink)
-                    Callbacks.FolderLink(path);
+                    Callbacks.FolderLink(pathOf());
                 continue;
             }
         }
         if (isFolder) {
-            if (!IncludeSubdirs || (!IncludeHidden && entry.Name[0] == '.'))
+            if (!IncludeSubdirs || (!IncludeHidden && name[0] == '.'))
                 continue;
-            const std::string subfolder = path + "/";
-            const int subFd = ::openat(folderFd, entry.Name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+            const std::string subfolder = pathOf() + "/";
+            const int subFd = ::openat(folderFd, cName, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
             if (subFd < 0)
                 Report(subfolder, errno);
             else if (!ScanFolder(subFd, subfolder, found))
                 return false;
             continue;
         }
-        if (!Matches(entry.Name))
+        if (!Matches(name))
             continue;
-        found.push_back(path);
+        // Built once, in its place in found.
+        found.push_back(pathOf());
         if (Callbacks.Found)
-            Callbacks.Found(path);
+            Callbacks.Found(found.back());
     }
     return true;
 }

@@ -7,6 +7,7 @@
 #include <functional>
 #include <set>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -57,7 +58,7 @@ private:
     // when the scan was cancelled.
     bool ScanFolder(int fd, const std::string &directory, std::vector<std::string> &found);
     void Report(const std::string &path, int error) const;
-    bool Matches(const std::string &name) const;
+    bool Matches(std::string_view name) const;
 
     std::vector<std::string> Extensions;
     bool IncludeSubdirs;

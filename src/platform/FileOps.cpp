@@ -290,6 +290,7 @@ void TFileOps::ForgetFolders()
     for (const auto &[key, folder] : Folders)
         ::close(folder.Fd);
     Folders.clear();
+    LastFolder = nullptr;
 }
 
 void TFileOps::MakeRoom()
@@ -304,6 +305,7 @@ void TFileOps::MakeRoom()
         used.push_back(folder.Used);
     const auto middle = used.begin() + static_cast<std::ptrdiff_t>(used.size() / 2);
     std::nth_element(used.begin(), middle, used.end());
+    LastFolder = nullptr;
     for (auto folder = Folders.begin(); folder != Folders.end();) {
         if (folder->second.Used < *middle) {
             ::close(folder->second.Fd);
@@ -316,8 +318,13 @@ void TFileOps::MakeRoom()
 
 int TFileOps::FolderFd(const std::string &key)
 {
+    if (LastFolder && LastFolder->first == key) {
+        LastFolder->second.Used = ++Clock;
+        return LastFolder->second.Fd;
+    }
     if (const auto known = Folders.find(key); known != Folders.end()) {
         known->second.Used = ++Clock;
+        LastFolder = &*known;
         return known->second.Fd;
     }
     // Up to the nearest folder held (or the path's first part), then down, each level opened
@@ -576,6 +583,7 @@ int TFileOps::RemoveFolderIfSame(const std::string &path, const TFileIdentity &e
     if (const auto held = Folders.find(key); held != Folders.end()) {
         ::close(held->second.Fd);
         Folders.erase(held);
+        LastFolder = nullptr;
     }
     if (SysRmdir(place.At()) == 0)
         return 0;

@@ -239,7 +239,11 @@ private:
         std::uint64_t Used; // the Clock when it was last asked for
     };
     // folder key -> descriptor, while kept; looked up by a part of a path, as FolderFd walks up
-    std::unordered_map<std::string, THeldFolder, TTextHash, std::equal_to<>> Folders;
+    using TFolders = std::unordered_map<std::string, THeldFolder, TTextHash, std::equal_to<>>;
+    TFolders Folders;
+    // The folder FolderFd gave last, until it leaves Folders: a run's operations come folder
+    // by folder, and a comparison of the key costs less than its hash.
+    TFolders::value_type *LastFolder = nullptr;
     std::uint64_t Clock = 0;
     std::string FolderLookup; // Locate builds the key it looks up here
     // Target folders where renameat2 refused the flag (then LinkUnlink) or where link() was

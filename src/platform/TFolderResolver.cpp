@@ -62,8 +62,12 @@ std::string_view ParentOf(std::string_view folder)
 
 const std::string &TFolderResolver::ResolvedFolder(std::string_view folder)
 {
-    if (const auto known = Folders.find(folder); known != Folders.end())
+    if (LastFolder && LastFolder->first == folder)
+        return ResolutionOf(*LastFolder);
+    if (const auto known = Folders.find(folder); known != Folders.end()) {
+        LastFolder = &*known;
         return ResolutionOf(*known);
+    }
     // Up to the nearest folder known already (or the path's first part), then down again, each
     // folder through its parent: a file met before the folders above it (a deep tree's deepest
     // file first) costs one look per level instead of a realpath, a readlink per level, for
@@ -89,18 +93,23 @@ const std::string &TFolderResolver::ResolvedFolder(std::string_view folder)
             text.clear();
         resolved = Folders.emplace(std::move(given), std::move(text)).first;
     }
+    LastFolder = &*resolved;
     return ResolutionOf(*resolved);
 }
 
 std::string TFolderResolver::Resolve(const std::string &path)
 {
+    std::string result;
+    Resolve(path, result);
+    return result;
+}
+
+void TFolderResolver::Resolve(const std::string &path, std::string &resolved)
+{
     const std::size_t slash = path.rfind('/');
     const std::string_view folder = slash == std::string::npos ? "." : std::string_view(path).substr(0, slash + 1);
     const std::string_view name = slash == std::string::npos ? path : std::string_view(path).substr(slash + 1);
-    const std::string &resolved = ResolvedFolder(folder);
-    std::string result;
-    result.reserve(resolved.size() + name.size());
-    result += resolved;
-    result += name;
-    return result;
+    const std::string &resolvedFolder = ResolvedFolder(folder);
+    resolved.reserve(resolvedFolder.size() + name.size());
+    resolved.assign(resolvedFolder).append(name);
 }

@@ -27,6 +27,8 @@ public:
     // The resolved path, or the path made absolute as text when its folder cannot be resolved
     // (it no longer exists).
     std::string Resolve(const std::string &path);
+    // The same into resolved, which keeps its room: a run resolves two paths per photo.
+    void Resolve(const std::string &path, std::string &resolved);
 
 private:
     // The folder's resolution (ending in "/"), made and remembered with those of the folders
@@ -48,4 +50,7 @@ private:
     // itself, as most do: a deep folder's text is long, and each copy of it counts (memory
     // first touched costs a page fault).
     TFolders Folders;
+    // The folder resolved last (Folders only grows, and its entries stay where they are): a
+    // run's files come folder by folder, and a comparison costs less than a hash.
+    const TFolders::value_type *LastFolder = nullptr;
 };

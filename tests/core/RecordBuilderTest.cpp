@@ -97,6 +97,57 @@ TEST(RecordBuilder, HashesAPhotosHeadAsTheUndoHashesTheFile)
     }
 }
 
+// The command line builds its records without what only the window shows: everything a name,
+// a time shift or a group reads must come out the same as with it.
+TEST(RecordBuilder, LeavesOutOnlyTheShownTextsWhenAskedTo)
+{
+    const TempFolder temp;
+    const std::string path = temp.Write("IMG_0001.jpg", JpegBuilder()
+                                                            .Ifd0(ExifTag::Make, TiffValue::Ascii("Canon"))
+                                                            .Model("Canon EOS 5D Mark IV")
+                                                            .Software("Firmware 1.0.4")
+                                                            .DateTimeOriginal("2008:09:11 14:05:09")
+                                                            .DateTimeDigitized("2008:09:11 14:05:10")
+                                                            .Iso(400)
+                                                            .Flash(1)
+                                                            .ApertureValue(28, 10)
+                                                            .ExposureTime(1, 166)
+                                                            .Bytes());
+    std::unique_ptr<TFileInfo> full, lean;
+    TRecordBuilder leanBuilder;
+    leanBuilder.SetShownTexts(false);
+    ASSERT_EQ(TRecordBuilder().Build(path, full), 1);
+    ASSERT_EQ(leanBuilder.Build(path, lean), 1);
+
+    EXPECT_EQ(full->Software, "Firmware 1.0.4");
+    EXPECT_EQ(full->DigitizedDate, "2008:09:11 14:05:10");
+    EXPECT_FALSE(full->Aperture.empty());
+    EXPECT_FALSE(full->ExposureTime.empty());
+    for (const std::string *shown : {&lean->OriginalDate, &lean->DigitizedDate, &lean->Software, &lean->Aperture,
+                                     &lean->ExposureTime, &lean->ShutterSpeed})
+        EXPECT_EQ(*shown, "");
+
+    EXPECT_TRUE(lean->HasExifDate);
+    EXPECT_EQ(lean->ExifDate, full->ExifDate);
+    EXPECT_EQ(lean->SubSecond, full->SubSecond);
+    EXPECT_EQ(lean->Make, "Canon");
+    EXPECT_EQ(lean->CameraModel, full->CameraModel);
+    EXPECT_EQ(lean->Lens, full->Lens);
+    EXPECT_EQ(lean->ISO, "400");
+    EXPECT_EQ(lean->Flash, full->Flash);
+    EXPECT_EQ(lean->HeadHash, full->HeadHash);
+    EXPECT_EQ(lean->Identity, full->Identity);
+    EXPECT_TRUE(full->HasFileDate);
+
+    // Without a shooting date the file date names the photo: it is read all the same.
+    const std::string undated = temp.Write("IMG_0002.jpg", JpegBuilder().WithoutExif().Bytes());
+    ASSERT_EQ(TRecordBuilder().Build(undated, full), 1);
+    ASSERT_EQ(leanBuilder.Build(undated, lean), 1);
+    ASSERT_TRUE(full->HasFileDate);
+    EXPECT_TRUE(lean->HasFileDate);
+    EXPECT_EQ(lean->FileDate, full->FileDate);
+}
+
 // The head hash is stored in journals: one written by an earlier version must still tell its
 // files again, so the value of a fixed head never changes (an odd length, whole words and a
 // tail; and the empty file).
