@@ -126,7 +126,8 @@ TFailure TJournalFile::Create(const std::string &path)
     if (Fd < 0)
         return TFailure::FromErrno(errno);
     FilePath = path;
-    if (const TFailure failure = WriteLine(Header); failure.Failed())
+    Pending += Header;
+    if (const TFailure failure = EndLine(); failure.Failed())
         return failure;
     if (const TFailure failure = Sync(); failure.Failed())
         return failure;
@@ -167,9 +168,8 @@ TFailure TJournalFile::OpenForUndo(const std::string &path)
     return {};
 }
 
-TFailure TJournalFile::WriteLine(const std::string &line)
+TFailure TJournalFile::EndLine()
 {
-    Pending += line;
     Pending += '\n';
     return WritePending();
 }
@@ -222,40 +222,37 @@ TFailure TJournalFile::Announce(const TRunJournalEntry &intent)
 
 TFailure TJournalFile::Done(const TRunJournalEntry &entry)
 {
-    // Built where it waits to be written, as WriteLine would put it: no text of its own.
     Pending += 'D';
     AppendIdentity(Pending, entry.Result);
     AppendPaths(Pending, entry);
-    Pending += '\n';
-    return WritePending();
+    return EndLine();
 }
 
 TFailure TJournalFile::Failed(const TRunJournalEntry &entry)
 {
     Pending += 'F';
     AppendPaths(Pending, entry);
-    Pending += '\n';
-    return WritePending();
+    return EndLine();
 }
 
 TFailure TJournalFile::FolderIntent(const TRunJournalEntry &entry)
 {
     // Written, not made durable: it serves a run killed before the folder's own line, and
     // a folder made is itself durable no sooner than that line is.
-    std::string line = "N ";
-    AppendEscaped(line, entry.NewPath);
-    return WriteLine(line);
+    Pending += "N ";
+    AppendEscaped(Pending, entry.NewPath);
+    return EndLine();
 }
 
 TFailure TJournalFile::FolderMade(const TRunJournalEntry &entry)
 {
-    std::string line = "M ";
-    AppendNumber(line, entry.Result.Device);
-    line += ' ';
-    AppendNumber(line, entry.Result.Inode);
-    line += ' ';
-    AppendEscaped(line, entry.NewPath);
-    if (const TFailure failure = WriteLine(line); failure.Failed())
+    Pending += "M ";
+    AppendNumber(Pending, entry.Result.Device);
+    Pending += ' ';
+    AppendNumber(Pending, entry.Result.Inode);
+    Pending += ' ';
+    AppendEscaped(Pending, entry.NewPath);
+    if (const TFailure failure = EndLine(); failure.Failed())
         return failure;
     // Durable before a photo goes into the folder.
     return Sync();
@@ -263,9 +260,9 @@ TFailure TJournalFile::FolderMade(const TRunJournalEntry &entry)
 
 TFailure TJournalFile::MarkUndone(const TRunJournalEntry &entry)
 {
-    std::string line = "U";
-    AppendPaths(line, entry);
-    return WriteLine(line);
+    Pending += 'U';
+    AppendPaths(Pending, entry);
+    return EndLine();
 }
 
 namespace {

@@ -75,11 +75,13 @@ public:
     static bool Unescape(const std::string &text, std::string &result);
 
 private:
-    // Writes the lines waiting and then this one.
-    TFailure WriteLine(const std::string &line);
+    // Ends the line built at the end of Pending and writes it with the lines waiting before it.
+    TFailure EndLine();
     TFailure WritePending();
 
     int Fd = -1;
-    std::string Pending; // whole lines, each with its newline, not written yet
+    // Whole lines, each with its newline, not written yet, and then the line being built: a
+    // line is built where it waits to be written, in no text of its own.
+    std::string Pending;
     std::string FilePath;
 };
