@@ -75,7 +75,10 @@ constexpr int HelpTipIntervalMs = 10000;
 // theme leaves keys out of context menus.
 void SetShortcut(QAction *action, const QKeySequence &key)
 {
-    action->setShortcuts({key, QKeySequence::mnemonic(action->text())});
+    // First, so that menus show it; the caption's letter, set when the action was made, stays.
+    QList<QKeySequence> keys = action->shortcuts();
+    keys.prepend(key);
+    action->setShortcuts(keys);
     action->setShortcutVisibleInContextMenu(true);
     const QString hint = TMainForm::tr("%1（%2）", "a command's hint and its key")
                              .arg(action->statusTip(), key.toString(QKeySequence::NativeText));
