@@ -5,6 +5,11 @@
 // folder descriptor over the same files; and the re-reading of a journal whose every
 // operation an undo marked (10,000 and 100,000 marks), against reading the file's lines.
 // Compare the time per level (per line) across the sizes within one run: it must stay flat.
+// A chain's path texts are not linear in its depth (the photo on level k has a path of k
+// folders, so a chain of d levels has about d * d / 2 folder names in its paths, which the
+// journal writes out whole): path_bytes, the rate at which the photos' path texts are worked
+// through, shows the part of the time that goes with their length, flat when the time is
+// linear in the size of the texts.
 
 #include "core/TJournalFile.h"
 #include "core/TRenameBatch.h"
@@ -56,6 +61,7 @@ struct TDeepTree {
             record->Identity = {static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino),
                                 static_cast<std::uint64_t>(st.st_size),
                                 static_cast<std::int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec};
+            PathBytes += record->Dir.size() + record->BaseName.size() + record->Ext.size();
             List.AddRecord(std::move(record));
             Levels.push_back(fd);
 
@@ -83,15 +89,26 @@ struct TDeepTree {
     TFileOps Ops;
     TRenameBatch Batch{Ops};
     TFileInfoList &List = Batch.List();
-    std::vector<int> Levels; // each level's folder, open (for the floor)
+    std::vector<int> Levels;   // each level's folder, open (for the floor)
+    std::size_t PathBytes = 0; // the length of every photo's path, added up
 };
+
+// Levels as items, and the rate at which the photos' path texts went by.
+void CountLevels(benchmark::State &state, int depth, std::size_t pathBytes)
+{
+    state.SetItemsProcessed(state.iterations() * depth);
+    state.counters["path_bytes"] =
+        benchmark::Counter(static_cast<double>(pathBytes) * double(state.iterations()), benchmark::Counter::kIsRate);
+}
 
 void DeepTreeRun(benchmark::State &state)
 {
     const int depth = static_cast<int>(state.range(0));
+    std::size_t pathBytes = 0;
     for (auto _ : state) {
         state.PauseTiming();
         auto tree = std::make_unique<TDeepTree>(depth);
+        pathBytes = tree->PathBytes;
         state.ResumeTiming();
 
         const TRunResult result = tree->Batch.Perform(tree->Batch.MakePlan(), {[] {}, [] { return false; }, nullptr});
@@ -102,7 +119,7 @@ void DeepTreeRun(benchmark::State &state)
         tree.reset();
         state.ResumeTiming();
     }
-    state.SetItemsProcessed(state.iterations() * depth);
+    CountLevels(state, depth, pathBytes);
 }
 
 // The dry run: the plan alone.
@@ -114,16 +131,18 @@ void DeepTreeDryRun(benchmark::State &state)
         const TRunPlan plan = tree->Batch.MakePlan();
         benchmark::DoNotOptimize(plan);
     }
-    state.SetItemsProcessed(state.iterations() * depth);
+    CountLevels(state, depth, tree->PathBytes);
 }
 
 // The floor: each photo renamed by a bare renameat2 relative to its level's open folder.
 void DeepTreeRenameat2Floor(benchmark::State &state)
 {
     const int depth = static_cast<int>(state.range(0));
+    std::size_t pathBytes = 0;
     for (auto _ : state) {
         state.PauseTiming();
         auto tree = std::make_unique<TDeepTree>(depth);
+        pathBytes = tree->PathBytes;
         state.ResumeTiming();
 
         int renamed = 0;
@@ -140,7 +159,7 @@ void DeepTreeRenameat2Floor(benchmark::State &state)
         tree.reset();
         state.ResumeTiming();
     }
-    state.SetItemsProcessed(state.iterations() * depth);
+    CountLevels(state, depth, pathBytes);
 }
 
 // A journal of a run of count renames, every one undone: header, then per photo its intent,

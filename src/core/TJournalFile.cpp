@@ -5,7 +5,8 @@
 #include <algorithm>
 #include <cerrno>
 #include <charconv>
-#include <sstream>
+#include <limits>
+#include <string_view>
 #include <unordered_map>
 
 #include <fcntl.h>
@@ -70,9 +71,51 @@ void AppendIdentity(std::string &line, const TFileIdentity &identity)
     AppendNumber(line, identity.MTimeNs);
 }
 
-bool ReadIdentity(std::istream &fields, TFileIdentity &identity)
+// The fields of a journal line, as written: separated by a space (a run of blanks counts as
+// one, as the journal has always been read).
+class TLineFields {
+public:
+    explicit TLineFields(std::string_view line) : Rest(line) {}
+
+    bool Next(std::string_view &field)
+    {
+        const auto blank = [](char c) { return c == ' ' || (c >= '\t' && c <= '\r'); };
+        std::size_t from = 0;
+        while (from < Rest.size() && blank(Rest[from]))
+            ++from;
+        std::size_t to = from;
+        while (to < Rest.size() && !blank(Rest[to]))
+            ++to;
+        field = Rest.substr(from, to - from);
+        Rest.remove_prefix(to);
+        return !field.empty();
+    }
+    // The next field as a whole decimal number.
+    template <typename Value> bool Number(Value &number)
+    {
+        std::string_view field;
+        if (!Next(field))
+            return false;
+        const auto [stop, error] = std::from_chars(field.data(), field.data() + field.size(), number);
+        return error == std::errc() && stop == field.data() + field.size();
+    }
+    bool AtEnd()
+    {
+        std::string_view field;
+        const std::string_view rest = Rest;
+        const bool end = !Next(field);
+        Rest = rest;
+        return end;
+    }
+
+private:
+    std::string_view Rest;
+};
+
+bool ReadIdentity(TLineFields &fields, TFileIdentity &identity)
 {
-    return static_cast<bool>(fields >> identity.Device >> identity.Inode >> identity.Size >> identity.MTimeNs);
+    return fields.Number(identity.Device) && fields.Number(identity.Inode) && fields.Number(identity.Size)
+           && fields.Number(identity.MTimeNs);
 }
 
 TFailure NotAJournal()
@@ -100,23 +143,22 @@ std::string TJournalFile::Escape(const std::string &text)
     return result;
 }
 
-bool TJournalFile::Unescape(const std::string &text, std::string &result)
+bool TJournalFile::Unescape(std::string_view text, std::string &result)
 {
     result.clear();
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        if (text[i] != '%') {
-            result += text[i];
-            continue;
-        }
+    // The bytes between two escaped ones go in at once, as they were written.
+    std::size_t from = 0;
+    for (std::size_t i = text.find('%'); i != std::string_view::npos; i = text.find('%', from)) {
         if (i + 2 >= text.size())
             return false;
         const int high = HexDigit(text[i + 1]);
         const int low = HexDigit(text[i + 2]);
         if (high < 0 || low < 0)
             return false;
-        result += static_cast<char>(high * 16 + low);
-        i += 2;
+        result.append(text.substr(from, i - from)) += static_cast<char>(high * 16 + low);
+        from = i + 3;
     }
+    result.append(text.substr(from));
     return !result.empty();
 }
 
@@ -317,15 +359,43 @@ TFailure TJournalFile::Read(const std::string &path, std::vector<TRunJournalEntr
     entries.clear();
     // Per entry: whether an undo took it back, or its failure took it out.
     std::vector<bool> gone;
-    // The entries not gone, by their paths, in order: a line finds its entry without a walk
-    // back over the journal, so that 100,000 undo marks read in linear time.
-    std::unordered_map<std::string, std::vector<std::size_t>> open;
-    const auto key = [](const TRunJournalEntry &entry) { return entry.OldPath + '\n' + entry.NewPath; };
+    // The entries by their two paths: the latest entry with a hash of them, and per entry the
+    // one before it with the same hash, so that a line finds its entry without a walk back
+    // over the journal and without a text of its own per entry: 100,000 undo marks read in
+    // linear time.
+    std::unordered_map<std::uint64_t, std::size_t> latest;
+    std::vector<std::size_t> earlier;
+    constexpr std::size_t none = std::numeric_limits<std::size_t>::max();
     // Sized for the most entries the lines can hold: no rehash of a large index midway.
     const auto lines = static_cast<std::size_t>(std::count(content.begin(), content.end(), '\n'));
-    open.reserve(lines);
+    latest.reserve(lines);
     entries.reserve(lines);
     gone.reserve(lines);
+    earlier.reserve(lines);
+    std::string oldPath, newPath; // the line's paths, unescaped
+    std::uint64_t pathsHash = 0;
+    const auto hashPaths = [&] {
+        const std::size_t oldHash = std::hash<std::string>()(oldPath);
+        pathsHash =
+            oldHash ^ (std::hash<std::string>()(newPath) + 0x9E3779B97F4A7C15U + (oldHash << 6) + (oldHash >> 2));
+    };
+    // The latest entry not gone with the line's paths that fits, or none.
+    const auto latestWith = [&](const auto &fits) {
+        const auto found = latest.find(pathsHash);
+        for (std::size_t at = found == latest.end() ? none : found->second; at != none; at = earlier[at])
+            if (!gone[at] && entries[at].OldPath == oldPath && entries[at].NewPath == newPath && fits(entries[at]))
+                return at;
+        return none;
+    };
+    const auto add = [&](TRunJournalEntry &entry) {
+        entry.OldPath = oldPath;
+        entry.NewPath = newPath;
+        const auto [slot, first] = latest.try_emplace(pathsHash, entries.size());
+        earlier.push_back(first ? none : slot->second);
+        slot->second = entries.size();
+        entries.push_back(std::move(entry));
+        gone.push_back(false);
+    };
     std::size_t start = 0;
     int lineNumber = 0;
     while (start < content.size()) {
@@ -337,7 +407,7 @@ TFailure TJournalFile::Read(const std::string &path, std::vector<TRunJournalEntr
         }
         if (end == std::string::npos)
             break; // cut off by a crash while it was written
-        const std::string line = content.substr(start, end - start);
+        const std::string_view line(content.data() + start, length);
         start = end + 1;
         ++lineNumber;
         const auto damaged = [&] {
@@ -350,47 +420,37 @@ TFailure TJournalFile::Read(const std::string &path, std::vector<TRunJournalEntr
             continue;
         }
 
-        std::istringstream fields(line);
-        std::string kind;
-        fields >> kind;
+        TLineFields fields(line);
+        std::string_view kind, oldText, newText, extra;
+        fields.Next(kind);
         TRunJournalEntry entry;
-        const auto add = [&] {
-            open[key(entry)].push_back(entries.size());
-            entries.push_back(entry);
-            gone.push_back(false);
-        };
-        if (kind == "N") {
-            std::string folderText, extra;
-            if (!(fields >> folderText) || (fields >> extra) || !Unescape(folderText, entry.NewPath))
+        if (kind == "N" || kind == "M") {
+            if ((kind == "M" && !(fields.Number(entry.Result.Device) && fields.Number(entry.Result.Inode)))
+                || !fields.Next(newText) || fields.Next(extra) || !Unescape(newText, newPath))
                 return damaged();
+            oldPath = newPath;
+            hashPaths();
             entry.Operation = TRunOperation::roMakeFolder;
-            entry.OldPath = entry.NewPath;
-            entry.Uncertain = true;
-            add();
-            continue;
-        }
-        if (kind == "M") {
-            std::string folderText, extra;
-            if (!(fields >> entry.Result.Device >> entry.Result.Inode >> folderText) || (fields >> extra)
-                || !Unescape(folderText, entry.NewPath))
-                return damaged();
-            entry.Operation = TRunOperation::roMakeFolder;
-            entry.OldPath = entry.NewPath;
-            // The folder announced: now known.
-            std::vector<std::size_t> &same = open[key(entry)];
-            if (!same.empty() && entries[same.back()].IsFolder() && entries[same.back()].Uncertain) {
-                entries[same.back()].Result = entry.Result;
-                entries[same.back()].Uncertain = false;
+            if (kind == "N") {
+                entry.Uncertain = true;
+                add(entry);
                 continue;
             }
-            add();
+            // The folder announced: now known.
+            const std::size_t announced = latestWith([](const TRunJournalEntry &) { return true; });
+            if (announced != none && entries[announced].IsFolder() && entries[announced].Uncertain) {
+                entries[announced].Result = entry.Result;
+                entries[announced].Uncertain = false;
+                continue;
+            }
+            add(entry);
             continue;
         }
         if (kind == "I") {
-            std::string operation;
+            std::string_view operation;
             int status = 0;
-            if (!(fields >> operation >> status) || (operation != "R" && operation != "C") || status < 0 || status > 2
-                || !ReadIdentity(fields, entry.Source))
+            if (!fields.Next(operation) || (operation != "R" && operation != "C") || !fields.Number(status)
+                || status < 0 || status > 2 || !ReadIdentity(fields, entry.Source))
                 return damaged();
             entry.Operation = operation == "R" ? TRunOperation::roRename : TRunOperation::roCopy;
             entry.PreviousStatus = static_cast<TFileStatus>(status);
@@ -401,40 +461,31 @@ TFailure TJournalFile::Read(const std::string &path, std::vector<TRunJournalEntr
         } else if (kind != "F" && kind != "U") {
             return damaged();
         }
-        std::string oldText, newText, extra;
-        if (!(fields >> oldText >> newText) || !Unescape(oldText, entry.OldPath) || !Unescape(newText, entry.NewPath))
+        if (!fields.Next(oldText) || !fields.Next(newText) || !Unescape(oldText, oldPath)
+            || !Unescape(newText, newPath))
             return damaged();
-        if (kind == "I" && (fields >> extra)) {
-            const auto [stop, error] = std::from_chars(extra.data(), extra.data() + extra.size(), entry.Head);
-            if (error != std::errc() || stop != extra.data() + extra.size())
-                return damaged();
-        }
-        if (fields >> extra)
+        if (kind == "I" && !fields.AtEnd() && !fields.Number(entry.Head))
             return damaged();
+        if (!fields.AtEnd())
+            return damaged();
+        hashPaths();
 
         if (kind == "I") {
-            add();
+            add(entry);
             continue;
         }
         // The latest entry with these paths still open to this line: an outcome closes an
         // announced operation, an undo mark takes back a done or uncertain one.
         const bool outcome = kind == "D" || kind == "F";
-        const auto found = open.find(key(entry));
-        if (found == open.end())
+        const std::size_t at = latestWith(
+            [outcome](const TRunJournalEntry &open) { return !outcome || (open.Uncertain && !open.IsFolder()); });
+        if (at == none)
             return damaged();
-        std::vector<std::size_t> &same = found->second;
-        std::size_t at = same.size();
-        while (at > 0 && outcome && (!entries[same[at - 1]].Uncertain || entries[same[at - 1]].IsFolder()))
-            --at;
-        if (at == 0)
-            return damaged();
-        TRunJournalEntry &target = entries[same[at - 1]];
         if (kind == "D") {
-            target.Result = entry.Result;
-            target.Uncertain = false;
+            entries[at].Result = entry.Result;
+            entries[at].Uncertain = false;
         } else {
-            gone[same[at - 1]] = true;
-            same.erase(same.begin() + static_cast<std::ptrdiff_t>(at - 1));
+            gone[at] = true;
         }
     }
     if (lineNumber == 0)

@@ -6,6 +6,7 @@
 #include "model/TFailure.h"
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 // The journal of a run, as a file that survives a crash; both front ends write the same
@@ -72,7 +73,7 @@ public:
     static TFailure Read(const std::string &path, std::vector<TRunJournalEntry> &entries, int &damagedLine);
 
     static std::string Escape(const std::string &text);
-    static bool Unescape(const std::string &text, std::string &result);
+    static bool Unescape(std::string_view text, std::string &result);
 
 private:
     // Ends the line built at the end of Pending and writes it with the lines waiting before it.
