@@ -12,7 +12,7 @@ public:
     // Whether videos are taken along with photos (the window's "包括视频").
     virtual bool VideosTaken() const = 0;
     // Queues the paths for analysis in their order; none, nothing.
-    virtual void QueueFiles(const std::vector<std::string> &paths) = 0;
+    virtual void QueueFiles(std::vector<std::string> paths) = 0;
     // A folder's photos are all queued: the counts in the status bar are said again.
     virtual void FolderAdded() = 0;
 

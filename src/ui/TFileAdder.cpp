@@ -119,7 +119,7 @@ void TFileAdder::JoinFiles()
     for (const QString &file : files)
         if (IsMediaExtension(ExtensionOf(LocalPath(file)), Target.VideosTaken()))
             picked.push_back(LocalPath(file));
-    Target.QueueFiles(picked);
+    Target.QueueFiles(std::move(picked));
 }
 
 void TFileAdder::JoinDir()
@@ -149,7 +149,7 @@ void TFileAdder::AddFolder(const std::string &directory, bool includeSubdirs)
         ScanDirectory(directory, MediaExtensions(Target.VideosTaken()), includeSubdirs, found);
         ScanCancelled = false;
         // Also after a cancel: what was found up to then is queued.
-        Target.QueueFiles(found);
+        Target.QueueFiles(std::move(found));
     }
     Target.FolderAdded();
 }
@@ -200,7 +200,7 @@ void TFileAdder::DropFiles(const QStringList &paths)
             ++ignored;
         }
     }
-    Target.QueueFiles(dropped);
+    Target.QueueFiles(std::move(dropped));
     if (ignored > 0)
         Window.ShowMessageBox(tr("本软件只处理照片和视频文件，你拖放的%n个其他文件已经被忽略！", nullptr, ignored),
                               QMessageBox::Information);

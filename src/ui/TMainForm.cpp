@@ -714,8 +714,11 @@ void TMainForm::RecordRestored(const TFileInfo *record)
 
 void TMainForm::RunEnded()
 {
+    // Drawn at the next turn of events, not now: a frame held to the end was drawn by the
+    // flush already, and the other rows' changes are marked for the next paint; a second
+    // synchronous paint of the list only made the end of a long run the window's longest stop.
     RowsPacer->Flush();
-    lv->viewport()->repaint();
+    lv->viewport()->update();
     // The shown photo's companions have new names, or their old ones back.
     Panel1->RefreshExifInfo();
 }
@@ -756,13 +759,13 @@ void TMainForm::dropEvent(QDropEvent *event)
     RunGuarded([this, &paths] { WMDropFiles(paths); });
 }
 
-void TMainForm::QueueFiles(const std::vector<std::string> &paths)
+void TMainForm::QueueFiles(std::vector<std::string> paths)
 {
     // Nothing to add leaves the worker as it is (switched off after a cancel).
     if (paths.empty())
         return;
     ParseThread->SetActive(true);
-    FileQueue->Push(paths);
+    FileQueue->Push(std::move(paths));
 }
 
 void TMainForm::ApplyNamingSetting(const std::function<void()> &apply)

@@ -140,7 +140,7 @@ public:
     // What adding asks of the window: the video choice, the worker's queue, the counts.
     bool VideosTaken() const override;
     // Switches the worker on and queues the paths for it, in their order; none, nothing.
-    void QueueFiles(const std::vector<std::string> &paths) override;
+    void QueueFiles(std::vector<std::string> paths) override;
     void FolderAdded() override;
     // What the run and the undo report to the rows.
     void StepDone(const TFileInfo *record, TStepOutcome outcome) override;

@@ -3,6 +3,7 @@
 #include "worker/TFileQueue.h"
 
 #include <iterator>
+#include <utility>
 
 void TFileQueue::Push(std::unique_ptr<TFileNameObject> item)
 {
@@ -13,14 +14,17 @@ void TFileQueue::Push(std::unique_ptr<TFileNameObject> item)
     ItemOrStop.notify_one();
 }
 
-void TFileQueue::Push(const std::vector<std::string> &paths)
+void TFileQueue::Push(std::vector<std::string> paths)
 {
     if (paths.empty())
         return;
+    std::vector<std::unique_ptr<TFileNameObject>> items;
+    items.reserve(paths.size());
+    for (std::string &path : paths)
+        items.push_back(std::make_unique<TFileNameObject>(std::move(path)));
     {
         const std::lock_guard<std::mutex> guard(Lock);
-        for (const std::string &path : paths)
-            Items.push_back(std::make_unique<TFileNameObject>(path));
+        Items.insert(Items.end(), std::make_move_iterator(items.begin()), std::make_move_iterator(items.end()));
     }
     ItemOrStop.notify_one();
 }

@@ -26,9 +26,10 @@ public:
     // Appends the item and wakes a worker blocked in WaitForItem.
     void Push(std::unique_ptr<TFileNameObject> item);
 
-    // Appends an item for each path, in their order, under one lock and with one wake-up:
-    // a folder of 100,000 photos is queued at once when its scan ends.
-    void Push(const std::vector<std::string> &paths);
+    // Appends an item for each path, in their order, with one wake-up: a folder of 100,000
+    // photos is queued at once when its scan ends. The items are made before the lock is
+    // taken, from the paths moved in, so that the worker is not kept waiting while they are.
+    void Push(std::vector<std::string> paths);
 
     // Puts items taken but never handed over back in front of the queue, in their order, as
     // if they had not been taken.

@@ -40,7 +40,7 @@ public:
     }
     void SetBusy(bool busy) override { Locks << busy; }
     bool VideosTaken() const override { return Videos; }
-    void QueueFiles(const TPaths &paths) override { Queued.insert(Queued.end(), paths.begin(), paths.end()); }
+    void QueueFiles(TPaths paths) override { Queued.insert(Queued.end(), paths.begin(), paths.end()); }
     void FolderAdded() override { ++FoldersAdded; }
 };
 
