@@ -2,6 +2,8 @@
 
 #include "platform/HeifDecoder.h"
 
+#include "platform/HevcPreviewDecoder.h"
+
 #include <libheif/heif.h>
 
 #include <algorithm>
@@ -19,6 +21,9 @@ struct THandleRelease {
 };
 struct TImageRelease {
     void operator()(heif_image *image) const { heif_image_release(image); }
+};
+struct TOptionsFree {
+    void operator()(heif_decoding_options *options) const { heif_decoding_options_free(options); }
 };
 struct TNclxFree {
     void operator()(heif_color_profile_nclx *profile) const { heif_nclx_color_profile_free(profile); }
@@ -72,7 +77,9 @@ THandle CoveringThumbnail(heif_image_handle *primary, int reducedWidth, int redu
 
 // One plane resampled to width x height: each result pixel is the mean of the source pixels it
 // covers (at least one), so that a large reduction does not alias as picking single pixels
-// would, and the half-size chroma planes of 4:2:0 are stretched to the same size.
+// would, and the half-size chroma planes of 4:2:0 are stretched to the same size. The rows a
+// result row covers are first summed column by column, a plain pass over each source row that
+// the compiler vectorises; only the short column sums are then added up across.
 std::vector<std::uint8_t> Resample(const std::uint8_t *plane, int stride, int planeWidth, int planeHeight, int width,
                                    int height)
 {
@@ -83,21 +90,23 @@ std::vector<std::uint8_t> Resample(const std::uint8_t *plane, int stride, int pl
         right[x] = std::max(left[x] + 1, firstOf(int(x) + 1, planeWidth, width));
     }
     std::vector<std::uint8_t> result(static_cast<std::size_t>(width) * static_cast<std::size_t>(height));
-    std::vector<std::uint32_t> sums(static_cast<std::size_t>(width));
+    std::vector<std::uint32_t> columns(static_cast<std::size_t>(planeWidth));
     for (int y = 0; y < height; ++y) {
         const int top = firstOf(y, planeHeight, height);
         const int bottom = std::max(top + 1, firstOf(y + 1, planeHeight, height));
-        std::fill(sums.begin(), sums.end(), 0u);
+        std::fill(columns.begin(), columns.end(), 0u);
         for (int row = top; row < bottom; ++row) {
             const std::uint8_t *source = plane + std::size_t(stride) * std::size_t(row);
-            for (std::size_t x = 0; x < sums.size(); ++x)
-                for (int i = left[x]; i < right[x]; ++i)
-                    sums[x] += source[i];
+            for (std::size_t x = 0; x < columns.size(); ++x)
+                columns[x] += source[x];
         }
         std::uint8_t *out = result.data() + std::size_t(width) * std::size_t(y);
-        for (std::size_t x = 0; x < sums.size(); ++x) {
+        for (std::size_t x = 0; x < left.size(); ++x) {
+            std::uint32_t sum = 0;
+            for (int i = left[x]; i < right[x]; ++i)
+                sum += columns[std::size_t(i)];
             const std::uint32_t count = std::uint32_t(bottom - top) * std::uint32_t(right[x] - left[x]);
-            out[x] = std::uint8_t((sums[x] + count / 2) / count);
+            out[x] = std::uint8_t((sum + count / 2) / count);
         }
     }
     return result;
@@ -108,9 +117,10 @@ std::uint8_t Clamped(double value)
     return std::uint8_t(std::clamp(value + 0.5, 0.0, 255.0));
 }
 
-// The reduction straight from the decoder's 8-bit planes (Y, Cb and Cr, or R, G and B): only the reduced copy is
-// converted to RGB, never the whole photo (the conversion of a 12-megapixel photo costs about a
-// third of its decode). False for what this does not cover (other layouts, depths or matrices),
+// The reduction straight from the decoded 8-bit planes, without an interleaved full-size copy.
+// libheif 1.15 itself turns a YCbCr picture without alpha into R, G and B planes, whatever
+// colour space is asked for; grey and the Y, Cb and Cr planes it may leave are converted here,
+// after the reduction. False for what this does not cover (other layouts, depths or matrices),
 // which libheif then converts.
 bool ReducePlanes(const heif_image *decoded, int width, int height, TDecodedImage &result)
 {
@@ -259,11 +269,21 @@ bool DecodeHeifFile(const std::string &path, TDecodedImage &image, std::string &
     heif_image *decodedImage = nullptr;
     const bool reduced =
         reducedWidth < heif_image_handle_get_width(source) || reducedHeight < heif_image_handle_get_height(source);
-    // Reducing an 8-bit picture: the decoder's own planes, without libheif's conversion of every
-    // pixel. A layout ReducePlanes does not take is decoded again for libheif to convert.
+    // Reducing an 8-bit picture: the decoded planes, from the preview's HEVC decoder where the
+    // picture is HEVC (libheif keeps its own for other codings). A layout ReducePlanes does not
+    // take is decoded again for libheif to convert.
     if (reduced && heif_image_handle_get_luma_bits_per_pixel(source) == 8
         && heif_image_handle_get_chroma_bits_per_pixel(source) == 8) {
-        if (Failed(heif_decode_image(source, &decodedImage, heif_colorspace_undefined, heif_chroma_undefined, nullptr),
+        const std::unique_ptr<heif_decoding_options, TOptionsFree> options(heif_decoding_options_alloc());
+        // Four source pixels or more to a side of each result pixel hide the blocks and
+        // ringing that the in-loop filters smooth.
+        const int minimumFactor = 4;
+        if (options)
+            options->decoder_id =
+                PreviewHevcDecoderId(reducedWidth * minimumFactor > heif_image_handle_get_width(source)
+                                     || reducedHeight * minimumFactor > heif_image_handle_get_height(source));
+        if (Failed(heif_decode_image(source, &decodedImage, heif_colorspace_undefined, heif_chroma_undefined,
+                                     options.get()),
                    error))
             return false;
         const TImage decoded(decodedImage);
