@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cstring>
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace {
@@ -118,10 +119,10 @@ std::uint8_t Clamped(double value)
 }
 
 // The reduction straight from the decoded 8-bit planes, without an interleaved full-size copy.
-// libheif 1.15 itself turns a YCbCr picture without alpha into R, G and B planes, whatever
-// colour space is asked for; grey and the Y, Cb and Cr planes it may leave are converted here,
-// after the reduction. False for what this does not cover (other layouts, depths or matrices),
-// which libheif then converts.
+// A colour picture comes as R, G and B planes (libheif 1.15 converts whatever the preview's
+// decoder leaves in YCbCr); grey, and Y, Cb and Cr planes should a decoder leave them, are
+// converted here, after the reduction. False for what this does not cover (other layouts,
+// depths or matrices), which libheif then converts.
 bool ReducePlanes(const heif_image *decoded, int width, int height, TDecodedImage &result)
 {
     const heif_colorspace space = heif_image_get_colorspace(decoded);
@@ -133,26 +134,12 @@ bool ReducePlanes(const heif_image *decoded, int width, int height, TDecodedImag
         && (space != heif_colorspace_YCbCr
             || (chroma != heif_chroma_420 && chroma != heif_chroma_422 && chroma != heif_chroma_444)))
         return false;
-    double kr = 0.299, kb = 0.114; // BT.601, libheif's choice without a colour profile
-    bool fullRange = true;
+    TYCbCrMatrix matrix;
     heif_color_profile_nclx *nclx = nullptr;
     if (!rgbPlanes && heif_image_get_nclx_color_profile(decoded, &nclx).code == heif_error_Ok && nclx) {
         const std::unique_ptr<heif_color_profile_nclx, TNclxFree> owner(nclx);
-        fullRange = nclx->full_range_flag != 0;
-        switch (nclx->matrix_coefficients) {
-        case heif_matrix_coefficients_ITU_R_BT_709_5:
-            kr = 0.2126, kb = 0.0722;
-            break;
-        case heif_matrix_coefficients_ITU_R_BT_2020_2_non_constant_luminance:
-            kr = 0.2627, kb = 0.0593;
-            break;
-        case heif_matrix_coefficients_unspecified:
-        case heif_matrix_coefficients_ITU_R_BT_470_6_System_B_G:
-        case heif_matrix_coefficients_ITU_R_BT_601_6:
-            break;
-        default:
+        if (!YCbCrMatrixOf(std::uint16_t(nclx->matrix_coefficients), nclx->full_range_flag != 0, matrix))
             return false;
-        }
     }
     const heif_channel ycbcr[3] = {heif_channel_Y, heif_channel_Cb, heif_channel_Cr};
     const heif_channel rgbChannels[3] = {heif_channel_R, heif_channel_G, heif_channel_B};
@@ -182,10 +169,10 @@ bool ReducePlanes(const heif_image *decoded, int width, int height, TDecodedImag
     }
     if (grey)
         planes[1] = planes[2] = std::vector<std::uint8_t>(planes[0].size(), 128);
-    const double kg = 1 - kr - kb;
-    const double lumaScale = fullRange ? 1 : 255.0 / 219;
-    const double chromaScale = fullRange ? 1 : 255.0 / 224;
-    const double lumaOffset = fullRange ? 0 : 16;
+    const double kr = matrix.Kr, kb = matrix.Kb, kg = 1 - kr - kb;
+    const double lumaScale = matrix.FullRange ? 1 : 255.0 / 219;
+    const double chromaScale = matrix.FullRange ? 1 : 255.0 / 224;
+    const double lumaOffset = matrix.FullRange ? 0 : 16;
     std::uint8_t *rgb = result.Rgb.data();
     for (std::size_t i = 0; i < planes[0].size(); ++i, rgb += 3) {
         const double y = (planes[0][i] - lumaOffset) * lumaScale;
@@ -282,6 +269,14 @@ bool DecodeHeifFile(const std::string &path, TDecodedImage &image, std::string &
             options->decoder_id =
                 PreviewHevcDecoderId(reducedWidth * minimumFactor > heif_image_handle_get_width(source)
                                      || reducedHeight * minimumFactor > heif_image_handle_get_height(source));
+        // A picture without alpha comes from the preview's decoder as RGB planes, converted
+        // there instead of by libheif.
+        heif_color_profile_nclx *fileProfile = nullptr;
+        heif_image_handle_get_nclx_color_profile(source, &fileProfile);
+        const std::unique_ptr<heif_color_profile_nclx, TNclxFree> fileProfileOwner(fileProfile);
+        std::optional<TRgbPlanesScope> rgbPlanes;
+        if (!heif_image_handle_has_alpha_channel(source))
+            rgbPlanes.emplace(fileProfile);
         if (Failed(heif_decode_image(source, &decodedImage, heif_colorspace_undefined, heif_chroma_undefined,
                                      options.get()),
                    error))

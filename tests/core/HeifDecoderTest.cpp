@@ -33,6 +33,7 @@ int BoxMean(const TDecodedImage &full, int width, int height, int x, int y, int 
 struct THeifReduction {
     const char *Name;
     int Width, Height, TargetWidth, TargetHeight, ReducedWidth, ReducedHeight;
+    bool Bt709VideoRange = false;
 };
 
 class HeifReducedDecode : public testing::TestWithParam<THeifReduction> {};
@@ -45,7 +46,7 @@ class HeifReducedDecode : public testing::TestWithParam<THeifReduction> {};
 TEST_P(HeifReducedDecode, MatchesTheWholePhotoReduced)
 {
     const THeifReduction &c = GetParam();
-    const std::string heif = EncodeHeif(c.Width, c.Height);
+    const std::string heif = EncodeHeif(c.Width, c.Height, {}, 0, false, c.Bt709VideoRange);
     if (heif.empty())
         GTEST_SKIP() << "libheif has no encoder here";
     std::string error;
@@ -82,6 +83,7 @@ INSTANTIATE_TEST_SUITE_P(
     Reductions, HeifReducedDecode,
     testing::Values(THeifReduction{"LessThanFourTimesWithInLoopFilters", 1600, 1200, 640, 400, 640, 480},
                     THeifReduction{"EightTimesWithoutInLoopFilters", 1600, 1200, 200, 100, 200, 150},
+                    THeifReduction{"StreamSaysBt709InVideoRange", 1600, 1200, 200, 100, 200, 150, true},
                     // Coded padded to whole blocks, with 375 chroma rows.
                     THeifReduction{"SizeNotInWholeBlocks", 1000, 750, 200, 100, 200, 150},
                     // libheif writes an odd size as a grid of one padded tile, which its own
