@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <limits>
 
 namespace {
 
@@ -77,6 +78,9 @@ heif_error PushData(void *decoder, const void *data, size_t size)
         at += 4;
         if (length > size - at)
             return DecoderError(heif_suberror_End_of_data);
+        // libde265 takes a unit's length as an int.
+        if (length > std::size_t(std::numeric_limits<int>::max()))
+            return DecoderError(heif_suberror_Unspecified);
         if (!de265_isOK(de265_push_NAL(context, bytes + at, int(length), 0, nullptr)))
             return DecoderError(heif_suberror_Unspecified);
         at += length;
