@@ -13,7 +13,7 @@ set -euo pipefail
 packages=(g++ cmake ninja-build pkg-config qt6-base-dev libjpeg62-turbo-dev libgtest-dev
           libgmock-dev libbenchmark-dev fonts-wqy-microhei qt6-translations-l10n xvfb xauth
           dpkg-dev file groff-base lintian exfat-fuse exfatprogs fusefat dosfstools appstream
-          desktop-file-utils libheif-dev libavformat-dev libavcodec-dev libswscale-dev clang-format qt6-l10n-tools bash-completion)
+          desktop-file-utils libheif-dev libde265-dev libavformat-dev libavcodec-dev libswscale-dev clang-format qt6-l10n-tools bash-completion)
 
 missing=()
 for p in "${packages[@]}"; do

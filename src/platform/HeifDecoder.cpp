@@ -2,11 +2,14 @@
 
 #include "platform/HeifDecoder.h"
 
+#include "platform/HevcPreviewDecoder.h"
+
 #include <libheif/heif.h>
 
 #include <algorithm>
 #include <cstring>
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace {
@@ -19,6 +22,9 @@ struct THandleRelease {
 };
 struct TImageRelease {
     void operator()(heif_image *image) const { heif_image_release(image); }
+};
+struct TOptionsFree {
+    void operator()(heif_decoding_options *options) const { heif_decoding_options_free(options); }
 };
 struct TNclxFree {
     void operator()(heif_color_profile_nclx *profile) const { heif_nclx_color_profile_free(profile); }
@@ -72,7 +78,9 @@ THandle CoveringThumbnail(heif_image_handle *primary, int reducedWidth, int redu
 
 // One plane resampled to width x height: each result pixel is the mean of the source pixels it
 // covers (at least one), so that a large reduction does not alias as picking single pixels
-// would, and the half-size chroma planes of 4:2:0 are stretched to the same size.
+// would, and the half-size chroma planes of 4:2:0 are stretched to the same size. The rows a
+// result row covers are first summed column by column, a plain pass over each source row that
+// the compiler vectorises; only the short column sums are then added up across.
 std::vector<std::uint8_t> Resample(const std::uint8_t *plane, int stride, int planeWidth, int planeHeight, int width,
                                    int height)
 {
@@ -83,21 +91,23 @@ std::vector<std::uint8_t> Resample(const std::uint8_t *plane, int stride, int pl
         right[x] = std::max(left[x] + 1, firstOf(int(x) + 1, planeWidth, width));
     }
     std::vector<std::uint8_t> result(static_cast<std::size_t>(width) * static_cast<std::size_t>(height));
-    std::vector<std::uint32_t> sums(static_cast<std::size_t>(width));
+    std::vector<std::uint32_t> columns(static_cast<std::size_t>(planeWidth));
     for (int y = 0; y < height; ++y) {
         const int top = firstOf(y, planeHeight, height);
         const int bottom = std::max(top + 1, firstOf(y + 1, planeHeight, height));
-        std::fill(sums.begin(), sums.end(), 0u);
+        std::fill(columns.begin(), columns.end(), 0u);
         for (int row = top; row < bottom; ++row) {
             const std::uint8_t *source = plane + std::size_t(stride) * std::size_t(row);
-            for (std::size_t x = 0; x < sums.size(); ++x)
-                for (int i = left[x]; i < right[x]; ++i)
-                    sums[x] += source[i];
+            for (std::size_t x = 0; x < columns.size(); ++x)
+                columns[x] += source[x];
         }
         std::uint8_t *out = result.data() + std::size_t(width) * std::size_t(y);
-        for (std::size_t x = 0; x < sums.size(); ++x) {
+        for (std::size_t x = 0; x < left.size(); ++x) {
+            std::uint32_t sum = 0;
+            for (int i = left[x]; i < right[x]; ++i)
+                sum += columns[std::size_t(i)];
             const std::uint32_t count = std::uint32_t(bottom - top) * std::uint32_t(right[x] - left[x]);
-            out[x] = std::uint8_t((sums[x] + count / 2) / count);
+            out[x] = std::uint8_t((sum + count / 2) / count);
         }
     }
     return result;
@@ -108,10 +118,11 @@ std::uint8_t Clamped(double value)
     return std::uint8_t(std::clamp(value + 0.5, 0.0, 255.0));
 }
 
-// The reduction straight from the decoder's 8-bit planes (Y, Cb and Cr, or R, G and B): only the reduced copy is
-// converted to RGB, never the whole photo (the conversion of a 12-megapixel photo costs about a
-// third of its decode). False for what this does not cover (other layouts, depths or matrices),
-// which libheif then converts.
+// The reduction straight from the decoded 8-bit planes, without an interleaved full-size copy.
+// A colour picture comes as R, G and B planes (libheif 1.15 converts whatever the preview's
+// decoder leaves in YCbCr); grey, and Y, Cb and Cr planes should a decoder leave them, are
+// converted here, after the reduction. False for what this does not cover (other layouts,
+// depths or matrices), which libheif then converts.
 bool ReducePlanes(const heif_image *decoded, int width, int height, TDecodedImage &result)
 {
     const heif_colorspace space = heif_image_get_colorspace(decoded);
@@ -123,26 +134,12 @@ bool ReducePlanes(const heif_image *decoded, int width, int height, TDecodedImag
         && (space != heif_colorspace_YCbCr
             || (chroma != heif_chroma_420 && chroma != heif_chroma_422 && chroma != heif_chroma_444)))
         return false;
-    double kr = 0.299, kb = 0.114; // BT.601, libheif's choice without a colour profile
-    bool fullRange = true;
+    TYCbCrMatrix matrix;
     heif_color_profile_nclx *nclx = nullptr;
     if (!rgbPlanes && heif_image_get_nclx_color_profile(decoded, &nclx).code == heif_error_Ok && nclx) {
         const std::unique_ptr<heif_color_profile_nclx, TNclxFree> owner(nclx);
-        fullRange = nclx->full_range_flag != 0;
-        switch (nclx->matrix_coefficients) {
-        case heif_matrix_coefficients_ITU_R_BT_709_5:
-            kr = 0.2126, kb = 0.0722;
-            break;
-        case heif_matrix_coefficients_ITU_R_BT_2020_2_non_constant_luminance:
-            kr = 0.2627, kb = 0.0593;
-            break;
-        case heif_matrix_coefficients_unspecified:
-        case heif_matrix_coefficients_ITU_R_BT_470_6_System_B_G:
-        case heif_matrix_coefficients_ITU_R_BT_601_6:
-            break;
-        default:
+        if (!YCbCrMatrixOf(std::uint16_t(nclx->matrix_coefficients), nclx->full_range_flag != 0, matrix))
             return false;
-        }
     }
     const heif_channel ycbcr[3] = {heif_channel_Y, heif_channel_Cb, heif_channel_Cr};
     const heif_channel rgbChannels[3] = {heif_channel_R, heif_channel_G, heif_channel_B};
@@ -172,10 +169,10 @@ bool ReducePlanes(const heif_image *decoded, int width, int height, TDecodedImag
     }
     if (grey)
         planes[1] = planes[2] = std::vector<std::uint8_t>(planes[0].size(), 128);
-    const double kg = 1 - kr - kb;
-    const double lumaScale = fullRange ? 1 : 255.0 / 219;
-    const double chromaScale = fullRange ? 1 : 255.0 / 224;
-    const double lumaOffset = fullRange ? 0 : 16;
+    const double kr = matrix.Kr, kb = matrix.Kb, kg = 1 - kr - kb;
+    const double lumaScale = matrix.FullRange ? 1 : 255.0 / 219;
+    const double chromaScale = matrix.FullRange ? 1 : 255.0 / 224;
+    const double lumaOffset = matrix.FullRange ? 0 : 16;
     std::uint8_t *rgb = result.Rgb.data();
     for (std::size_t i = 0; i < planes[0].size(); ++i, rgb += 3) {
         const double y = (planes[0][i] - lumaOffset) * lumaScale;
@@ -259,11 +256,29 @@ bool DecodeHeifFile(const std::string &path, TDecodedImage &image, std::string &
     heif_image *decodedImage = nullptr;
     const bool reduced =
         reducedWidth < heif_image_handle_get_width(source) || reducedHeight < heif_image_handle_get_height(source);
-    // Reducing an 8-bit picture: the decoder's own planes, without libheif's conversion of every
-    // pixel. A layout ReducePlanes does not take is decoded again for libheif to convert.
+    // Reducing an 8-bit picture: the decoded planes, from the preview's HEVC decoder where the
+    // picture is HEVC (libheif keeps its own for other codings). A layout ReducePlanes does not
+    // take is decoded again for libheif to convert.
     if (reduced && heif_image_handle_get_luma_bits_per_pixel(source) == 8
         && heif_image_handle_get_chroma_bits_per_pixel(source) == 8) {
-        if (Failed(heif_decode_image(source, &decodedImage, heif_colorspace_undefined, heif_chroma_undefined, nullptr),
+        const std::unique_ptr<heif_decoding_options, TOptionsFree> options(heif_decoding_options_alloc());
+        // Four source pixels or more to a side of each result pixel hide the blocks and
+        // ringing that the in-loop filters smooth.
+        const int minimumFactor = 4;
+        if (options)
+            options->decoder_id =
+                PreviewHevcDecoderId(reducedWidth * minimumFactor > heif_image_handle_get_width(source)
+                                     || reducedHeight * minimumFactor > heif_image_handle_get_height(source));
+        // A picture without alpha comes from the preview's decoder as RGB planes, converted
+        // there instead of by libheif.
+        heif_color_profile_nclx *fileProfile = nullptr;
+        heif_image_handle_get_nclx_color_profile(source, &fileProfile);
+        const std::unique_ptr<heif_color_profile_nclx, TNclxFree> fileProfileOwner(fileProfile);
+        std::optional<TRgbPlanesScope> rgbPlanes;
+        if (!heif_image_handle_has_alpha_channel(source))
+            rgbPlanes.emplace(fileProfile);
+        if (Failed(heif_decode_image(source, &decodedImage, heif_colorspace_undefined, heif_chroma_undefined,
+                                     options.get()),
                    error))
             return false;
         const TImage decoded(decodedImage);

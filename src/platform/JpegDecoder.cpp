@@ -7,8 +7,10 @@
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <vector>
 
 #include <jpeglib.h>
+#include <jerror.h>
 
 namespace {
 
@@ -58,11 +60,71 @@ struct TFileCloser {
     void operator()(std::FILE *file) const { std::fclose(file); }
 };
 
+// The file read in large blocks. libjpeg-turbo decodes an MCU along its fast Huffman path only
+// while the source holds enough bytes for the worst case of that MCU (a few KiB) without a
+// refill; jpeg_stdio_src refills 4 KiB at a time, so most MCUs took the slow path and a large
+// photo's decode took a good third longer.
+struct TFileSource {
+    static constexpr std::size_t BlockSize = 256 * 1024;
+
+    jpeg_source_mgr Public;
+    std::FILE *File = nullptr;
+    std::vector<JOCTET> Block;
+
+    static void Init(j_decompress_ptr) {}
+    static void Term(j_decompress_ptr) {}
+
+    static boolean Fill(j_decompress_ptr info)
+    {
+        auto *source = reinterpret_cast<TFileSource *>(info->src);
+        std::size_t read = std::fread(source->Block.data(), 1, source->Block.size(), source->File);
+        if (read == 0) {
+            // As libjpeg's own sources do at a cut file: a warning and an end marker, so that the
+            // rows decoded so far are kept.
+            WARNMS(info, JWRN_JPEG_EOF);
+            source->Block[0] = 0xFF;
+            source->Block[1] = JPEG_EOI;
+            read = 2;
+        }
+        source->Public.next_input_byte = source->Block.data();
+        source->Public.bytes_in_buffer = read;
+        return TRUE;
+    }
+
+    static void Skip(j_decompress_ptr info, long count)
+    {
+        auto *source = reinterpret_cast<TFileSource *>(info->src);
+        while (count > 0 && std::size_t(count) > source->Public.bytes_in_buffer) {
+            count -= long(source->Public.bytes_in_buffer);
+            Fill(info);
+        }
+        if (count > 0) {
+            source->Public.next_input_byte += count;
+            source->Public.bytes_in_buffer -= std::size_t(count);
+        }
+    }
+
+    void Attach(j_decompress_ptr info, std::FILE *file)
+    {
+        File = file;
+        Block.resize(BlockSize);
+        Public.init_source = Init;
+        Public.fill_input_buffer = Fill;
+        Public.skip_input_data = Skip;
+        Public.resync_to_restart = jpeg_resync_to_restart;
+        Public.term_source = Term;
+        Public.next_input_byte = nullptr;
+        Public.bytes_in_buffer = 0;
+        info->src = &Public;
+    }
+};
+
 // Everything that lives across the setjmp point is reached through this one object, so no
 // local variable is left indeterminate by the jump and no destructor is skipped.
 struct TDecodeState {
     jpeg_decompress_struct Info;
     TErrorManager Error;
+    TFileSource Source;
     std::vector<std::uint8_t> CmykRow;
 };
 
@@ -79,7 +141,7 @@ bool Decode(std::FILE *file, TDecodeState &state, TDecodedImage &result, int tar
         return false;
     }
     jpeg_create_decompress(&info);
-    jpeg_stdio_src(&info, file);
+    state.Source.Attach(&info, file);
     jpeg_read_header(&info, TRUE);
 
     result.Width = static_cast<int>(info.image_width);

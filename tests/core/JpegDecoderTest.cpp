@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 
 namespace {
@@ -121,4 +122,31 @@ TEST(JpegDecoder, CancelledDecodeStopsEarlyAndFails)
     ASSERT_TRUE(DecodeJpegFile(path, image, error, 0, 0, [&asked] { return ++asked < 0; })) << error;
     EXPECT_EQ(asked, 480 / 16);
     EXPECT_EQ(image.DecodedHeight, 480);
+}
+
+// A photo larger than the decoder's read block, whole, after other data in its file (a RAW's
+// preview) and cut inside its scan: the same pixels wherever it starts, and a cut photo keeps
+// the rows before the cut, as a card's half-written file should still show what it has.
+TEST(JpegDecoder, PhotoReadAcrossBlocksGivesTheSamePixelsWholeShiftedOrCut)
+{
+    const std::string photo = EncodeGradientJpeg(1600, 1200, 95, 12);
+    ASSERT_GT(photo.size(), 2u * 256 * 1024); // more than two read blocks
+    TempFolder folder;
+    TDecodedImage whole;
+    std::string error;
+    ASSERT_TRUE(DecodeJpegFile(folder.Write("whole.jpg", photo), whole, error)) << error;
+
+    const std::string junk(300001, '\x5A');
+    TDecodedImage shifted;
+    ASSERT_TRUE(DecodeEmbeddedJpeg(folder.Write("shifted.raw", junk + photo), junk.size(), shifted, error, 0, 0))
+        << error;
+    EXPECT_EQ(shifted.Rgb, whole.Rgb);
+
+    TDecodedImage cut;
+    ASSERT_TRUE(DecodeJpegFile(folder.Write("cut.jpg", photo.substr(0, photo.size() / 2)), cut, error)) << error;
+    ASSERT_EQ(cut.Rgb.size(), whole.Rgb.size());
+    const std::size_t row = 1600 * 3;
+    const std::size_t kept = 1200 / 4 * row; // the top quarter lies well before the cut
+    EXPECT_TRUE(std::equal(cut.Rgb.begin(), cut.Rgb.begin() + std::ptrdiff_t(kept), whole.Rgb.begin()));
+    EXPECT_NE(cut.Rgb, whole.Rgb);
 }

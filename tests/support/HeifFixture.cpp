@@ -42,7 +42,8 @@ TImageOwner Gradient(int width, int height, bool mirrored)
 
 } // namespace
 
-std::string EncodeHeif(int width, int height, const std::string &exifTiff, int thumbnailSize, bool encoderChroma)
+std::string EncodeHeif(int width, int height, const std::string &exifTiff, int thumbnailSize, bool encoderChroma,
+                       bool bt709VideoRange)
 {
     std::unique_ptr<heif_context, void (*)(heif_context *)> context(heif_context_alloc(), heif_context_free);
     heif_encoder *encoder = nullptr;
@@ -56,6 +57,12 @@ std::string EncodeHeif(int width, int height, const std::string &exifTiff, int t
     // The fastest settings of either encoder: a large photo is written in seconds, not minutes.
     heif_encoder_set_parameter(encoder, "preset", "ultrafast");
     heif_encoder_set_parameter(encoder, "speed", "9");
+    // Only the stream's description changes (libheif still writes full-range BT.601 values):
+    // enough for decoders to be compared on how they read it.
+    if (bt709VideoRange) {
+        heif_encoder_set_parameter(encoder, "x265:range", "limited");
+        heif_encoder_set_parameter(encoder, "x265:colormatrix", "bt709");
+    }
 
     const TImageOwner picture = Gradient(width, height, false);
     heif_image *image = picture.get();
