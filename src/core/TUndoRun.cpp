@@ -6,8 +6,19 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <iterator>
+#include <string>
 
 namespace {
+
+// An entry undone gives its paths' memory back at once: freed a step at a time along the
+// undo, not all together when the undo ends, where freeing 100,000 entries' paths at once
+// stopped the window for tens of milliseconds.
+void Release(TRunJournalEntry &entry)
+{
+    std::string().swap(entry.OldPath);
+    std::string().swap(entry.NewPath);
+}
 
 TFailure FailureOf(int error, TFailReason changed)
 {
@@ -144,31 +155,36 @@ TUndoResult TUndoRun::Execute()
             Callbacks.HandleEvents();
         if (Callbacks.Cancelled && Callbacks.Cancelled()) {
             result.Cancelled = true;
-            remaining.insert(remaining.end(), entry, Journal.rend());
+            remaining.insert(remaining.end(), std::make_move_iterator(entry), std::make_move_iterator(Journal.rend()));
             break;
         }
         if (entry->IsFolder()) {
-            if (!RemoveFolder(*entry))
-                remaining.push_back(*entry);
-            else if (Callbacks.FolderRemoved)
+            if (!RemoveFolder(*entry)) {
+                remaining.push_back(std::move(*entry));
+                continue;
+            }
+            if (Callbacks.FolderRemoved)
                 Callbacks.FolderRemoved(*entry);
+            Release(*entry);
             continue;
         }
 
         const TFailure failure = entry->Uncertain                              ? UndoUncertain(*entry)
                                  : entry->Operation == TRunOperation::roRename ? UndoRename(*entry)
                                                                                : UndoCopy(*entry);
-        if (failure.Failed()) {
+        if (failure.Failed())
             ++result.Failed;
-            remaining.push_back(*entry);
-        } else {
+        else
             ++result.Succeeded;
-        }
         ++position;
         if (Callbacks.EntryUndone)
             Callbacks.EntryUndone(*entry, failure, position, result.Total);
+        if (failure.Failed())
+            remaining.push_back(std::move(*entry));
+        else
+            Release(*entry);
     }
-    result.Remaining.assign(remaining.rbegin(), remaining.rend());
+    result.Remaining.assign(std::make_move_iterator(remaining.rbegin()), std::make_move_iterator(remaining.rend()));
     result.Reattached = Reattached;
     return result;
 }
