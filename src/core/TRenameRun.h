@@ -61,8 +61,9 @@ struct TRunResult {
 // operations announced, Flush makes that durable (with the outcomes of the batch before),
 // then the operations are performed and their outcomes recorded; Flush once more at the end,
 // also after a cancel or a stop, so that the journal is whole when Execute returns. An
-// operation announced but not begun (a cancel, a stop) is recorded as failed, nothing moved. A record whose step
-// succeeded describes its file under the new path afterwards (the copy, after a copy).
+// operation announced but not begun (a cancel, a stop) is recorded as failed, nothing moved.
+// A record whose step succeeded describes its file under the new path afterwards (the copy,
+// after a copy).
 class TRenameRun {
 public:
     struct TCallbacks {

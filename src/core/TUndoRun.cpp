@@ -127,12 +127,15 @@ TFailure TUndoRun::UndoUncertain(const TRunJournalEntry &entry)
     bool oldReattached = false;
     const bool oldThere = HoldsSource(entry.OldPath, entry, atOld, oldReattached);
 
-    if (!copy && oldThere && atOld.SameFile(atNew)) {
+    bool newReattached = false;
+    const bool photoAtNew = !copy && HoldsSource(entry.NewPath, entry, atNew, newReattached);
+    if (photoAtNew && oldThere && atOld.SameFile(atNew)) {
         // Killed between link and unlink: the photo bears both names; drop the new one.
         return FailureOf(FileOps.RemoveIfSame(entry.NewPath, atNew), TFailReason::frChangedSinceAnalysis);
     }
-    bool newReattached = false;
-    if (!copy && !oldThere && HoldsSource(entry.NewPath, entry, atNew, newReattached)) {
+    // Known by its content only while its old name holds no such file: two files alike by
+    // their size, time and head are told apart by their numbers alone.
+    if (photoAtNew && (!oldThere || !newReattached)) {
         const TFileOpResult back = FileOps.RenameNoReplace(entry.NewPath, entry.OldPath, &atNew);
         if (!back.Ok())
             return FailureOf(back.Error, TFailReason::frChangedSinceAnalysis);

@@ -366,6 +366,30 @@ const TReattachCase ReattachCases[] = {
 INSTANTIATE_TEST_SUITE_P(, UndoReattached, testing::ValuesIn(ReattachCases),
                          [](const auto &info) { return std::string(info.param.Name); });
 
+// A rename whose outcome was lost, and a byte-identical twin with the same time put under
+// the old name since: the photo under its new name is not taken for gone back, and the step
+// stays for a later try instead of leaving the journal.
+TEST_F(UndoRun, ARenameWithoutItsOutcomeIsNotSettledByATwinUnderItsOldName)
+{
+    AddPhoto("IMG_0001.jpg", Sept2008);
+    TFileInfo &record = *List.Item(0);
+    const int fd = ::open(record.FullPath().c_str(), O_RDONLY | O_CLOEXEC);
+    record.HeadHash = TFileOps::HeadHash(fd);
+    ::close(fd);
+    std::vector<TRunJournalEntry> journal = Run();
+    ASSERT_EQ(journal.size(), 1u);
+    journal[0].Uncertain = true;
+    journal[0].Result = {};
+    std::ofstream(journal[0].OldPath, std::ios::binary) << ReadWholeFile(journal[0].NewPath);
+    std::filesystem::last_write_time(journal[0].OldPath, std::filesystem::last_write_time(journal[0].NewPath));
+
+    const TUndoResult result = Undo(journal);
+
+    ExpectCounts(result, 1, 0, 1);
+    EXPECT_EQ(result.Remaining.size(), 1u);
+    EXPECT_TRUE(Exists(journal[0].NewPath));
+}
+
 // An undo killed after it moved a photo back and before it marked the step: the next undo of
 // the journal finds the photo back (the copy gone, its source in place) and counts it undone.
 class UndoInPlaceOrCopy : public UndoRun, public testing::WithParamInterface<bool> {};
