@@ -129,8 +129,8 @@ TJournalFile::~TJournalFile()
 {
     if (Fd < 0)
         return;
-    // Lines announced after the last Sync: their operations never began, but the file keeps
-    // every line it was told.
+    // Lines given after the last Sync (a run stopped by a line it could not write, an undo's
+    // last marks): the file keeps every line it was told.
     WritePending();
     ::close(Fd);
 }
@@ -244,10 +244,8 @@ TFailure TJournalFile::Sync()
     return {};
 }
 
-TFailure TJournalFile::Announce(const TRunJournalEntry &intent)
+void TJournalFile::Announce(const TRunJournalEntry &intent)
 {
-    // Waits for the next line written or the Sync before the operation: a run announces a
-    // whole batch before it begins the first, in one write instead of one per line.
     Pending += "I ";
     Pending += intent.Operation == TRunOperation::roRename ? 'R' : 'C';
     Pending += ' ';
@@ -259,34 +257,35 @@ TFailure TJournalFile::Announce(const TRunJournalEntry &intent)
         AppendNumber(Pending, intent.Head);
     }
     Pending += '\n';
-    return {};
 }
 
-TFailure TJournalFile::Done(const TRunJournalEntry &entry)
+void TJournalFile::Done(const TRunJournalEntry &entry)
 {
     Pending += 'D';
     AppendIdentity(Pending, entry.Result);
     AppendPaths(Pending, entry);
-    return EndLine();
+    Pending += '\n';
 }
 
-TFailure TJournalFile::Failed(const TRunJournalEntry &entry)
+void TJournalFile::Failed(const TRunJournalEntry &entry)
 {
     Pending += 'F';
     AppendPaths(Pending, entry);
-    return EndLine();
+    Pending += '\n';
 }
 
 TFailure TJournalFile::FolderIntent(const TRunJournalEntry &entry)
 {
-    // Written, not made durable: it serves a run killed before the folder's own line, and
-    // a folder made is itself durable no sooner than that line is.
+    // Written at once, with every line waiting before it, since the folder is made right
+    // after: a run killed then leaves a journal that names the folder. Not made durable: a
+    // folder made is itself durable no sooner than the Sync that follows before any photo
+    // goes into it.
     Pending += "N ";
     AppendEscaped(Pending, entry.NewPath);
     return EndLine();
 }
 
-TFailure TJournalFile::FolderMade(const TRunJournalEntry &entry)
+void TJournalFile::FolderMade(const TRunJournalEntry &entry)
 {
     Pending += "M ";
     AppendNumber(Pending, entry.Result.Device);
@@ -294,17 +293,14 @@ TFailure TJournalFile::FolderMade(const TRunJournalEntry &entry)
     AppendNumber(Pending, entry.Result.Inode);
     Pending += ' ';
     AppendEscaped(Pending, entry.NewPath);
-    if (const TFailure failure = EndLine(); failure.Failed())
-        return failure;
-    // Durable before a photo goes into the folder.
-    return Sync();
+    Pending += '\n';
 }
 
-TFailure TJournalFile::MarkUndone(const TRunJournalEntry &entry)
+void TJournalFile::MarkUndone(const TRunJournalEntry &entry)
 {
     Pending += 'U';
     AppendPaths(Pending, entry);
-    return EndLine();
+    Pending += '\n';
 }
 
 namespace {

@@ -14,9 +14,11 @@
 // An intent line is given before each rename or copy and its outcome line right after; the
 // writer calls Sync to make them durable, at the latest before the operation begins, so that a
 // run killed at any point leaves a journal that names every operation that may have happened
-// (the header and a folder's line are made durable at once). Intent lines wait in memory and
-// go to the file with the next line or Sync, in one write; every other line is written when
-// given, so that an operation's outcome is in the file before the next one begins. An undo
+// (the header is made durable at once). Lines wait in memory and go to the file together, in
+// one write, with the next Sync or the next folder's intent (written at once, as the folder is
+// made right after it): a run writes a batch's outcomes with the next batch's intents, not
+// one write per file. A run killed before its outcomes were written leaves operations
+// announced without one; the undo settles each by looking at the files (TUndoRun). An undo
 // appends a line per step it completed, so undoing the same journal again skips those steps.
 //
 // Lines, fields separated by one space, paths absolute (folders resolved by the file system)
@@ -50,13 +52,15 @@ public:
     bool IsOpen() const { return Fd >= 0; }
     const std::string &Path() const { return FilePath; }
 
-    TFailure Announce(const TRunJournalEntry &intent);
-    TFailure Done(const TRunJournalEntry &entry);
-    TFailure Failed(const TRunJournalEntry &entry);
+    // These lines wait for the next write.
+    void Announce(const TRunJournalEntry &intent);
+    void Done(const TRunJournalEntry &entry);
+    void Failed(const TRunJournalEntry &entry);
+    void FolderMade(const TRunJournalEntry &entry);
+    void MarkUndone(const TRunJournalEntry &entry);
+    // Written at once with the lines waiting, not made durable.
     TFailure FolderIntent(const TRunJournalEntry &entry);
-    TFailure FolderMade(const TRunJournalEntry &entry);
-    TFailure MarkUndone(const TRunJournalEntry &entry);
-    // Makes every line written so far durable (fdatasync).
+    // Writes the lines waiting and makes every line durable (fdatasync).
     TFailure Sync();
 
     // Far longer than any line a run writes (two paths, each byte escaped, and the numbers;

@@ -258,28 +258,35 @@ TRunResult TRenameBatch::Run(std::size_t total, const TRenameRun::TStepsOf &step
             journalFailure = failure;
         return !journalFailure.Failed();
     };
+    // Intents and outcomes wait in the journal for its next write, which the run asks for
+    // before each batch's operations begin (Flush) and before each folder it makes; only a
+    // write can fail, and stops the run.
+    using TLine = void (TJournalFile::*)(const TRunJournalEntry &);
+    const auto add = [&journal](TLine line) {
+        return [&journal, line](const TRunJournalEntry &entry) {
+            if (journal)
+                (journal.get()->*line)(entry);
+            return true;
+        };
+    };
     TRenameRun run(
-        FileOps, {callbacks.HandleEvents, callbacks.Cancelled,
-                  [&](const TRunJournalEntry &intent) { return !journal || written(journal->Announce(intent)); },
-                  [&](const TRunJournalEntry &folder) { return !journal || written(journal->FolderMade(folder)); },
-                  [&](const TRunJournalEntry &entry, const TFailure &failure) {
-                      if (!journal)
-                          return true;
-                      return written(failure.Failed() ? journal->Failed(entry) : journal->Done(entry));
-                  },
-                  [&](const TRunJournalEntry &entry) { return !journal || written(journal->MarkUndone(entry)); },
-                  [&](const TPlanStep &step, const TStepResult &stepResult, int position, int total) {
-                      if (stepResult.Outcome == TStepOutcome::soRenamed || stepResult.Outcome == TStepOutcome::soCopied)
-                          FollowMoved(step.Record);
-                      if (callbacks.StepDone)
-                          callbacks.StepDone(step, stepResult, position, total);
-                  },
-                  [&] { return !journal || written(journal->Sync()); },
-                  [&](const TRunJournalEntry &folder) { return !journal || written(journal->FolderIntent(folder)); },
-                  [&](const TRunJournalEntry &folder) {
-                      if (journal)
-                          written(journal->MarkUndone(folder));
-                  }});
+        FileOps,
+        {callbacks.HandleEvents, callbacks.Cancelled, add(&TJournalFile::Announce), add(&TJournalFile::FolderMade),
+         [&](const TRunJournalEntry &entry, const TFailure &failure) {
+             if (journal)
+                 failure.Failed() ? journal->Failed(entry) : journal->Done(entry);
+             return true;
+         },
+         add(&TJournalFile::MarkUndone),
+         [&](const TPlanStep &step, const TStepResult &stepResult, int position, int total) {
+             if (stepResult.Outcome == TStepOutcome::soRenamed || stepResult.Outcome == TStepOutcome::soCopied)
+                 FollowMoved(step.Record);
+             if (callbacks.StepDone)
+                 callbacks.StepDone(step, stepResult, position, total);
+         },
+         [&] { return !journal || written(journal->Sync()); },
+         [&](const TRunJournalEntry &folder) { return !journal || written(journal->FolderIntent(folder)); },
+         add(&TJournalFile::MarkUndone)});
     // A single run's plain renames go on two threads (a window's run handles its events and
     // its cancel between the steps, one at a time).
     const std::unique_ptr<TFileOps> second = SingleRun ? FileOps.ForAnotherThread() : nullptr;
@@ -382,8 +389,9 @@ TUndoResult TRenameBatch::Undo(const TUndoCallbacks &callbacks)
         // Without the mark a second undo would only retry and fail; it does no harm, so a
         // mark that cannot be written is only said.
         if (marks.IsOpen() && !markFailure.Failed())
-            markFailure = marks.MarkUndone(entry);
-        // Made durable a batch at a time: a mark lost to a crash costs a retry, not a file.
+            marks.MarkUndone(entry);
+        // Written and made durable a batch at a time: a mark lost to a crash costs a retry,
+        // not a file.
         if (marks.IsOpen() && !markFailure.Failed() && ++unsynced == kMarksPerSync) {
             markFailure = marks.Sync();
             unsynced = 0;

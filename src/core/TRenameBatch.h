@@ -101,9 +101,10 @@ public:
     // file makes it fail.
     TFailure StartJournal(const std::string &path, bool replace);
     // Performs the plan, journalling every operation (intent before, outcome after) in the
-    // journal started, if any; a journal that cannot be written stops the run before the next
-    // operation. The run's operations become the journal an undo takes back: they are moved
-    // from the result's Journal into UndoJournal.
+    // journal started, if any, a batch of steps per write; a journal that cannot be written
+    // stops the run before anything more begins. When it returns, the journal is written
+    // whole and durable. The run's operations become the journal an undo takes back: they are
+    // moved from the result's Journal into UndoJournal.
     TRunResult Perform(const TRunPlan &plan, const TRunCallbacks &callbacks);
     // The same for the plan of a maker that has given the names (TPlanMaker::GiveNames): its
     // steps are made a batch at a time as the run reaches them.

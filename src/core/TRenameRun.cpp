@@ -66,9 +66,9 @@ TFailure TRenameRun::MakeFolders(const TPlanStep &step, TRunResult &result, bool
 
 namespace {
 
-// The journal is made durable a batch of steps at a time: once after the batch's intents,
-// before its first operation (which also covers the outcomes of the batch before), instead of
-// twice per file; and once at the end.
+// The journal is written and made durable a batch of steps at a time: once after the batch's
+// date folders and intents, before its first operation, with the outcomes of the batch before
+// in the same write, instead of a write per line and a sync per file; and once at the end.
 constexpr std::size_t kJournalBatch = 1024;
 
 bool NeedsOperation(const TPlanStep &step)

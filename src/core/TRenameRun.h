@@ -57,11 +57,13 @@ struct TRunResult {
 // over an existing file, and never a file other than the one each record analysed. Each
 // operation is announced before it begins and recorded after it ends, so that a journal kept
 // through the callbacks always knows every step that may have happened. Steps go in batches:
-// the batch's date folders are made and its operations announced, Flush makes that durable
-// (with the outcomes of the batch before), then the operations are performed and their
-// outcomes recorded; Flush once more at the end. An operation announced but not begun (a
-// cancel, a stop) is recorded as failed, nothing moved. A record whose step
-// succeeded describes its file under the new path afterwards (the copy, after a copy).
+// the batch's date folders are made (each announced first, through FolderIntent) and its
+// operations announced, Flush makes that durable (with the outcomes of the batch before),
+// then the operations are performed and their outcomes recorded; Flush once more at the end,
+// also after a cancel or a stop, so that the journal is whole when Execute returns. An
+// operation announced but not begun (a cancel, a stop) is recorded as failed, nothing moved.
+// A record whose step succeeded describes its file under the new path afterwards (the copy,
+// after a copy).
 class TRenameRun {
 public:
     struct TCallbacks {
@@ -73,8 +75,8 @@ public:
         // first operation, with what it is about to do (Result unknown yet). False stops the
         // run before the batch begins (a journal that cannot be written).
         std::function<bool(const TRunJournalEntry &intent)> Announce;
-        // Right after the run made a date folder for a batch, with its entry. False stops the
-        // run before the batch begins.
+        // Right after the run made a date folder for a batch, with its entry; the batch's Flush
+        // follows before any photo goes into it. False stops the run before the batch begins.
         std::function<bool(const TRunJournalEntry &entry)> FolderMade;
         // Right after the operation, with its entry (Result filled) or its failure; also for an
         // announced operation the run stopped before (a failure without errno). False stops

@@ -6,8 +6,11 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <ctime>
 #include <iterator>
 #include <string>
+
+#include <unistd.h>
 
 namespace {
 
@@ -88,36 +91,79 @@ TFailure TUndoRun::UndoCopy(const TRunJournalEntry &entry)
     return {};
 }
 
+bool TUndoRun::HoldsSource(const std::string &path, const TRunJournalEntry &entry, TFileIdentity &found,
+                           bool &reattached)
+{
+    // The same device and inode, whatever was written to it since; or on media re-attached
+    // since, the same size, time and head.
+    const int error = FileOps.Recognise(path, entry.Source, entry.Head, found, reattached);
+    return error == 0 || (error == TFileOpResult::Changed && found.SameFile(entry.Source));
+}
+
+bool TUndoRun::HoldsCopy(const std::string &path, const TRunJournalEntry &entry)
+{
+    std::uint64_t head = entry.Head;
+    if (head == 0) {
+        // A journal from before heads were kept: the source's, read at its old path, where
+        // the caller found it.
+        TFileIdentity source;
+        std::time_t modified = 0;
+        const int fd = FileOps.OpenIdentified(entry.OldPath, source, modified);
+        if (fd < 0)
+            return false;
+        head = TFileOps::HeadHash(fd);
+        ::close(fd);
+    }
+    // A file of its own with the source's size, time and head, as the copy keeps them.
+    TFileIdentity found;
+    bool reattached = false;
+    return FileOps.Recognise(path, entry.Source, head, found, reattached) == 0 && !found.SameFile(entry.Source);
+}
+
 TFailure TUndoRun::UndoUncertain(const TRunJournalEntry &entry)
 {
+    // Announced, its outcome never written (the run was killed before it wrote the lines that
+    // waited): the operation may have happened or not, or have failed, or have been taken back
+    // with its group. Where the photo is now tells which, never a guess: only a file that is
+    // the photo, or a copy or placeholder of the run beside the photo still whole, is touched.
     // A copy killed before it was linked under its name may have left its temporary file
     // (where the file system has no unnamed ones): ours by its name and this journal entry.
-    if (entry.Operation == TRunOperation::roCopy)
+    const bool copy = entry.Operation == TRunOperation::roCopy;
+    if (copy)
         FileOps.RemoveLeftoverCopies(entry.NewPath.substr(0, entry.NewPath.rfind('/') + 1));
     TFileIdentity atNew;
     if (const int error = FileOps.Identify(entry.NewPath, atNew))
         return error == ENOENT ? TFailure{} : TFailure::FromErrno(error); // nothing was made there
     TFileIdentity atOld;
-    const bool oldThere = FileOps.Identify(entry.OldPath, atOld) == 0;
+    bool oldReattached = false;
+    const bool oldThere = HoldsSource(entry.OldPath, entry, atOld, oldReattached);
 
-    if (entry.Operation == TRunOperation::roRename && atNew.SameFile(entry.Source)) {
+    bool newReattached = false;
+    const bool photoAtNew = !copy && HoldsSource(entry.NewPath, entry, atNew, newReattached);
+    if (photoAtNew && oldThere && atOld.SameFile(atNew)) {
         // Killed between link and unlink: the photo bears both names; drop the new one.
-        if (oldThere && atOld.SameFile(atNew))
-            return FailureOf(FileOps.RemoveIfSame(entry.NewPath, atNew), TFailReason::frChangedSinceAnalysis);
+        return FailureOf(FileOps.RemoveIfSame(entry.NewPath, atNew), TFailReason::frChangedSinceAnalysis);
+    }
+    // Known by its content only while its old name holds no such file: two files alike by
+    // their size, time and head are told apart by their numbers alone.
+    if (photoAtNew && (!oldThere || !newReattached)) {
         const TFileOpResult back = FileOps.RenameNoReplace(entry.NewPath, entry.OldPath, &atNew);
-        return back.Ok() ? TFailure{} : FailureOf(back.Error, TFailReason::frChangedSinceAnalysis);
+        if (!back.Ok())
+            return FailureOf(back.Error, TFailReason::frChangedSinceAnalysis);
+        CountReattached(newReattached, atNew);
+        return {};
     }
     // What remains to take back lies at the new name only while the photo is still whole under
     // its old one: an empty placeholder that claimed the name, or a finished copy.
-    if (!oldThere || !atOld.SameFile(entry.Source))
-        return entry.Operation == TRunOperation::roRename ? TFailure::Of(TFailReason::frChangedSinceAnalysis)
-                                                          : TFailure::Of(TFailReason::frSourceMissing);
+    if (!oldThere)
+        return copy ? TFailure::Of(TFailReason::frSourceMissing) : TFailure::Of(TFailReason::frChangedSinceAnalysis);
     const bool placeholder = atNew.Size == 0 && entry.Source.Size != 0;
-    const bool copy = entry.Operation == TRunOperation::roCopy && atNew.Size == entry.Source.Size
-                      && atNew.MTimeNs == entry.Source.MTimeNs;
-    if (!placeholder && !copy)
+    if (!placeholder && !(copy && HoldsCopy(entry.NewPath, entry)))
         return {}; // another file took the name; the run made nothing there
-    return FailureOf(FileOps.RemoveIfSame(entry.NewPath, atNew), TFailReason::frCopyChanged);
+    if (const int error = FileOps.RemoveIfSame(entry.NewPath, atNew))
+        return FailureOf(error, TFailReason::frCopyChanged);
+    CountReattached(oldReattached, atOld);
+    return {};
 }
 
 bool TUndoRun::RemoveFolder(const TRunJournalEntry &entry)

@@ -37,9 +37,12 @@ struct TUndoResult {
 //   old path, or the copy gone while its source stays) counts as undone;
 // - a copy is removed only if it is still the copy the run made and its source still exists at
 //   the old path with the same size and time: undo never removes the last instance of a photo;
-// - an operation announced but never recorded (the run was killed) is looked up on the disk:
-//   the photo back under its old name, a second name left by a link, or an empty placeholder
-//   left at the new name are each put right; a step that never happened needs nothing;
+// - an operation announced but never recorded (the run was killed before its outcome was
+//   written: a run writes a batch's outcomes at once) is looked up on the disk, by the
+//   identity the intent recorded and, on re-attached media, by size, time and head: a photo
+//   under its new name goes back, a second name left by a link, an empty placeholder or a
+//   finished copy beside the photo still at its old name are removed; a step that never
+//   happened, failed, or was taken back with its group needs nothing;
 // - a folder the run made is removed only while it is that folder and empty (one it was about
 //   to make when it was killed, or one on media re-attached since: while it is a folder and
 //   empty), after the photos
@@ -70,6 +73,10 @@ private:
     TFailure UndoRename(const TRunJournalEntry &entry);
     TFailure UndoCopy(const TRunJournalEntry &entry);
     TFailure UndoUncertain(const TRunJournalEntry &entry);
+    // Whether the path holds the file the entry's operation began with (found: what it holds).
+    bool HoldsSource(const std::string &path, const TRunJournalEntry &entry, TFileIdentity &found, bool &reattached);
+    // Whether the path holds a copy of the entry's source, told by its size, time and head.
+    bool HoldsCopy(const std::string &path, const TRunJournalEntry &entry);
     // Whether the folder entry is done with: removed, or the path no longer holds that folder.
     bool RemoveFolder(const TRunJournalEntry &entry);
     // Whether the copy's source is still at the old path with the size and time it had.

@@ -293,11 +293,16 @@ TEST_F(UndoRun, ACancelKeepsTheStepsNotReachedInTheRunsOrder)
 
 // The card was ejected and put back: every file has new device and inode numbers (here, a
 // byte-identical twin with the same time takes each one's place). A file whose size, time and
-// first 64 KiB all match is known again; one that differs in its first bytes is not.
+// first 64 KiB all match is known again; one that differs in its first bytes is not. So also
+// where the run was killed before it wrote its outcomes: the undo then looks for the file the
+// intent named, at the new path and the old.
 struct TReattachCase {
     const char *Name;
     bool Copy;
     bool SameContent;
+    bool OutcomeLost;
+    int Succeeded;  // of the two steps
+    int Reattached; // a copy of an operation without its outcome is a file of its own anyway
 };
 
 class UndoReattached : public UndoRun, public testing::WithParamInterface<TReattachCase> {};
@@ -326,31 +331,64 @@ TEST_P(UndoReattached, KnowsAFileAgainOnlyByItsSizeTimeAndContent)
         std::filesystem::last_write_time(twin, std::filesystem::last_write_time(entry.NewPath));
         std::filesystem::rename(twin, entry.NewPath);
     }
+    std::vector<TRunJournalEntry> undone = journal;
+    for (TRunJournalEntry &entry : undone)
+        if (kase.OutcomeLost) {
+            entry.Uncertain = true;
+            entry.Result = {};
+        }
 
-    const TUndoResult result = Undo(journal);
+    const TUndoResult result = Undo(undone);
 
+    ExpectCounts(result, 2, kase.Succeeded, 2 - kase.Succeeded);
+    EXPECT_EQ(result.Reattached, kase.Reattached);
     if (kase.SameContent) {
-        ExpectCounts(result, 2, 2, 0);
-        EXPECT_EQ(result.Reattached, 2);
         EXPECT_EQ(FolderEntries(folder),
                   kase.Copy ? std::vector<std::string>{} : (std::vector<std::string>{"IMG_0001.jpg", "IMG_0002.jpg"}));
     } else {
-        ExpectCounts(result, 2, 0, 2);
-        EXPECT_EQ(result.Reattached, 0);
         for (const TRunJournalEntry &entry : journal)
             EXPECT_TRUE(Exists(entry.NewPath)) << entry.NewPath;
     }
 }
 
 const TReattachCase ReattachCases[] = {
-    {"RenamedFiles", false, true},
-    {"Copies", true, true},
-    {"RenamedFilesWithOtherFirstBytes", false, false},
-    {"CopiesWithOtherFirstBytes", true, false},
+    {"RenamedFiles", false, true, false, 2, 2},
+    {"Copies", true, true, false, 2, 2},
+    {"RenamedFilesWithOtherFirstBytes", false, false, false, 0, 0},
+    {"CopiesWithOtherFirstBytes", true, false, false, 0, 0},
+    {"RenamedFilesOutcomeLost", false, true, true, 2, 2},
+    {"CopiesOutcomeLost", true, true, true, 2, 0},
+    {"RenamedFilesWithOtherFirstBytesOutcomeLost", false, false, true, 0, 0},
+    // Not the copy the run made: nothing of the run's to take back there, and it stays.
+    {"CopiesWithOtherFirstBytesOutcomeLost", true, false, true, 2, 0},
 };
 
 INSTANTIATE_TEST_SUITE_P(, UndoReattached, testing::ValuesIn(ReattachCases),
                          [](const auto &info) { return std::string(info.param.Name); });
+
+// A rename whose outcome was lost, and a byte-identical twin with the same time put under
+// the old name since: the photo under its new name is not taken for gone back, and the step
+// stays for a later try instead of leaving the journal.
+TEST_F(UndoRun, ARenameWithoutItsOutcomeIsNotSettledByATwinUnderItsOldName)
+{
+    AddPhoto("IMG_0001.jpg", Sept2008);
+    TFileInfo &record = *List.Item(0);
+    const int fd = ::open(record.FullPath().c_str(), O_RDONLY | O_CLOEXEC);
+    record.HeadHash = TFileOps::HeadHash(fd);
+    ::close(fd);
+    std::vector<TRunJournalEntry> journal = Run();
+    ASSERT_EQ(journal.size(), 1u);
+    journal[0].Uncertain = true;
+    journal[0].Result = {};
+    std::ofstream(journal[0].OldPath, std::ios::binary) << ReadWholeFile(journal[0].NewPath);
+    std::filesystem::last_write_time(journal[0].OldPath, std::filesystem::last_write_time(journal[0].NewPath));
+
+    const TUndoResult result = Undo(journal);
+
+    ExpectCounts(result, 1, 0, 1);
+    EXPECT_EQ(result.Remaining.size(), 1u);
+    EXPECT_TRUE(Exists(journal[0].NewPath));
+}
 
 // An undo killed after it moved a photo back and before it marked the step: the next undo of
 // the journal finds the photo back (the copy gone, its source in place) and counts it undone.
