@@ -135,14 +135,6 @@ TJournalFile::~TJournalFile()
     ::close(Fd);
 }
 
-std::string TJournalFile::Escape(const std::string &text)
-{
-    std::string result;
-    result.reserve(text.size());
-    AppendEscaped(result, text);
-    return result;
-}
-
 bool TJournalFile::Unescape(std::string_view text, std::string &result)
 {
     result.clear();

@@ -76,7 +76,6 @@ public:
     // NotRegularFile).
     static TFailure Read(const std::string &path, std::vector<TRunJournalEntry> &entries, int &damagedLine);
 
-    static std::string Escape(const std::string &text);
     static bool Unescape(std::string_view text, std::string &result);
 
 private:

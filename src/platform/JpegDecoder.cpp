@@ -63,9 +63,11 @@ struct TFileCloser {
 // The file read in large blocks. libjpeg-turbo decodes an MCU along its fast Huffman path only
 // while the source holds enough bytes for the worst case of that MCU (a few KiB) without a
 // refill; jpeg_stdio_src refills 4 KiB at a time, so most MCUs took the slow path and a large
-// photo's decode took a good third longer.
+// photo's decode took a good third longer. A question for the size alone reads small blocks:
+// the header is near the start.
 struct TFileSource {
-    static constexpr std::size_t BlockSize = 256 * 1024;
+    static constexpr std::size_t DecodeBlockSize = 256 * 1024;
+    static constexpr std::size_t HeaderBlockSize = 8 * 1024;
 
     jpeg_source_mgr Public;
     std::FILE *File = nullptr;
@@ -104,10 +106,10 @@ struct TFileSource {
         }
     }
 
-    void Attach(j_decompress_ptr info, std::FILE *file)
+    void Attach(j_decompress_ptr info, std::FILE *file, std::size_t blockSize)
     {
         File = file;
-        Block.resize(BlockSize);
+        Block.resize(blockSize);
         Public.init_source = Init;
         Public.fill_input_buffer = Fill;
         Public.skip_input_data = Skip;
@@ -141,7 +143,7 @@ bool Decode(std::FILE *file, TDecodeState &state, TDecodedImage &result, int tar
         return false;
     }
     jpeg_create_decompress(&info);
-    state.Source.Attach(&info, file);
+    state.Source.Attach(&info, file, sizeOnly ? TFileSource::HeaderBlockSize : TFileSource::DecodeBlockSize);
     jpeg_read_header(&info, TRUE);
 
     result.Width = static_cast<int>(info.image_width);
