@@ -266,7 +266,6 @@ TRunResult TRenameBatch::Run(std::size_t total, const TRenameRun::TStepsOf &step
         return [&journal, line](const TRunJournalEntry &entry) {
             if (journal)
                 (journal.get()->*line)(entry);
-            return true;
         };
     };
     TRenameRun run(
@@ -275,7 +274,6 @@ TRunResult TRenameBatch::Run(std::size_t total, const TRenameRun::TStepsOf &step
          [&](const TRunJournalEntry &entry, const TFailure &failure) {
              if (journal)
                  failure.Failed() ? journal->Failed(entry) : journal->Done(entry);
-             return true;
          },
          add(&TJournalFile::MarkUndone),
          [&](const TPlanStep &step, const TStepResult &stepResult, int position, int total) {
