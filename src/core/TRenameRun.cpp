@@ -2,6 +2,7 @@
 
 #include "core/TRenameRun.h"
 
+#include "base/LastByte.h"
 #include "platform/FileOps.h"
 
 #include <algorithm>
@@ -16,15 +17,15 @@ TRenameRun::TRenameRun(TFileOps &fileOps, TCallbacks callbacks) : FileOps(fileOp
 
 namespace {
 
-std::string FolderOf(const std::string &path)
+// The folder of path, up to its last "/", as a view into path for a look-up that keeps no copy.
+std::string_view FolderPart(std::string_view path)
 {
-    return path.substr(0, path.rfind('/') + 1);
+    return path.substr(0, LastByte(path, '/') + 1);
 }
 
-// The same as a view into path, for a look-up that keeps no copy.
-std::string_view FolderPart(const std::string &path)
+std::string FolderOf(const std::string &path)
 {
-    return std::string_view(path).substr(0, path.rfind('/') + 1);
+    return std::string(FolderPart(path));
 }
 
 } // namespace
