@@ -84,6 +84,13 @@ public:
         Index.SetPathsKept(!on);
     }
 
+    // A folder's entries as a scan has just read them, for the next plan to find its sidecars
+    // in without reading the folder again (TCompanionFinder::Offer).
+    void OfferListing(const std::string &folder, const std::vector<TDirectoryScanner::TListedEntry> &entries)
+    {
+        Sidecars.Offer(folder, entries);
+    }
+
     // Gives every pending and failed record a fresh unique name and lists, for every record in
     // list order, what the run will do; with companions, each group's sidecars are looked up
     // anew first (one read per folder) and listed as the step's members.
