@@ -5,6 +5,7 @@
 
 #include "cli/TOutputText.h"
 
+#include "core/TRecordBuilder.h"
 #include "core/TRenameBatch.h"
 #include "platform/DirectoryScanner.h"
 #include "platform/FileOps.h"
@@ -342,7 +343,8 @@ int TCliProgram::Rename(const TCliOptions &options)
     list.BeginAdding(paths.size());
 
     // Listed in the paths' order while the other cores still analyse the paths after them;
-    // without the texts only the window shows.
+    // without the texts only the window shows, and without the head hashes only a journal
+    // keeps.
     TRenameBatch::AnalyseInOrder(
         paths, [this](int done, int total) { ShowProgress("analysing", done, total); },
         [&](std::size_t i, TRenameBatch::TAnalysis &result) {
@@ -358,7 +360,10 @@ int TCliProgram::Rename(const TCliOptions &options)
                 Report(paths[i], "", "ignored", {}, options.Json);
             }
         },
-        false);
+        [&options](TRecordBuilder &builder) {
+            builder.SetShownTexts(false);
+            builder.SetHeadHashes(!options.JournalPath.empty());
+        });
 
     list.EndAdding();
     // The plan's steps are made a part at a time, each part over the one before, as the run

@@ -134,7 +134,7 @@ int TRecordBuilder::Build(const std::string &path, std::unique_ptr<TFileInfo> &r
         return take(0);
     if (kind == TExtensionClass::Video) {
         info->Kind = TMediaKind::mkVideo;
-        if (handle >= 0)
+        if (handle >= 0 && HeadHashes)
             info->HeadHash = TFileOps::HeadHash(handle);
         if (!(handle >= 0 ? MovieReader->ReadFromDescriptor(handle) : MovieReader->ReadFromFile(path)))
             return -1;
@@ -142,7 +142,8 @@ int TRecordBuilder::Build(const std::string &path, std::unique_ptr<TFileInfo> &r
         return take(1);
     }
     // A photo's head hash comes from the read that brings in its EXIF data: one read per photo.
-    if (!(handle >= 0 ? ExifReader->ReadFromDescriptor(handle, &info->HeadHash) : ExifReader->ReadFromFile(path)))
+    if (!(handle >= 0 ? ExifReader->ReadFromDescriptor(handle, HeadHashes ? &info->HeadHash : nullptr)
+                      : ExifReader->ReadFromFile(path)))
         return -1;
     TakeExifData(*info);
     return take(1);
