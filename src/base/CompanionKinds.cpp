@@ -6,6 +6,7 @@
 #include "base/TextCompare.h"
 
 #include <algorithm>
+#include <iterator>
 
 namespace {
 
@@ -15,9 +16,16 @@ bool OneOf(std::string_view extension, std::initializer_list<std::string_view> l
                        [extension](std::string_view known) { return SameTextBlind(extension, known); });
 }
 
+// The endings of the files that follow a photo, in lower case: ".xmp" first, then ".thm",
+// ".aae", then a live photo's videos.
+constexpr std::string_view kSidecarEndings[] = {".xmp", ".thm", ".aae", ".mov", ".mp4"};
+constexpr std::size_t kFirstVideoEnding = 3;
+constexpr std::size_t kLongestSidecarEnding = 4;
+
 bool IsVideoExtension(std::string_view extension)
 {
-    return OneOf(extension, {".mov", ".mp4"});
+    return std::any_of(std::begin(kSidecarEndings) + kFirstVideoEnding, std::end(kSidecarEndings),
+                       [extension](std::string_view known) { return SameTextBlind(extension, known); });
 }
 
 } // namespace
@@ -42,9 +50,16 @@ std::vector<std::string_view> SidecarStems(std::string_view name)
     const std::string_view stem = name.substr(0, name.size() - last.size());
     if (stem.empty())
         return stems;
-    const bool xmp = SameTextBlind(last, ".xmp");
-    if (!xmp && !OneOf(last, {".thm", ".aae"}) && !IsVideoExtension(last))
+    // Every name of a folder is asked: the ending is folded once and compared byte for byte.
+    if (last.size() > kLongestSidecarEnding)
         return stems;
+    char folded[kLongestSidecarEnding];
+    for (std::size_t i = 0; i < last.size(); ++i)
+        folded[i] = last[i] >= 'A' && last[i] <= 'Z' ? static_cast<char>(last[i] - 'A' + 'a') : last[i];
+    const std::string_view ending(folded, last.size());
+    if (std::find(std::begin(kSidecarEndings), std::end(kSidecarEndings), ending) == std::end(kSidecarEndings))
+        return stems;
+    const bool xmp = ending == kSidecarEndings[0];
     stems.push_back(stem);
     // "STEM.EXT.xmp": the editor's sidecar of one photo of the group, named after all of it.
     const std::string_view photo = ExtensionOf(stem);

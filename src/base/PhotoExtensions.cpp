@@ -2,6 +2,7 @@
 
 #include "base/PhotoExtensions.h"
 
+#include "base/LastByte.h"
 #include "base/TextCompare.h"
 
 #include <algorithm>
@@ -94,7 +95,7 @@ bool IsMediaExtension(std::string_view extension, bool videos)
 
 std::string_view ExtensionOf(std::string_view path)
 {
-    const std::string_view name = path.substr(path.rfind('/') + 1);
-    const std::size_t dot = name.rfind('.');
+    const std::string_view name = path.substr(LastByte(path, '/') + 1);
+    const std::size_t dot = LastByte(name, '.');
     return dot == std::string_view::npos ? std::string_view() : name.substr(dot);
 }

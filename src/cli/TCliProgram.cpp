@@ -5,6 +5,7 @@
 
 #include "cli/TOutputText.h"
 
+#include "core/TRecordBuilder.h"
 #include "core/TRenameBatch.h"
 #include "platform/DirectoryScanner.h"
 #include "platform/FileOps.h"
@@ -14,6 +15,7 @@
 #include <cstddef>
 #include <iterator>
 #include <cstring>
+#include <functional>
 #include <ostream>
 #include <string_view>
 
@@ -268,6 +270,12 @@ void TCliProgram::JsonPaths(const std::string &oldPath, const std::string &newPa
 
 bool TCliProgram::Gather(const TCliOptions &options, std::vector<std::string> &paths, int &unreadable)
 {
+    // The plan that follows looks for sidecars in the folders the scan has just read.
+    std::function<void(const std::string &, const std::vector<TDirectoryScanner::TListedEntry> &)> listed;
+    if (options.Companions)
+        listed = [this](const std::string &folder, const std::vector<TDirectoryScanner::TListedEntry> &entries) {
+            Batch->OfferListing(folder, entries);
+        };
     // A folder or file the scan cannot read is said and counted, never passed over.
     TDirectoryScanner scanner(MediaExtensions(options.Videos), options.Recursive,
                               {nullptr, nullptr, nullptr,
@@ -275,7 +283,8 @@ bool TCliProgram::Gather(const TCliOptions &options, std::vector<std::string> &p
                                    ++unreadable;
                                    Report(path, "", "error", TFailure::FromErrno(error), options.Json);
                                },
-                               [&](const std::string &path) { Report(path, "", "link-skipped", {}, options.Json); }});
+                               [&](const std::string &path) { Report(path, "", "link-skipped", {}, options.Json); },
+                               listed});
     scanner.SetIncludeHidden(options.Hidden);
     for (const std::string &argument : options.Paths) {
         struct stat st {};
@@ -309,11 +318,11 @@ int TCliProgram::Rename(const TCliOptions &options)
     std::vector<std::string> &paths = Paths;
     paths.clear();
     int unreadable = 0;
+    Batch = std::make_unique<TRenameBatch>(FileOps);
+    TRenameBatch &batch = *Batch;
     if (!Gather(options, paths, unreadable))
         return ecUsage;
 
-    Batch = std::make_unique<TRenameBatch>(FileOps);
-    TRenameBatch &batch = *Batch;
     batch.SetSingleRun(true);
     batch.SetCompanions(options.Companions);
     if (!options.JournalPath.empty()) {
@@ -334,7 +343,8 @@ int TCliProgram::Rename(const TCliOptions &options)
     list.BeginAdding(paths.size());
 
     // Listed in the paths' order while the other cores still analyse the paths after them;
-    // without the texts only the window shows.
+    // without the texts only the window shows, and without the head hashes only a journal
+    // keeps.
     TRenameBatch::AnalyseInOrder(
         paths, [this](int done, int total) { ShowProgress("analysing", done, total); },
         [&](std::size_t i, TRenameBatch::TAnalysis &result) {
@@ -350,7 +360,10 @@ int TCliProgram::Rename(const TCliOptions &options)
                 Report(paths[i], "", "ignored", {}, options.Json);
             }
         },
-        false);
+        [&options](TRecordBuilder &builder) {
+            builder.SetShownTexts(false);
+            builder.SetHeadHashes(!options.JournalPath.empty());
+        });
 
     list.EndAdding();
     // The plan's steps are made a part at a time, each part over the one before, as the run

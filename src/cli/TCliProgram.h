@@ -48,7 +48,8 @@ private:
     int Undo(const TCliOptions &options);
     // The full paths to analyse, in the window's order; false (message given) when a PATH
     // cannot be reached.
-    // Folders and files the scan cannot read are reported and counted in unreadable.
+    // Folders and files the scan cannot read are reported and counted in unreadable. The
+    // folders it reads are offered to Batch's sidecar look-up.
     bool Gather(const TCliOptions &options, std::vector<std::string> &paths, int &unreadable);
     // One file's line: old and new path (new empty for none), outcome word, failure if any, and
     // (JSON only) for a listed file where its date came from, whether a placeholder had to

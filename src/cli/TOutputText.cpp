@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 
 namespace {
 
@@ -164,9 +165,31 @@ std::string Base64(std::string_view bytes)
     return text;
 }
 
+namespace {
+
+// Whether the eight bytes are all printable ASCII (0x20 to 0x7E): none has its high bit set,
+// none is below 0x20 (subtracting 0x20 borrows into the high bit of such a byte only), and
+// none is 0x7F (the word XOR 0x7F has a zero byte there). Each test is exact for "any byte",
+// whatever the borrows do above the first byte that trips it.
+bool PrintableAscii(std::uint64_t word)
+{
+    constexpr std::uint64_t kOnes = 0x0101010101010101ull, kHigh = 0x8080808080808080ull;
+    const std::uint64_t del = word ^ (0x7F * kOnes);
+    return ((word | ((word - 0x20 * kOnes) & ~word) | ((del - kOnes) & ~del)) & kHigh) == 0;
+}
+
+} // namespace
+
 void AppendShownName(std::string &line, std::string_view bytes)
 {
-    for (std::size_t pos = 0; pos < bytes.size();) {
+    // Plain ASCII, the usual name, needs no decoding: passed over a word at a time.
+    std::size_t pos = 0;
+    for (std::uint64_t word = 0; bytes.size() - pos >= 8; pos += 8) {
+        std::memcpy(&word, bytes.data() + pos, 8);
+        if (!PrintableAscii(word))
+            break;
+    }
+    while (pos < bytes.size()) {
         // Plain ASCII, the usual name, needs no decoding.
         if (const auto byte = static_cast<unsigned char>(bytes[pos]); byte >= 0x20 && byte < 0x7F) {
             ++pos;

@@ -7,10 +7,42 @@
 #include <ctime>
 #include <limits>
 
+namespace {
+
+// The form nearly every camera writes, "YYYY:MM:DD HH:MM:SS", read at its fixed places: the
+// parts the scan below would find, at a fraction of its work per photo. False for any other
+// form, which the scan reads.
+bool TryFixedForm(std::string_view text, TDateTimeParts &parts)
+{
+    constexpr std::string_view kForm = "dddd:dd:dd dd:dd:dd";
+    if (text.size() != kForm.size())
+        return false;
+    for (std::size_t i = 0; i < kForm.size(); ++i)
+        if (kForm[i] == 'd' ? text[i] < '0' || text[i] > '9' : text[i] != kForm[i])
+            return false;
+    const auto number = [text](std::size_t at, std::size_t digits) {
+        int value = 0;
+        for (std::size_t i = at; i < at + digits; ++i)
+            value = value * 10 + (text[i] - '0');
+        return value;
+    };
+    parts.Year = number(0, 4);
+    parts.Month = number(5, 2);
+    parts.Day = number(8, 2);
+    parts.Hour = number(11, 2);
+    parts.Minute = number(14, 2);
+    parts.Second = number(17, 2);
+    return true;
+}
+
+} // namespace
+
 bool TryParseExifDateTime(std::string_view text, TDateTime &value)
 {
-    TTextScanner scan(text);
     TDateTimeParts parts;
+    if (TryFixedForm(text, parts))
+        return TryEncodeDateTime(parts, value);
+    TTextScanner scan(text);
     scan.SkipSpaces();
     if (!scan.Number(4, 4, parts.Year) || !scan.Take(':') || !scan.Number(1, 2, parts.Month) || !scan.Take(':')
         || !scan.Number(1, 2, parts.Day))

@@ -54,22 +54,46 @@ bool TCompanionFinder::VideoShotApart(const TFileInfo &record, const std::string
     return Videos->Build(path, video) == 1 && ShotApart(record, *video);
 }
 
+void TCompanionFinder::AddEntry(TStems &stems, std::string_view name, unsigned char type)
+{
+    // A link or a folder named like a sidecar is not moved along with the photo.
+    if (type != DT_REG && type != DT_UNKNOWN)
+        return;
+    for (const std::string_view stem : SidecarStems(name))
+        stems[UpperCaseAscii(stem)].emplace_back(name);
+}
+
+void TCompanionFinder::Offer(const std::string &folder, const std::vector<TDirectoryScanner::TListedEntry> &entries)
+{
+    TStems stems;
+    for (const TDirectoryScanner::TListedEntry &entry : entries)
+        AddEntry(stems, entry.Name, entry.Type);
+    Offered.insert_or_assign(folder, std::move(stems));
+}
+
 const TCompanionFinder::TStems &TCompanionFinder::Listing(const std::string &folder, TFileOps &fileOps)
 {
+    // The photos of a folder come one after another: the last folder is asked again most often.
+    if (LastFolder && LastFolder->first == folder)
+        return LastFolder->second;
     auto known = Folders.find(folder);
-    if (known != Folders.end())
-        return known->second;
+    if (known == Folders.end())
+        known = Read(folder, fileOps);
+    LastFolder = &*known;
+    return known->second;
+}
+
+TCompanionFinder::TFolders::iterator TCompanionFinder::Read(const std::string &folder, TFileOps &fileOps)
+{
+    if (const auto offered = Offered.find(folder); offered != Offered.end()) {
+        const auto known = Folders.emplace(folder, std::move(offered->second)).first;
+        Offered.erase(offered);
+        return known;
+    }
     TStems stems;
     // A folder that cannot be read has no sidecars to offer; its photos travel alone.
-    fileOps.ListFolder(folder, [&stems](const char *entry, unsigned char type) {
-        // A link or a folder named like a sidecar is not moved along with the photo.
-        if (type != DT_REG && type != DT_UNKNOWN)
-            return;
-        const std::string_view name = entry;
-        for (const std::string_view stem : SidecarStems(name))
-            stems[UpperCaseAscii(stem)].emplace_back(name);
-    });
-    return Folders.emplace(folder, std::move(stems)).first->second;
+    fileOps.ListFolder(folder, [&stems](const char *entry, unsigned char type) { AddEntry(stems, entry, type); });
+    return Folders.emplace(folder, std::move(stems)).first;
 }
 
 void TCompanionFinder::FindSidecars(TFileInfo &record, TFileOps &fileOps)

@@ -7,6 +7,7 @@
 #include "platform/FileOps.h"
 
 #include <algorithm>
+#include <string_view>
 
 TPlanMaker::TPlanMaker(TFileInfoList &list, TCompanionFinder *sidecars, TFileOps &fileOps)
     : List(list), Sidecars(sidecars), FileOps(fileOps)
@@ -89,12 +90,16 @@ void TPlanMaker::StepOf(TFileInfo *record, TPlanStep &step) const
 {
     step.Record = record;
     step.Source.assign(record->Dir).append(record->BaseName).append(record->Ext);
-    const std::string folder = List.TargetFolder(*record);
-    if (!record->NewFolder.empty() && folder != record->Dir)
+    // The target folder is built in the target's own text, which keeps its room from the step
+    // before: no memory per photo.
+    List.TargetFolder(*record, step.Target);
+    const std::size_t folderLength = step.Target.size();
+    if (!record->NewFolder.empty() && step.Target != record->Dir)
         step.NewFolders.assign(record->NewFolder);
     else
         step.NewFolders.clear();
-    step.Target.assign(folder).append(record->NewBaseName).append(record->Ext);
+    step.Target.append(record->NewBaseName).append(record->Ext);
+    const std::string_view folder = std::string_view(step.Target).substr(0, folderLength);
     step.Refusal = {};
     step.Members.clear();
     step.Operation = SameTextBlind(step.Source, step.Target) ? TPlanOperation::poLeaveAlone
@@ -117,5 +122,6 @@ void TPlanMaker::StepOf(TFileInfo *record, TPlanStep &step) const
         return;
     }
     for (TCompanion &member : record->Companions)
-        step.Members.push_back({&member, record->Dir + member.Name, folder + record->NewBaseName + member.Suffix});
+        step.Members.push_back({&member, record->Dir + member.Name,
+                                std::string(folder).append(record->NewBaseName).append(member.Suffix)});
 }

@@ -5,6 +5,7 @@
 #include "exif/TExif.h"
 #include "exif/TMovieReader.h"
 #include "base/PhotoExtensions.h"
+#include "base/LastByte.h"
 #include "base/TextCompare.h"
 #include "platform/FileDate.h"
 #include "platform/FileOps.h"
@@ -90,9 +91,9 @@ TRecordBuilder::~TRecordBuilder() = default;
 
 int TRecordBuilder::Build(const std::string &path, std::unique_ptr<TFileInfo> &record)
 {
-    const std::size_t slash = path.rfind('/');
+    const std::size_t slash = LastByte(path, '/');
     const std::size_t nameStart = slash == std::string::npos ? 0 : slash + 1;
-    const std::size_t dot = path.rfind('.');
+    const std::size_t dot = LastByte(path, '.');
     const std::size_t extStart = dot == std::string::npos || dot < nameStart ? path.size() : dot;
     const std::string_view ext = std::string_view(path).substr(extStart);
     const TExtensionClass kind = Classify(ext);
@@ -133,7 +134,7 @@ int TRecordBuilder::Build(const std::string &path, std::unique_ptr<TFileInfo> &r
         return take(0);
     if (kind == TExtensionClass::Video) {
         info->Kind = TMediaKind::mkVideo;
-        if (handle >= 0)
+        if (handle >= 0 && HeadHashes)
             info->HeadHash = TFileOps::HeadHash(handle);
         if (!(handle >= 0 ? MovieReader->ReadFromDescriptor(handle) : MovieReader->ReadFromFile(path)))
             return -1;
@@ -141,7 +142,8 @@ int TRecordBuilder::Build(const std::string &path, std::unique_ptr<TFileInfo> &r
         return take(1);
     }
     // A photo's head hash comes from the read that brings in its EXIF data: one read per photo.
-    if (!(handle >= 0 ? ExifReader->ReadFromDescriptor(handle, &info->HeadHash) : ExifReader->ReadFromFile(path)))
+    if (!(handle >= 0 ? ExifReader->ReadFromDescriptor(handle, HeadHashes ? &info->HeadHash : nullptr)
+                      : ExifReader->ReadFromFile(path)))
         return -1;
     TakeExifData(*info);
     return take(1);

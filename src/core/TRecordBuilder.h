@@ -37,6 +37,9 @@ public:
     // record without a shooting date. For the command line, which shows none of them. On by
     // default.
     void SetShownTexts(bool on) { ShownTexts = on; }
+    // Off: no head hash is computed (HeadHash stays 0, unknown), for a run whose operations
+    // go into no journal, the hash's only reader. On by default.
+    void SetHeadHashes(bool on) { HeadHashes = on; }
 
 private:
     // Copies the shooting date and the EXIF summary when the reader holds a usable date.
@@ -48,4 +51,5 @@ private:
     std::unique_ptr<TMovieReader> MovieReader;
     std::unique_ptr<TFileOps> FileOps;
     bool ShownTexts = true;
+    bool HeadHashes = true;
 };

@@ -37,7 +37,7 @@ std::vector<TRenameBatch::TAnalysis> TRenameBatch::AnalyseAll(const std::vector<
 void TRenameBatch::AnalyseInOrder(const std::vector<std::string> &paths,
                                   const std::function<void(int done, int total)> &progress,
                                   const std::function<void(std::size_t index, TAnalysis &result)> &take,
-                                  bool shownTexts)
+                                  const std::function<void(TRecordBuilder &builder)> &setUp)
 {
     const std::size_t count = paths.size();
     std::vector<TAnalysis> analysed(count);
@@ -59,16 +59,18 @@ void TRenameBatch::AnalyseInOrder(const std::vector<std::string> &paths,
     const unsigned cores = std::clamp(std::thread::hardware_concurrency(), 1u, 8u);
     std::vector<std::thread> helpers;
     for (unsigned i = 1; i < cores && i * 64 < count; ++i)
-        helpers.emplace_back([&analyseNext, shownTexts] {
+        helpers.emplace_back([&analyseNext, &setUp] {
             TRecordBuilder builder;
-            builder.SetShownTexts(shownTexts);
+            if (setUp)
+                setUp(builder);
             while (analyseNext(builder)) {
             }
         });
     // The calling thread takes the results in order; while the next one is still being built
     // elsewhere it builds one of those after it, and waits only when none is left to build.
     TRecordBuilder builder;
-    builder.SetShownTexts(shownTexts);
+    if (setUp)
+        setUp(builder);
     for (std::size_t taken = 0; taken < count;) {
         if (ready[taken].load(std::memory_order_acquire)) {
             take(taken, analysed[taken]);
@@ -266,7 +268,6 @@ TRunResult TRenameBatch::Run(std::size_t total, const TRenameRun::TStepsOf &step
         return [&journal, line](const TRunJournalEntry &entry) {
             if (journal)
                 (journal.get()->*line)(entry);
-            return true;
         };
     };
     TRenameRun run(
@@ -275,7 +276,6 @@ TRunResult TRenameBatch::Run(std::size_t total, const TRenameRun::TStepsOf &step
          [&](const TRunJournalEntry &entry, const TFailure &failure) {
              if (journal)
                  failure.Failed() ? journal->Failed(entry) : journal->Done(entry);
-             return true;
          },
          add(&TJournalFile::MarkUndone),
          [&](const TPlanStep &step, const TStepResult &stepResult, int position, int total) {

@@ -21,6 +21,7 @@
 #include <vector>
 
 class TFileOps;
+class TRecordBuilder;
 
 // The batch of photos being renamed, the one core under the window and the command line: the
 // work list with its path index, the analysis of paths into records, the run's plan, the run,
@@ -50,11 +51,13 @@ public:
     // The same, handing each result to take on the calling thread in the paths' order as soon
     // as it and every one before it are built, so that the caller lists records while the
     // other cores still analyse; the calling thread analyses too whenever the next result is
-    // not ready. progress counts the results taken. shownTexts: TRecordBuilder::SetShownTexts.
+    // not ready. progress counts the results taken. setUp (optional) is called with each
+    // thread's builder before its first record: what the caller needs not be built
+    // (TRecordBuilder::SetShownTexts, SetHeadHashes).
     static void AnalyseInOrder(const std::vector<std::string> &paths,
                                const std::function<void(int done, int total)> &progress,
                                const std::function<void(std::size_t index, TAnalysis &result)> &take,
-                               bool shownTexts = true);
+                               const std::function<void(TRecordBuilder &builder)> &setUp = nullptr);
 
     // Lists an analysed record unless its file is listed already (the same file reached by
     // another path); false then, and the record is released. With companions, a photo whose
@@ -82,6 +85,13 @@ public:
     {
         SingleRun = on;
         Index.SetPathsKept(!on);
+    }
+
+    // A folder's entries as a scan has just read them, for the next plan to find its sidecars
+    // in without reading the folder again (TCompanionFinder::Offer).
+    void OfferListing(const std::string &folder, const std::vector<TDirectoryScanner::TListedEntry> &entries)
+    {
+        Sidecars.Offer(folder, entries);
     }
 
     // Gives every pending and failed record a fresh unique name and lists, for every record in

@@ -2,6 +2,7 @@
 
 #include "core/TRenameRun.h"
 
+#include "base/LastByte.h"
 #include "platform/FileOps.h"
 
 #include <algorithm>
@@ -16,15 +17,15 @@ TRenameRun::TRenameRun(TFileOps &fileOps, TCallbacks callbacks) : FileOps(fileOp
 
 namespace {
 
-std::string FolderOf(const std::string &path)
+// The folder of path, up to its last "/", as a view into path for a look-up that keeps no copy.
+std::string_view FolderPart(std::string_view path)
 {
-    return path.substr(0, path.rfind('/') + 1);
+    return path.substr(0, LastByte(path, '/') + 1);
 }
 
-// The same as a view into path, for a look-up that keeps no copy.
-std::string_view FolderPart(const std::string &path)
+std::string FolderOf(const std::string &path)
 {
-    return std::string_view(path).substr(0, path.rfind('/') + 1);
+    return std::string(FolderPart(path));
 }
 
 } // namespace
@@ -56,10 +57,8 @@ TFailure TRenameRun::MakeFolders(const TPlanStep &step, TRunResult &result, bool
             continue;
         entry.Result = identity;
         result.Journal.push_back(entry);
-        if (Callbacks.FolderMade && !Callbacks.FolderMade(entry)) {
-            stop = true;
-            return {};
-        }
+        if (Callbacks.FolderMade)
+            Callbacks.FolderMade(entry);
     }
     return {};
 }
@@ -120,9 +119,9 @@ bool TRenameRun::AnnounceBatch(const TPlanStep *steps, std::size_t count, TRunRe
             if (member.Member->Record)
                 entry.Head = member.Member->Record->HeadHash;
         }
-        for (const TRunJournalEntry &entry : ready.Entries)
-            if (Callbacks.Announce && !Callbacks.Announce(entry))
-                return false;
+        if (Callbacks.Announce)
+            for (const TRunJournalEntry &entry : ready.Entries)
+                Callbacks.Announce(entry);
     }
     return !Callbacks.Flush || Callbacks.Flush();
 }
@@ -194,8 +193,7 @@ TRunResult TRenameRun::Execute(std::size_t total, const TStepsOf &stepsOf)
         result.Journal.reserve(total);
     int position = 0;
     std::vector<TPreparedStep> prepared;
-    bool stop = false;
-    for (std::size_t first = 0; first < total && !stop; first += kJournalBatch) {
+    for (std::size_t first = 0; first < total && !result.Cancelled; first += kJournalBatch) {
         const std::size_t count = std::min(total - first, kJournalBatch);
         const TPlanStep *steps = stepsOf(first, first + count);
         if (!AnnounceBatch(steps, count, result, prepared)) {
@@ -217,27 +215,21 @@ TRunResult TRenameRun::Execute(std::size_t total, const TStepsOf &stepsOf)
                 // No thread to be had: this one renames every unit as it comes to it.
             }
         }
-        for (std::size_t i = 0; i < count && !stop; ++i) {
+        for (std::size_t i = 0; i < count; ++i) {
             if (Callbacks.HandleEvents)
                 Callbacks.HandleEvents();
             if (Callbacks.Cancelled && Callbacks.Cancelled()) {
                 result.Cancelled = true;
                 Withdraw(prepared.begin() + std::ptrdiff_t(i), prepared.end());
-                stop = true;
                 break;
             }
             ++position;
             TPreparedStep &ready = prepared[i];
-            if (goAhead && ahead.Planned[i] && AwaitAhead(ahead, i, steps, prepared))
+            if (goAhead && ahead.Planned[i]) {
+                AwaitAhead(ahead, i, steps, prepared);
                 ready.Ahead = &ahead.Results[i];
-            stop = PerformStep(steps[i], ready, position, result);
-            if (stop) {
-                result.Cancelled = true;
-                if (goAhead)
-                    FinishAhead(ahead, steps, i + 1, prepared, position, result);
-                else
-                    Withdraw(prepared.begin() + std::ptrdiff_t(i + 1), prepared.end());
             }
+            PerformStep(steps[i], ready, position, result);
         }
         if (second.joinable())
             second.join();
@@ -314,57 +306,31 @@ bool TRenameRun::RenameNextUnit(TAhead &ahead, TFileOps &ops, const TPlanStep *s
     if (unit >= ahead.Units.size())
         return false;
     for (const std::size_t k : ahead.Units[unit]) {
-        std::uint8_t state = 2;
-        if (!ahead.Halted.load(std::memory_order_acquire)) {
-            // The same call the bookkeeping would make, with the same identity check.
-            const TFileIdentity &expected = steps[k].Record->Identity;
-            const TRunJournalEntry &entry = prepared[k].Entries.front();
-            ahead.Results[k] =
-                ops.RenameNoReplace(entry.OldPath, entry.NewPath, expected.Known() ? &expected : nullptr);
-            state = 1;
-        }
-        ahead.States[k].store(state, std::memory_order_release);
+        // The same call the bookkeeping would make, with the same identity check.
+        const TFileIdentity &expected = steps[k].Record->Identity;
+        const TRunJournalEntry &entry = prepared[k].Entries.front();
+        ahead.Results[k] = ops.RenameNoReplace(entry.OldPath, entry.NewPath, expected.Known() ? &expected : nullptr);
+        ahead.States[k].store(1, std::memory_order_release);
         ahead.States[k].notify_one();
     }
     return true;
 }
 
-bool TRenameRun::AwaitAhead(TAhead &ahead, std::size_t index, const TPlanStep *steps,
+void TRenameRun::AwaitAhead(TAhead &ahead, std::size_t index, const TPlanStep *steps,
                             const std::vector<TPreparedStep> &prepared)
 {
-    for (;;) {
-        const std::uint8_t state = ahead.States[index].load(std::memory_order_acquire);
-        if (state != 0)
-            return state == 1;
-        // Its unit is taken by the other thread, or comes before long: this thread renames
-        // units too rather than wait while any is left.
+    // Its unit is taken by the other thread, or comes before long: this thread renames units
+    // too rather than wait while any is left.
+    while (ahead.States[index].load(std::memory_order_acquire) == 0)
         if (!RenameNextUnit(ahead, FileOps, steps, prepared))
             ahead.States[index].wait(0, std::memory_order_acquire);
-    }
 }
 
-void TRenameRun::FinishAhead(TAhead &ahead, const TPlanStep *steps, std::size_t from,
-                             std::vector<TPreparedStep> &prepared, int &position, TRunResult &result)
-{
-    ahead.Halted.store(true, std::memory_order_release);
-    for (std::size_t k = from; k < prepared.size(); ++k) {
-        TPreparedStep &ready = prepared[k];
-        if (!ahead.Planned[k] || !AwaitAhead(ahead, k, steps, prepared)) {
-            Withdraw(ready);
-            continue;
-        }
-        // Renamed already: the journal and the caller hear of it as of any other.
-        ready.Ahead = &ahead.Results[k];
-        PerformStep(steps[k], ready, ++position, result);
-    }
-}
-
-bool TRenameRun::PerformStep(const TPlanStep &step, TPreparedStep &ready, int position, TRunResult &result)
+void TRenameRun::PerformStep(const TPlanStep &step, TPreparedStep &ready, int position, TRunResult &result)
 {
     TFileInfo &record = *step.Record;
     TStepResult stepResult;
     TFailure &failure = stepResult.Failure;
-    bool stop = false;
 
     if (step.Operation == TPlanOperation::poLeaveAlone || step.Operation == TPlanOperation::poAlreadyThere
         || step.Operation == TPlanOperation::poSkipLink) {
@@ -386,7 +352,7 @@ bool TRenameRun::PerformStep(const TPlanStep &step, TPreparedStep &ready, int po
         stepResult.Outcome = TStepOutcome::soFailed;
         ++result.Failed;
     } else {
-        failure = MoveGroup(step, ready, result, stepResult, stop);
+        failure = MoveGroup(step, ready, result, stepResult);
         if (failure.Failed()) {
             record.Status = TFileStatus::fsFailed;
             record.Failure = failure;
@@ -398,11 +364,10 @@ bool TRenameRun::PerformStep(const TPlanStep &step, TPreparedStep &ready, int po
     }
     if (Callbacks.StepDone)
         Callbacks.StepDone(step, stepResult, position, result.Total);
-    return stop;
 }
 
 TFailure TRenameRun::MoveFile(TRunJournalEntry &entry, const TFileIdentity &expected, const TFileOpResult *ahead,
-                              TRunResult &result, TStepResult &stepResult, bool &stop)
+                              TRunResult &result, TStepResult &stepResult)
 {
     const bool copy = entry.Operation == TRunOperation::roCopy;
     // A copy killed before it could name its file may have left its temporary file behind
@@ -430,12 +395,12 @@ TFailure TRenameRun::MoveFile(TRunJournalEntry &entry, const TFileIdentity &expe
         failure = done.Error == TFileOpResult::Changed ? TFailure::Of(TFailReason::frChangedSinceAnalysis)
                                                        : TFailure::FromErrno(done.Error);
     }
-    if (Callbacks.Completed && !Callbacks.Completed(entry, failure))
-        stop = true;
+    if (Callbacks.Completed)
+        Callbacks.Completed(entry, failure);
     return failure;
 }
 
-bool TRenameRun::TakeBack(const TRunJournalEntry &entry, TRunResult &result, bool &stop)
+bool TRenameRun::TakeBack(const TRunJournalEntry &entry, TRunResult &result)
 {
     const int error = entry.Operation == TRunOperation::roCopy
                           ? FileOps.RemoveIfSame(entry.NewPath, entry.Result)
@@ -447,13 +412,12 @@ bool TRenameRun::TakeBack(const TRunJournalEntry &entry, TRunResult &result, boo
     });
     if (taken != result.Journal.rend())
         result.Journal.erase(std::next(taken).base());
-    if (Callbacks.RolledBack && !Callbacks.RolledBack(entry))
-        stop = true;
+    if (Callbacks.RolledBack)
+        Callbacks.RolledBack(entry);
     return true;
 }
 
-TFailure TRenameRun::MoveGroup(const TPlanStep &step, TPreparedStep &ready, TRunResult &result, TStepResult &stepResult,
-                               bool &stop)
+TFailure TRenameRun::MoveGroup(const TPlanStep &step, TPreparedStep &ready, TRunResult &result, TStepResult &stepResult)
 {
     TFileInfo &record = *step.Record;
     const bool copy = step.Operation == TPlanOperation::poCopy;
@@ -474,7 +438,7 @@ TFailure TRenameRun::MoveGroup(const TPlanStep &step, TPreparedStep &ready, TRun
     while (ready.Begun < ready.Entries.size()) {
         const std::size_t at = ready.Begun++;
         const TFileIdentity &expected = at == 0 ? record.Identity : step.Members[at - 1].Member->Identity;
-        failure = MoveFile(ready.Entries[at], expected, at == 0 ? ready.Ahead : nullptr, result, stepResult, stop);
+        failure = MoveFile(ready.Entries[at], expected, at == 0 ? ready.Ahead : nullptr, result, stepResult);
         if (failure.Failed()) {
             if (at > 0)
                 failure = failure.Reason == TFailReason::frTargetExists
@@ -483,11 +447,6 @@ TFailure TRenameRun::MoveGroup(const TPlanStep &step, TPreparedStep &ready, TRun
             break;
         }
         ++done;
-        if (stop && ready.Begun < ready.Entries.size()) {
-            // The journal cannot take the rest: the group goes back, the run stops.
-            failure = TFailure::Of(TFailReason::frCompanionFailed);
-            break;
-        }
     }
     Withdraw(ready);
     if (done == 0)
@@ -498,7 +457,7 @@ TFailure TRenameRun::MoveGroup(const TPlanStep &step, TPreparedStep &ready, TRun
     // the file cannot, left where it is now.
     for (std::size_t i = done; i-- > 0;) {
         const TRunJournalEntry &entry = ready.Entries[i];
-        if (!whole && TakeBack(entry, result, stop))
+        if (!whole && TakeBack(entry, result))
             continue;
         const std::string &newPath = entry.NewPath;
         if (i == 0) {

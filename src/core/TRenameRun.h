@@ -61,7 +61,8 @@ struct TRunResult {
 // operations announced, Flush makes that durable (with the outcomes of the batch before),
 // then the operations are performed and their outcomes recorded; Flush once more at the end,
 // also after a cancel or a stop, so that the journal is whole when Execute returns. An
-// operation announced but not begun (a cancel, a stop) is recorded as failed, nothing moved.
+// operation announced but not begun (a cancel, a group stopped by a member that failed) is
+// recorded as failed, nothing moved.
 // A record whose step succeeded describes its file under the new path afterwards (the copy,
 // after a copy).
 class TRenameRun {
@@ -72,19 +73,17 @@ public:
         // Then asked whether the run was cancelled; true stops it before this step.
         std::function<bool()> Cancelled;
         // For each rename or copy of a batch (a group's members included), before the batch's
-        // first operation, with what it is about to do (Result unknown yet). False stops the
-        // run before the batch begins (a journal that cannot be written).
-        std::function<bool(const TRunJournalEntry &intent)> Announce;
+        // first operation, with what it is about to do (Result unknown yet).
+        std::function<void(const TRunJournalEntry &intent)> Announce;
         // Right after the run made a date folder for a batch, with its entry; the batch's Flush
-        // follows before any photo goes into it. False stops the run before the batch begins.
-        std::function<bool(const TRunJournalEntry &entry)> FolderMade;
+        // follows before any photo goes into it.
+        std::function<void(const TRunJournalEntry &entry)> FolderMade;
         // Right after the operation, with its entry (Result filled) or its failure; also for an
-        // announced operation the run stopped before (a failure without errno). False stops
-        // the run after this step.
-        std::function<bool(const TRunJournalEntry &entry, const TFailure &failure)> Completed;
+        // announced operation the run stopped before (a failure without errno).
+        std::function<void(const TRunJournalEntry &entry, const TFailure &failure)> Completed;
         // Right after the run took back an operation of a group that could not move as a
-        // whole, with the entry Completed had recorded; False stops the run after this step.
-        std::function<bool(const TRunJournalEntry &entry)> RolledBack;
+        // whole, with the entry Completed had recorded.
+        std::function<void(const TRunJournalEntry &entry)> RolledBack;
         // After every step, also one left alone: its outcome, and the position (1 to N) of
         // the total. On success the step's record already has its new Dir and BaseName.
         std::function<void(const TPlanStep &step, const TStepResult &result, int position, int total)> StepDone;
@@ -134,19 +133,19 @@ private:
     };
 
     // A batch's plain renames done ahead of their bookkeeping, a folder (unit) at a time by
-    // whichever thread takes it next.
+    // whichever thread takes it next. Only a run that cannot be cancelled goes ahead, and
+    // nothing else stops it within a batch: every step planned ahead is performed.
     struct TAhead {
         std::vector<std::vector<std::size_t>> Units; // per folder, its steps (batch index) in order
         std::vector<bool> Planned;                   // per step of the batch: done ahead
         std::vector<TFileOpResult> Results;          // per step of the batch
-        // Per step: 0 not yet, 1 done, 2 passed over since the run stopped.
+        // Per step: 0 not yet, 1 done.
         std::unique_ptr<std::atomic<std::uint8_t>[]> States;
         std::atomic<std::size_t> NextUnit{0};
-        std::atomic<bool> Halted{false};
     };
 
     // Makes the date folders and announces the operations of a batch's steps, then flushes.
-    // False when the journal asked to stop.
+    // False when the journal could not be written (FolderIntent or Flush).
     bool AnnounceBatch(const TPlanStep *steps, std::size_t count, TRunResult &result,
                        std::vector<TPreparedStep> &prepared);
     // Makes entry the intent of one rename or copy, its paths resolved; the entry's path texts
@@ -157,23 +156,21 @@ private:
     // never begun.
     void Withdraw(TPreparedStep &ready);
     void Withdraw(std::vector<TPreparedStep>::iterator from, std::vector<TPreparedStep>::iterator to);
-    // Performs one step and reports it; true when the journal asked to stop.
-    bool PerformStep(const TPlanStep &step, TPreparedStep &ready, int position, TRunResult &result);
+    // Performs one step and reports it.
+    void PerformStep(const TPlanStep &step, TPreparedStep &ready, int position, TRunResult &result);
     // Makes the step's missing date folders, one level at a time, each told to FolderMade and
-    // added to the result's journal. A failure fails the step; stop says FolderMade asked to
-    // stop.
+    // added to the result's journal. A failure fails the step; stop says FolderIntent could
+    // not write the folder's intent.
     TFailure MakeFolders(const TPlanStep &step, TRunResult &result, bool &stop);
     // Renames or copies the step's file and then its companions, each recorded.
     // When a companion cannot follow (its new name taken, its operation failed), the files
     // already moved go back, latest first, and the step fails with the companion's reason.
     // On success the record and its companions describe the files under their new names.
-    TFailure MoveGroup(const TPlanStep &step, TPreparedStep &ready, TRunResult &result, TStepResult &stepResult,
-                       bool &stop);
+    TFailure MoveGroup(const TPlanStep &step, TPreparedStep &ready, TRunResult &result, TStepResult &stepResult);
     // Performs and records one announced operation; on success entry is complete and in the
-    // result's journal. stop: a callback asked to stop.
-    // ahead: its outcome when it was performed ahead already.
+    // result's journal. ahead: its outcome when it was performed ahead already.
     TFailure MoveFile(TRunJournalEntry &entry, const TFileIdentity &expected, const TFileOpResult *ahead,
-                      TRunResult &result, TStepResult &stepResult, bool &stop);
+                      TRunResult &result, TStepResult &stepResult);
     // Picks the steps of a batch to rename ahead and groups them by folder; false when fewer
     // than two folders would share the work.
     bool PlanAhead(const TPlanStep *steps, const std::vector<TPreparedStep> &prepared, TAhead &ahead);
@@ -182,19 +179,14 @@ private:
     // Takes the next unit not taken and renames its steps with ops; false when none is left.
     static bool RenameNextUnit(TAhead &ahead, TFileOps &ops, const TPlanStep *steps,
                                const std::vector<TPreparedStep> &prepared);
-    // Waits until the batch step's rename done ahead has ended, renaming units meanwhile; true
-    // when it was performed (false: passed over after a stop).
-    bool AwaitAhead(TAhead &ahead, std::size_t index, const TPlanStep *steps,
+    // Waits until the batch step's rename done ahead has ended, renaming units meanwhile.
+    void AwaitAhead(TAhead &ahead, std::size_t index, const TPlanStep *steps,
                     const std::vector<TPreparedStep> &prepared);
-    // After a stop in a batch renamed ahead: the steps renamed already are recorded as any
-    // other, the rest withdrawn.
-    void FinishAhead(TAhead &ahead, const TPlanStep *steps, std::size_t from, std::vector<TPreparedStep> &prepared,
-                     int &position, TRunResult &result);
     // Removes the folders this run made and left empty, latest first, and takes them out of
     // the result's journal.
     void RemoveEmptyFolders(TRunResult &result);
     // Takes one operation of a group back; true when the file is where it was.
-    bool TakeBack(const TRunJournalEntry &entry, TRunResult &result, bool &stop);
+    bool TakeBack(const TRunJournalEntry &entry, TRunResult &result);
 
     TFileOps &FileOps;
     TFileOps *SecondOps = nullptr;

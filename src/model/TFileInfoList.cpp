@@ -361,14 +361,25 @@ std::string TFileInfoList::DateFolder(const TFileInfo &record) const
 
 std::string TFileInfoList::TargetFolder(const TFileInfo &record) const
 {
+    std::string folder;
+    TargetFolder(record, folder);
+    return folder;
+}
+
+void TFileInfoList::TargetFolder(const TFileInfo &record, std::string &folder) const
+{
     const std::string &part = record.NewFolder;
-    if (!SaveDir.empty())
-        return SaveDir + part;
+    if (!SaveDir.empty()) {
+        folder.assign(SaveDir).append(part);
+        return;
+    }
     const std::string &dir = record.Dir;
     const bool inPlace = !part.empty() && dir.size() >= part.size()
                          && dir.compare(dir.size() - part.size(), part.size(), part) == 0
                          && (dir.size() == part.size() || dir[dir.size() - part.size() - 1] == '/');
-    return inPlace ? dir : dir + part;
+    folder.assign(dir);
+    if (!inPlace)
+        folder.append(part);
 }
 
 std::string TFileInfoList::CounterFolder(const TFileInfo &record) const

@@ -146,6 +146,8 @@ public:
     // place, the folder the file is in, each with the record's NewFolder below it. A file that
     // already lies in its date folder (the folder it is in ends with NewFolder) stays in it.
     std::string TargetFolder(const TFileInfo &record) const;
+    // The same into folder, which keeps its memory from call to call (a plan's step per photo).
+    void TargetFolder(const TFileInfo &record, std::string &folder) const;
     // True when the run copies the record into the save folder and its target folder holds,
     // under the record's new name, a copy of its file and of each member's (the same size and
     // contents): an earlier run copied them there, and this one leaves them be.

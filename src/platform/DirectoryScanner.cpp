@@ -111,12 +111,15 @@ bool TDirectoryScanner::ScanFolder(int fd, const std::string &directory, std::ve
     // Read the whole folder first: it is sorted before any entry is handled.
     std::vector<TEntry> entries;
     TNames names;
+    bool whole = true;
     for (;;) {
         errno = 0;
         const dirent *entry = ::readdir(dir.get());
         if (!entry) {
-            if (errno != 0)
+            if (errno != 0) {
                 Report(directory, errno);
+                whole = false;
+            }
             break;
         }
         const std::string_view name = entry->d_name;
@@ -128,6 +131,13 @@ bool TDirectoryScanner::ScanFolder(int fd, const std::string &directory, std::ve
     }
     std::sort(entries.begin(), entries.end(),
               [&names](const TEntry &a, const TEntry &b) { return names.Before(a, b); });
+    if (whole && Callbacks.Listed) {
+        std::vector<TListedEntry> listed;
+        listed.reserve(entries.size());
+        for (const TEntry &entry : entries)
+            listed.push_back({names.Of(entry), entry.Type});
+        Callbacks.Listed(directory, listed);
+    }
 
     const int folderFd = ::dirfd(dir.get());
     for (const TEntry &entry : entries) {

@@ -23,6 +23,12 @@
 // are full texts all the same, however long. The scan holds one descriptor per level.
 class TDirectoryScanner {
 public:
+    // One entry of a folder read: its name, and its d_type (DT_UNKNOWN where the file system
+    // does not say).
+    struct TListedEntry {
+        std::string_view Name;
+        unsigned char Type;
+    };
     struct TCallbacks {
         // Asked before every entry; true stops the scan at every level. What was found stays.
         std::function<bool()> Cancelled = nullptr;
@@ -37,6 +43,11 @@ public:
         // Called for every symbolic link to a folder met inside the folders scanned (its text
         // without a trailing "/"), which the scan does not follow.
         std::function<void(const std::string &path)> FolderLink = nullptr;
+        // Called for every folder read to its end, before any of its entries is handled, with
+        // all of them ("." and ".." left out, files of every ending and folders alike, in the
+        // scan's order): a caller that needs a folder's names (the sidecars of its photos)
+        // takes them here instead of reading the folder again. The names live until it returns.
+        std::function<void(const std::string &directory, const std::vector<TListedEntry> &entries)> Listed = nullptr;
     };
 
     // Extensions with their dot, compared without regard to ASCII case; an empty list

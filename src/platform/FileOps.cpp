@@ -3,6 +3,7 @@
 #include "platform/FileOps.h"
 
 #include "base/HeadHash.h"
+#include "base/LastByte.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -378,7 +379,7 @@ int TFileOps::Locate(const std::string &path, TPlace &place)
         place.Name = path.c_str();
         return 0;
     }
-    const std::size_t slash = path.rfind('/');
+    const std::size_t slash = LastByte(path, '/');
     // FolderKey(ParentFolder(path)), built in a text kept for the next path.
     const std::size_t end = slash == std::string::npos ? std::string::npos : path.find_last_not_of('/', slash);
     if (slash == std::string::npos)

@@ -2,6 +2,7 @@
 
 #include "platform/TFolderResolver.h"
 
+#include "base/LastByte.h"
 #include "platform/FileOps.h"
 
 #include <cerrno>
@@ -106,7 +107,7 @@ std::string TFolderResolver::Resolve(const std::string &path)
 
 void TFolderResolver::Resolve(const std::string &path, std::string &resolved)
 {
-    const std::size_t slash = path.rfind('/');
+    const std::size_t slash = LastByte(path, '/');
     const std::string_view folder = slash == std::string::npos ? "." : std::string_view(path).substr(0, slash + 1);
     const std::string_view name = slash == std::string::npos ? path : std::string_view(path).substr(slash + 1);
     const std::string &resolvedFolder = ResolvedFolder(folder);

@@ -225,6 +225,66 @@ TEST_F(CliProgram, ReportsEachGroupWithItsMembersOrEachPhotoAloneWithoutCompanio
               (std::vector<std::string>{"20080911.140509.CR2", "20080911.140509.JPG", "20080911.140509.xmp"}));
 }
 
+// The sidecars a photo takes along are the same whether its folder was scanned (the plan then
+// looks them up in the scan's listing) or the photo was named on its own (the plan reads the
+// folder itself), however the folder is written: each stem's ".xmp", ".thm", ".aae" and
+// "STEM.EXT.xmp" files in any letter case, never a link, a folder or a hidden file.
+TEST_F(CliProgram, FindsTheSameSidecarsWhetherItsFolderIsScannedOrItsPhotosNamedOneByOne)
+{
+    Temp.Write("side/IMG_0001.jpg", Photo("2010:01:01 10:00:01"));
+    Temp.Write("side/IMG_0002.jpg", Photo("2010:01:01 10:00:02"));
+    Temp.Write("side/sub/IMG_0003.jpg", Photo("2010:01:01 10:00:03"));
+    for (const char *name : {"IMG_0001.xmp", "IMG_0001.JPG.xmp", "img_0001.THM", "IMG_0002.aae", ".IMG_0002.xmp",
+                             "IMG_0002.txt", "IMG_0003.xmp", "sub/IMG_0003.xmp"})
+        Temp.Write(std::string("side/") + name, "<x:xmpmeta/>");
+    std::filesystem::create_directory(Temp.Path() / "side/IMG_0002.xmp");
+    std::filesystem::create_symlink("IMG_0001.xmp", Temp.Path() / "side/IMG_0001.aae");
+    const std::string side = Temp.Dir() + "side";
+    const std::map<std::string, std::vector<std::string>> expected = {
+        {"IMG_0001.jpg", {"IMG_0001.JPG.xmp", "img_0001.THM", "IMG_0001.xmp"}},
+        {"IMG_0002.jpg", {"IMG_0002.aae"}},
+        {"sub/IMG_0003.jpg", {"sub/IMG_0003.xmp"}}};
+
+    const struct {
+        const char *Name;
+        std::string Folder; // as the output writes it
+        std::vector<std::string> Arguments;
+        std::vector<std::string> Photos;
+    } cases[] = {
+        {"scanned", side + "/", {side}, {"IMG_0001.jpg", "IMG_0002.jpg"}},
+        {"scannedWithItsSubfolder",
+         side + "/",
+         {"-r", side + "/"},
+         {"IMG_0001.jpg", "IMG_0002.jpg", "sub/IMG_0003.jpg"}},
+        {"oneByOne", side + "/", {side + "/IMG_0001.jpg", side + "/IMG_0002.jpg"}, {"IMG_0001.jpg", "IMG_0002.jpg"}},
+        {"scannedAndNamedAgainAnotherWay",
+         side + "/",
+         {side + "/./IMG_0002.jpg", side + "/sub", side, side + "/sub/IMG_0003.jpg"},
+         {"IMG_0002.jpg", "sub/IMG_0003.jpg", "IMG_0001.jpg"}},
+        {"throughItsParent",
+         side + "/../side/",
+         {"-r", side + "/../side"},
+         {"IMG_0001.jpg", "IMG_0002.jpg", "sub/IMG_0003.jpg"}},
+    };
+    for (const auto &row : cases) {
+        const TCliOutcome outcome = RunCli([&row] {
+            std::vector<std::string> arguments{"-n", "--json"};
+            arguments.insert(arguments.end(), row.Arguments.begin(), row.Arguments.end());
+            return arguments;
+        }());
+        EXPECT_EQ(outcome.Code, 0) << row.Name << outcome.Err;
+        const std::vector<QJsonObject> lines = JsonLines(outcome.Out);
+        ASSERT_EQ(lines.size(), row.Photos.size()) << row.Name << outcome.Out;
+        for (std::size_t i = 0; i < lines.size(); ++i) {
+            EXPECT_EQ(lines[i]["old"].toString().toStdString(), row.Folder + row.Photos[i]) << row.Name;
+            std::vector<std::string> members;
+            for (const auto &member : lines[i]["members"].toArray())
+                members.push_back(member.toObject()["old"].toString().toStdString().substr(row.Folder.size()));
+            EXPECT_EQ(members, expected.at(row.Photos[i])) << row.Name << " " << row.Photos[i];
+        }
+    }
+}
+
 TEST_F(CliProgram, ADryRunReportsAStepThePlanRefuses)
 {
     TempFolder temp;

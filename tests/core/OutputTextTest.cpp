@@ -86,6 +86,23 @@ TEST(OutputTextShownName, QuotesOnlyWhatCouldBreakTheLineOrActOnTheTerminal)
               "'a'$'\\377''b'");
 }
 
+// A name is looked at eight bytes at a time: a byte that must be quoted is found at every
+// place of a word, and the printable bytes at either end of ASCII pass.
+TEST(OutputTextShownName, FindsAByteToQuoteAtEveryPlaceOfALongName)
+{
+    for (const char odd : {'\x1f', '\x7f', '\n', '\x80', '\x00'})
+        for (std::size_t at = 0; at < 20; ++at) {
+            std::string name(20, 'a');
+            name[at] = odd;
+            EXPECT_EQ(ShownName(name), TerminalText(name)) << int(odd) << " at " << at;
+            EXPECT_NE(ShownName(name), name) << int(odd) << " at " << at;
+        }
+    for (const char edge : {' ', '~'}) {
+        const std::string name = std::string(9, edge) + "x.jpg" + std::string(9, edge);
+        EXPECT_EQ(ShownName(name), name);
+    }
+}
+
 TEST(OutputTextBase64, EncodesEveryTailLength)
 {
     EXPECT_EQ(Base64(""), "");

@@ -97,6 +97,24 @@ TEST(RecordBuilder, HashesAPhotosHeadAsTheUndoHashesTheFile)
     }
 }
 
+// Without a journal nothing reads the head hash: a builder asked to leave it out reads the
+// photo all the same.
+TEST(RecordBuilder, LeavesTheHeadHashOutWhenAskedTo)
+{
+    const TempFolder temp;
+    const std::string path = temp.Write("IMG_0001.jpg", JpegBuilder().DateTimeOriginal("2008:09:11 14:05:09").Bytes());
+    TRecordBuilder builder;
+    builder.SetHeadHashes(false);
+    std::unique_ptr<TFileInfo> full, lean;
+    ASSERT_EQ(TRecordBuilder().Build(path, full), 1);
+    ASSERT_EQ(builder.Build(path, lean), 1);
+    EXPECT_NE(full->HeadHash, 0u);
+    EXPECT_EQ(lean->HeadHash, 0u);
+    EXPECT_TRUE(lean->HasExifDate);
+    EXPECT_EQ(lean->ExifDate, full->ExifDate);
+    EXPECT_EQ(lean->Identity, full->Identity);
+}
+
 // The command line builds its records without what only the window shows: everything a name,
 // a time shift or a group reads must come out the same as with it.
 TEST(RecordBuilder, LeavesOutOnlyTheShownTextsWhenAskedTo)

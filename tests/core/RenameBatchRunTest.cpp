@@ -14,7 +14,6 @@
 #include <fstream>
 #include <functional>
 #include <optional>
-#include <set>
 
 #include <fcntl.h>
 #include <sys/file.h>
@@ -526,59 +525,6 @@ TEST(SingleRun, RenamesFolderByFolderOnTwoThreadsWithTheOutcomesOfThePlansOrder)
     EXPECT_EQ(result.Failed, 3 * kFolders);
     for (int f = 0; f < kFolders; ++f)
         EXPECT_EQ(FolderEntries(temp.Path() / ("f" + std::to_string(f))).size(), std::size_t(kPhotos + 1)) << f;
-}
-
-// A journal that fails while the other thread renames ahead stops the run, yet every file
-// that moved is recorded as moved and reported as renamed: none is said never to have begun.
-TEST(SingleRun, AJournalThatStopsTheRunStillHearsOfEveryFileRenamedAhead)
-{
-    TempFolder temp;
-    TFileOps ops, second;
-    TFileInfoList list;
-    list.SetDatePattern("YYYYMMDD.HHMMSS");
-    for (int f = 0; f < 4; ++f) {
-        const std::string dir = temp.Dir() + "f" + std::to_string(f) + "/";
-        std::filesystem::create_directories(dir);
-        for (int p = 0; p < 50; ++p) {
-            temp.Write("f" + std::to_string(f) + "/IMG_" + std::to_string(p) + ".jpg", "photo");
-            list.AddRecord(NewPendingRecord(dir, "IMG_" + std::to_string(p) + ".jpg",
-                                            TDateTimeParts{2010 + f, 1, 1 + p / 24, p % 24, 0, 0, 0}));
-        }
-    }
-    list.RebuildNames();
-    TPlanMaker maker(list, nullptr, ops);
-    while (!maker.Continue(1000))
-        continue;
-    const TRunPlan plan = maker.TakePlan();
-
-    int completed = 0;
-    std::set<std::string> recordedMoved, reportedMoved;
-    TRenameRun run(ops, {nullptr, nullptr, nullptr, nullptr,
-                         [&](const TRunJournalEntry &entry, const TFailure &failure) {
-                             if (!failure.Failed())
-                                 recordedMoved.insert(entry.NewPath);
-                             return ++completed < 30;
-                         },
-                         nullptr,
-                         [&](const TPlanStep &step, const TStepResult &result, int, int) {
-                             if (result.Outcome == TStepOutcome::soRenamed)
-                                 reportedMoved.insert(step.Record->FullPath());
-                         },
-                         nullptr, nullptr, nullptr});
-    run.SetSecondFileOps(&second);
-    const TRunResult result =
-        run.Execute(plan.size(), [&plan](std::size_t first, std::size_t) { return plan.data() + first; });
-
-    EXPECT_TRUE(result.Cancelled);
-    std::set<std::string> onDisk;
-    for (int f = 0; f < 4; ++f)
-        for (const std::string &name : FolderEntries(temp.Path() / ("f" + std::to_string(f))))
-            if (!name.starts_with("IMG_"))
-                onDisk.insert(temp.Dir() + "f" + std::to_string(f) + "/" + name);
-    EXPECT_GE(onDisk.size(), 30u);
-    EXPECT_EQ(recordedMoved, onDisk);
-    EXPECT_EQ(reportedMoved, onDisk);
-    EXPECT_EQ(result.Succeeded, static_cast<int>(onDisk.size()));
 }
 
 } // namespace

@@ -21,6 +21,7 @@
 #include <fstream>
 #include <sstream>
 
+#include <fcntl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -124,6 +125,19 @@ TEST_F(UndoCliJournal, UndoesARunWhateverTheNamesHoldAndASecondUndoDoesNothing)
     ASSERT_EQ(RunCli(Ops, {"--journal", Journal, "--prefix", "x %", Temp.Dir() + "card"}), 0);
     ASSERT_EQ(Card(), (std::vector<std::string>{"x %20080911.140509(0002).jpg", "x %20080911.140509.jpg",
                                                 "x %20090101.000703.jpg"}));
+    // Each operation carries its photo's head hash, by which an undo knows it again on media
+    // re-attached under other device and inode numbers.
+    std::vector<TRunJournalEntry> entries;
+    int damagedLine = 0;
+    ASSERT_FALSE(TJournalFile::Read(Journal, entries, damagedLine).Failed());
+    ASSERT_EQ(entries.size(), 3u);
+    for (const TRunJournalEntry &entry : entries) {
+        const int fd = ::open(entry.NewPath.c_str(), O_RDONLY | O_CLOEXEC);
+        ASSERT_GE(fd, 0) << entry.NewPath;
+        EXPECT_NE(entry.Head, 0u) << entry.NewPath;
+        EXPECT_EQ(entry.Head, TFileOps::HeadHash(fd)) << entry.NewPath;
+        ::close(fd);
+    }
     // A crash while a line was written leaves it without its newline: it does not count.
     std::ofstream(Journal, std::ios::app) << "R 12 34 1 /nowhere";
 

@@ -49,7 +49,11 @@ INSTANTIATE_TEST_SUITE_P(
                     ExifDateCase{"HourOnly", "2008:06:01 14", false, {}},
                     ExifDateCase{"TrailingText", "2008:06:01 14:30:00x", false, {}},
                     ExifDateCase{"NoBlankBeforeTime", "2008:06:0114:30:00", false, {}},
-                    ExifDateCase{"DanglingColon", "2008:06:01 14:30:", false, {}}),
+                    ExifDateCase{"DanglingColon", "2008:06:01 14:30:", false, {}},
+                    // The full form's length with a byte out of place.
+                    ExifDateCase{"LetterInTheMinutes", "2008:06:01 14:3a:00", false, {}},
+                    ExifDateCase{"BlankForAColon", "2008:06:01 14:30 00", false, {}},
+                    ExifDateCase{"SignedDay", "2008:06:+1 14:30:00", false, {}}),
     [](const testing::TestParamInfo<ExifDateCase> &info) { return std::string(info.param.Name); });
 
 } // namespace
