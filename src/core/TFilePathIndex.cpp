@@ -38,35 +38,31 @@ void TFilePathIndex::AddingBegins(std::size_t count)
 {
     // A rehash moves the entries that Contains reads from another thread.
     const std::lock_guard<std::mutex> guard(PathLock);
-    if (PathsKept)
-        ReserveAhead(RecordsAtPath, count);
     ReserveAhead(RecordsOfFile, count);
     ReserveAhead(RecordsOfStem, count);
-    if (PathsKept)
+    if (MovesFollowed)
         ReserveAhead(FiledAs, count);
 }
 
 bool TFilePathIndex::Contains(std::string_view path) const
 {
-    const std::lock_guard<std::mutex> guard(PathLock);
-    if (PathsKept)
-        return RecordsAtPath.find(path) != RecordsAtPath.end();
-    // Without the paths: a record filed under the path's folder and stem (the name up to its
-    // last ".", as the analysis splits it) whose full path is this one.
+    // A record filed under the path's folder and stem (the name up to its last ".", as the
+    // analysis splits it) whose full path is this one.
     const std::size_t slash = path.rfind('/');
     const std::size_t nameStart = slash == std::string_view::npos ? 0 : slash + 1;
     const std::size_t dot = path.rfind('.');
     const std::size_t extStart = dot == std::string_view::npos || dot < nameStart ? path.size() : dot;
     std::string key(path.substr(0, nameStart));
     AppendUpperCaseAscii(key, path.substr(nameStart, extStart - nameStart));
-    const auto found = RecordsOfStem.find(key);
-    if (found == RecordsOfStem.end())
-        return false;
     const auto at = [path](const TFileInfo *record) {
         return path.size() == record->Dir.size() + record->BaseName.size() + record->Ext.size()
                && path.starts_with(record->Dir) && path.substr(record->Dir.size()).starts_with(record->BaseName)
                && path.ends_with(record->Ext);
     };
+    const std::lock_guard<std::mutex> guard(PathLock);
+    const auto found = RecordsOfStem.find(key);
+    if (found == RecordsOfStem.end())
+        return false;
     const TRecords &records = found->second;
     return (records.First && at(records.First)) || std::any_of(records.Rest.begin(), records.Rest.end(), at);
 }
@@ -114,10 +110,6 @@ bool TFilePathIndex::TRecords::Remove(const TFileInfo *record)
 void TFilePathIndex::Insert(TFileInfo *record)
 {
     TFiled filed;
-    if (PathsKept) {
-        filed.Path = &*RecordsAtPath.try_emplace(record->FullPath()).first;
-        filed.Path->second.Add(record);
-    }
     BuildStemKey(StemLookup, record->Dir, record->BaseName);
     filed.Stem = &*RecordsOfStem.try_emplace(StemLookup).first;
     filed.Stem->second.Add(record);
@@ -125,7 +117,7 @@ void TFilePathIndex::Insert(TFileInfo *record)
         filed.File = &*RecordsOfFile.try_emplace({record->Identity.Device, record->Identity.Inode}).first;
         filed.File->second.Add(record);
     }
-    if (PathsKept)
+    if (MovesFollowed)
         FiledAs[record] = filed;
 }
 
@@ -171,7 +163,7 @@ template <typename Map> void Unfile(Map &map, typename Map::value_type *entry, c
 void TFilePathIndex::Erase(const TFileInfo *record)
 {
     TFiled filed;
-    if (PathsKept) {
+    if (MovesFollowed) {
         const auto at = FiledAs.find(record);
         if (at == FiledAs.end())
             return;
@@ -180,7 +172,6 @@ void TFilePathIndex::Erase(const TFileInfo *record)
     } else {
         filed = FiledByKeys(*record);
     }
-    Unfile(RecordsAtPath, filed.Path, record);
     Unfile(RecordsOfStem, filed.Stem, record);
     Unfile(RecordsOfFile, filed.File, record);
 }
@@ -221,10 +212,6 @@ void TFilePathIndex::RecordMoved(TFileInfo *record)
     if (filed == FiledAs.end())
         return; // not listed: nothing to re-file
     TFiled &at = filed->second;
-    if (PathsKept) {
-        MovedKey.assign(record->Dir).append(record->BaseName).append(record->Ext);
-        Refile(RecordsAtPath, at.Path, record, MovedKey);
-    }
     BuildStemKey(MovedKey, record->Dir, record->BaseName);
     Refile(RecordsOfStem, at.Stem, record, MovedKey);
     if (record->Identity.Known()) {
