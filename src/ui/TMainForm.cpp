@@ -635,13 +635,19 @@ void TMainForm::FileParsed(const std::string &path, TParseStatus status)
             CountsPacer->Flush();
             return;
         }
-        const QString word = status == TParseStatus::psDone    ? tr("完成")
-                             : status == TParseStatus::psError ? tr("错误")
-                                                               : tr("忽略");
+        // The texts are made from the latest report when they are drawn, not for every file.
+        ParsedPath.assign(path);
+        ParsedStatus = status;
         WaitingForm->show();
-        WaitingForm->ShowStatus(tr("正在分析文件信息，请稍候..."),
-                                QString::fromStdString(path) + QStringLiteral("---->") + word,
-                                [this] { CancelParsing(); });
+        WaitingForm->ShowStatus(
+            [this](QString &caption, QString &content) {
+                const QString word = ParsedStatus == TParseStatus::psDone    ? tr("完成")
+                                     : ParsedStatus == TParseStatus::psError ? tr("错误")
+                                                                             : tr("忽略");
+                caption = tr("正在分析文件信息，请稍候...");
+                content = QString::fromStdString(ParsedPath) + QStringLiteral("---->") + word;
+            },
+            [this] { CancelParsing(); });
     });
 }
 
