@@ -658,7 +658,9 @@ void TMainForm::CancelParsing()
 
 void TMainForm::ItemChanged(TFileInfo *record, TListChange change)
 {
-    if (change == TListChange::lcAdded && RowsPacer)
+    // Rows appended below the view's bottom are not drawn: holding the list's frames for them
+    // only drew the whole list again at each frame's end while 100,000 photos were listed.
+    if (change == TListChange::lcAdded && RowsPacer && lv->AppendedRowsInSight())
         RowsPacer->Changed();
     if (lvModel)
         lvModel->ItemChanged(record, change);
