@@ -3,7 +3,6 @@
 #pragma once
 
 #include "base/TFileIdentity.h"
-#include "base/TextHash.h"
 #include "model/IFileListObserver.h"
 #include "model/TFileInfo.h"
 
@@ -19,7 +18,10 @@
 // duplicate check and the look-up of the record a journal entry moved cost one hash look-up
 // instead of a pass over the list. A full path is looked up under its folder and stem, and
 // compared with the few records filed there: a map by full path as well cost a third more
-// per record listed and per record a run moves, and its keys' memory. Two names that differ
+// per record listed and per record a run moves, and its keys' memory. The folder and stem are
+// filed by a 64-bit hash of their text, not by a copy of it: a run files every record it
+// renames anew, and a text key cost a copy, and a cache miss per look-up, to reach it. The
+// records filed under a hash are told apart by their own folder and stem. Two names that differ
 // only in letter case are two files on a case-sensitive file system; one file reached by two
 // paths (a folder named twice, a link to it) has one identity.
 //
@@ -66,14 +68,14 @@ private:
             return std::hash<std::uint64_t>()(file.second * 0x9E3779B97F4A7C15ull ^ file.first);
         }
     };
-    using TByText = std::unordered_map<std::string, TRecords, TTextHash, std::equal_to<>>;
+    using TByStem = std::unordered_map<std::uint64_t, TRecords>;
     using TByFile = std::unordered_map<std::pair<std::uint64_t, std::uint64_t>, TRecords, TFileHash>;
 
     // Where a record is filed, so that it can be taken out after its path changed: the entries
     // themselves. Pointers, not iterators: a rehash moves no element but invalidates the
     // iterators.
     struct TFiled {
-        TByText::value_type *Stem = nullptr; // the folder and the stem upper-cased
+        TByStem::value_type *Stem = nullptr;
         TByFile::value_type *File = nullptr; // none for a record of no known file
     };
 
@@ -83,20 +85,17 @@ private:
     // Where a record is filed, found by its folder, stem and file (without FiledAs); an entry
     // that does not hold the record is left out.
     TFiled FiledByKeys(const TFileInfo &record);
+    // The key of a folder (exact bytes) and a stem (letters a-z folded onto A-Z).
+    static std::uint64_t StemKey(std::string_view dir, std::string_view stem);
 
     // Held by every change of the maps and by Contains; the list's own thread reads the rest
     // without it, as it is their only writer.
     mutable std::mutex PathLock;
-    // Records per folder and upper-cased stem, in the order they were filed, and per file: two
+    // Records per folder and stem (StemKey), in the order they were filed, and per file: two
     // records can point at one path (a copy into a folder that holds a listed file which has
     // since been deleted), and removing one must keep the other.
-    TByText RecordsOfStem;
+    TByStem RecordsOfStem;
     TByFile RecordsOfFile;
     std::unordered_map<const TFileInfo *, TFiled> FiledAs; // empty without MovesFollowed
-    // RecordMoved builds each new key here; a key it replaces leaves its memory here for the
-    // next, so that a run moving 100,000 records allocates no key text.
-    std::string MovedKey;
-    // FindStem builds the key it looks up here, on the list's thread.
-    mutable std::string StemLookup;
     bool MovesFollowed = true;
 };
