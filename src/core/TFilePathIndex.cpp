@@ -7,17 +7,21 @@
 
 #include <algorithm>
 
-namespace {
-
-// The folder and the stem upper-cased, into key: a key built again in the same string needs no
-// new memory.
-void BuildStemKey(std::string &key, const std::string &dir, std::string_view stem)
+std::uint64_t TFilePathIndex::StemKey(std::string_view dir, std::string_view stem)
 {
-    key.assign(dir);
-    AppendUpperCaseAscii(key, stem);
+    // FNV-1a over the folder's bytes, then the stem's upper-cased: no text is built. The
+    // folder ends with "/", which no stem holds, so no two pairs make the same bytes.
+    std::uint64_t hash = 0xCBF29CE484222325ull;
+    const auto add = [&hash](char c) {
+        hash ^= static_cast<unsigned char>(c);
+        hash *= 0x100000001B3ull;
+    };
+    for (const char c : dir)
+        add(c);
+    for (const char c : stem)
+        add(c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c);
+    return hash;
 }
-
-} // namespace
 
 void TFilePathIndex::ItemChanged(TFileInfo *record, TListChange change)
 {
@@ -38,35 +42,30 @@ void TFilePathIndex::AddingBegins(std::size_t count)
 {
     // A rehash moves the entries that Contains reads from another thread.
     const std::lock_guard<std::mutex> guard(PathLock);
-    if (PathsKept)
-        ReserveAhead(RecordsAtPath, count);
     ReserveAhead(RecordsOfFile, count);
     ReserveAhead(RecordsOfStem, count);
-    if (PathsKept)
+    if (MovesFollowed)
         ReserveAhead(FiledAs, count);
 }
 
 bool TFilePathIndex::Contains(std::string_view path) const
 {
-    const std::lock_guard<std::mutex> guard(PathLock);
-    if (PathsKept)
-        return RecordsAtPath.find(path) != RecordsAtPath.end();
-    // Without the paths: a record filed under the path's folder and stem (the name up to its
-    // last ".", as the analysis splits it) whose full path is this one.
+    // A record filed under the path's folder and stem (the name up to its last ".", as the
+    // analysis splits it) whose full path is this one.
     const std::size_t slash = path.rfind('/');
     const std::size_t nameStart = slash == std::string_view::npos ? 0 : slash + 1;
     const std::size_t dot = path.rfind('.');
     const std::size_t extStart = dot == std::string_view::npos || dot < nameStart ? path.size() : dot;
-    std::string key(path.substr(0, nameStart));
-    AppendUpperCaseAscii(key, path.substr(nameStart, extStart - nameStart));
-    const auto found = RecordsOfStem.find(key);
-    if (found == RecordsOfStem.end())
-        return false;
+    const std::uint64_t key = StemKey(path.substr(0, nameStart), path.substr(nameStart, extStart - nameStart));
     const auto at = [path](const TFileInfo *record) {
         return path.size() == record->Dir.size() + record->BaseName.size() + record->Ext.size()
                && path.starts_with(record->Dir) && path.substr(record->Dir.size()).starts_with(record->BaseName)
                && path.ends_with(record->Ext);
     };
+    const std::lock_guard<std::mutex> guard(PathLock);
+    const auto found = RecordsOfStem.find(key);
+    if (found == RecordsOfStem.end())
+        return false;
     const TRecords &records = found->second;
     return (records.First && at(records.First)) || std::any_of(records.Rest.begin(), records.Rest.end(), at);
 }
@@ -86,9 +85,18 @@ TFileInfo *TFilePathIndex::FindFile(const TFileIdentity &identity) const
 
 TFileInfo *TFilePathIndex::FindStem(const std::string &dir, std::string_view stem) const
 {
-    BuildStemKey(StemLookup, dir, stem);
-    const auto found = RecordsOfStem.find(StemLookup);
-    return found == RecordsOfStem.end() ? nullptr : found->second.First;
+    const auto found = RecordsOfStem.find(StemKey(dir, stem));
+    if (found == RecordsOfStem.end())
+        return nullptr;
+    // The first filed of this folder and stem, past any other pair of the same hash.
+    const auto of = [&dir, stem](const TFileInfo *record) {
+        return record->Dir == dir && SameTextBlind(record->BaseName, stem);
+    };
+    const TRecords &records = found->second;
+    if (records.First && of(records.First))
+        return records.First;
+    const auto rest = std::find_if(records.Rest.begin(), records.Rest.end(), of);
+    return rest == records.Rest.end() ? nullptr : *rest;
 }
 
 void TFilePathIndex::TRecords::Add(TFileInfo *record)
@@ -114,18 +122,13 @@ bool TFilePathIndex::TRecords::Remove(const TFileInfo *record)
 void TFilePathIndex::Insert(TFileInfo *record)
 {
     TFiled filed;
-    if (PathsKept) {
-        filed.Path = &*RecordsAtPath.try_emplace(record->FullPath()).first;
-        filed.Path->second.Add(record);
-    }
-    BuildStemKey(StemLookup, record->Dir, record->BaseName);
-    filed.Stem = &*RecordsOfStem.try_emplace(StemLookup).first;
+    filed.Stem = &*RecordsOfStem.try_emplace(StemKey(record->Dir, record->BaseName)).first;
     filed.Stem->second.Add(record);
     if (record->Identity.Known()) {
         filed.File = &*RecordsOfFile.try_emplace({record->Identity.Device, record->Identity.Inode}).first;
         filed.File->second.Add(record);
     }
-    if (PathsKept)
+    if (MovesFollowed)
         FiledAs[record] = filed;
 }
 
@@ -149,8 +152,7 @@ typename Map::value_type *Holding(Map &map, const typename Map::key_type &key, c
 TFilePathIndex::TFiled TFilePathIndex::FiledByKeys(const TFileInfo &record)
 {
     TFiled filed;
-    BuildStemKey(StemLookup, record.Dir, record.BaseName);
-    filed.Stem = Holding(RecordsOfStem, StemLookup, &record);
+    filed.Stem = Holding(RecordsOfStem, StemKey(record.Dir, record.BaseName), &record);
     if (record.Identity.Known())
         filed.File = Holding(RecordsOfFile, {record.Identity.Device, record.Identity.Inode}, &record);
     return filed;
@@ -171,7 +173,7 @@ template <typename Map> void Unfile(Map &map, typename Map::value_type *entry, c
 void TFilePathIndex::Erase(const TFileInfo *record)
 {
     TFiled filed;
-    if (PathsKept) {
+    if (MovesFollowed) {
         const auto at = FiledAs.find(record);
         if (at == FiledAs.end())
             return;
@@ -180,7 +182,6 @@ void TFilePathIndex::Erase(const TFileInfo *record)
     } else {
         filed = FiledByKeys(*record);
     }
-    Unfile(RecordsAtPath, filed.Path, record);
     Unfile(RecordsOfStem, filed.Stem, record);
     Unfile(RecordsOfFile, filed.File, record);
 }
@@ -189,17 +190,15 @@ namespace {
 
 // Files the record under key instead of under entry. A run moves every record it renames, so
 // the usual case is cheap: a key held by this record alone keeps its entry, which takes the
-// new key by a swap (key gets the old one's memory, to build the next key in), and an
-// unchanged key (a renamed file's device and inode) is left as it is.
+// new key, and an unchanged key (a renamed file's device and inode) is left as it is.
 template <typename Map>
-void Refile(Map &map, typename Map::value_type *&entry, TFileInfo *record, typename Map::key_type &key)
+void Refile(Map &map, typename Map::value_type *&entry, TFileInfo *record, const typename Map::key_type &key)
 {
     if (entry && entry->first == key)
         return;
     if (entry && entry->second.First == record && entry->second.Rest.empty()) {
         auto node = map.extract(map.find(entry->first));
-        using std::swap;
-        swap(node.key(), key);
+        node.key() = key;
         const auto placed = map.insert(std::move(node));
         if (!placed.inserted)
             placed.position->second.Add(record);
@@ -221,15 +220,9 @@ void TFilePathIndex::RecordMoved(TFileInfo *record)
     if (filed == FiledAs.end())
         return; // not listed: nothing to re-file
     TFiled &at = filed->second;
-    if (PathsKept) {
-        MovedKey.assign(record->Dir).append(record->BaseName).append(record->Ext);
-        Refile(RecordsAtPath, at.Path, record, MovedKey);
-    }
-    BuildStemKey(MovedKey, record->Dir, record->BaseName);
-    Refile(RecordsOfStem, at.Stem, record, MovedKey);
+    Refile(RecordsOfStem, at.Stem, record, StemKey(record->Dir, record->BaseName));
     if (record->Identity.Known()) {
-        std::pair<std::uint64_t, std::uint64_t> file{record->Identity.Device, record->Identity.Inode};
-        Refile(RecordsOfFile, at.File, record, file);
+        Refile(RecordsOfFile, at.File, record, {record->Identity.Device, record->Identity.Inode});
     } else {
         Unfile(RecordsOfFile, at.File, record);
         at.File = nullptr;

@@ -3,7 +3,6 @@
 #pragma once
 
 #include "base/TFileIdentity.h"
-#include "base/TextHash.h"
 #include "model/IFileListObserver.h"
 #include "model/TFileInfo.h"
 
@@ -15,9 +14,14 @@
 #include <utility>
 #include <vector>
 
-// The records of the work list by full path (Dir + BaseName + Ext, exact bytes) and by file
-// (device and inode), so that the duplicate check and the look-up of the record a journal
-// entry moved cost one hash look-up instead of a pass over the list. Two names that differ
+// The records of the work list by folder and stem and by file (device and inode), so that the
+// duplicate check and the look-up of the record a journal entry moved cost one hash look-up
+// instead of a pass over the list. A full path is looked up under its folder and stem, and
+// compared with the few records filed there: a map by full path as well cost a third more
+// per record listed and per record a run moves, and its keys' memory. The folder and stem are
+// filed by a 64-bit hash of their text, not by a copy of it: a run files every record it
+// renames anew, and a text key cost a copy, and a cache miss per look-up, to reach it. The
+// records filed under a hash are told apart by their own folder and stem. Two names that differ
 // only in letter case are two files on a case-sensitive file system; one file reached by two
 // paths (a folder named twice, a link to it) has one identity.
 //
@@ -32,13 +36,11 @@ public:
     void AddingBegins(std::size_t count) override;
     // Files the record under its current full path and identity, in place of the old ones.
     void RecordMoved(TFileInfo *record);
-    // Off: records are not filed by path, and Contains finds them by their folder and stem
-    // instead (slower per question, for a list that is asked seldom, such as the command
-    // line's single run); nor is it kept where each record is filed: a record leaving is
-    // found by its folder, stem and file, which must not change while it is listed, and
-    // RecordMoved leaves it where it is (the single run's index stops following the records
-    // once the run begins). Set before the first record. On by default.
-    void SetPathsKept(bool kept) { PathsKept = kept; }
+    // Off: it is not kept where each record is filed: a record leaving is found by its folder,
+    // stem and file, which must not change while it is listed, and RecordMoved leaves it where
+    // it is (the single run's index stops following the records once the run begins). Set
+    // before the first record. On by default.
+    void SetMovesFollowed(bool followed) { MovesFollowed = followed; }
     // True when a listed record has exactly this full path. Any thread.
     bool Contains(std::string_view path) const;
     // True when a listed record is this file (same device and inode).
@@ -66,15 +68,14 @@ private:
             return std::hash<std::uint64_t>()(file.second * 0x9E3779B97F4A7C15ull ^ file.first);
         }
     };
-    using TByText = std::unordered_map<std::string, TRecords, TTextHash, std::equal_to<>>;
+    using TByStem = std::unordered_map<std::uint64_t, TRecords>;
     using TByFile = std::unordered_map<std::pair<std::uint64_t, std::uint64_t>, TRecords, TFileHash>;
 
     // Where a record is filed, so that it can be taken out after its path changed: the entries
-    // themselves, whose keys hold the texts once for all the maps. Pointers, not iterators: a
-    // rehash moves no element but invalidates the iterators.
+    // themselves. Pointers, not iterators: a rehash moves no element but invalidates the
+    // iterators.
     struct TFiled {
-        TByText::value_type *Path = nullptr;
-        TByText::value_type *Stem = nullptr; // the folder and the stem upper-cased
+        TByStem::value_type *Stem = nullptr;
         TByFile::value_type *File = nullptr; // none for a record of no known file
     };
 
@@ -84,22 +85,17 @@ private:
     // Where a record is filed, found by its folder, stem and file (without FiledAs); an entry
     // that does not hold the record is left out.
     TFiled FiledByKeys(const TFileInfo &record);
+    // The key of a folder (exact bytes) and a stem (letters a-z folded onto A-Z).
+    static std::uint64_t StemKey(std::string_view dir, std::string_view stem);
 
     // Held by every change of the maps and by Contains; the list's own thread reads the rest
     // without it, as it is their only writer.
     mutable std::mutex PathLock;
-    // Records per path and per file: two records can point at one path (a copy into a folder
-    // that holds a listed file which has since been deleted), and removing one must keep the
-    // other.
-    TByText RecordsAtPath;
+    // Records per folder and stem (StemKey), in the order they were filed, and per file: two
+    // records can point at one path (a copy into a folder that holds a listed file which has
+    // since been deleted), and removing one must keep the other.
+    TByStem RecordsOfStem;
     TByFile RecordsOfFile;
-    // Records per folder and upper-cased stem, in the order they were filed.
-    TByText RecordsOfStem;
-    std::unordered_map<const TFileInfo *, TFiled> FiledAs; // empty without PathsKept
-    // RecordMoved builds each new key here; a key it replaces leaves its memory here for the
-    // next, so that a run moving 100,000 records allocates no key text.
-    std::string MovedKey;
-    // FindStem builds the key it looks up here, on the list's thread.
-    mutable std::string StemLookup;
-    bool PathsKept = true;
+    std::unordered_map<const TFileInfo *, TFiled> FiledAs; // empty without MovesFollowed
+    bool MovesFollowed = true;
 };

@@ -80,11 +80,10 @@ public:
     // operations are not kept for an undo from memory, since nothing asks after the run; its
     // plain renames go on two threads, folder by folder (TRenameRun::SetSecondFileOps).
     // Off by default: the window lists, shows, runs and undoes the same list many times.
-    // The path index then files no record by its path either: nothing asks by path.
     void SetSingleRun(bool on)
     {
         SingleRun = on;
-        Index.SetPathsKept(!on);
+        Index.SetMovesFollowed(!on);
     }
 
     // A folder's entries as a scan has just read them, for the next plan to find its sidecars

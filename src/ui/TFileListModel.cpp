@@ -303,8 +303,15 @@ void TFileListModel::AddRow(TFileInfo *record)
 
 int TFileListModel::FindRow(const TFileInfo *record) const
 {
+    // Each record has one row, so the row after the last found is the record's when it holds it.
+    const std::size_t next = static_cast<std::size_t>(LastFound + 1);
+    if (record && next < Rows.size() && Rows[next].Record == record)
+        return ++LastFound;
     const auto it = RowOf.find(record);
-    return it == RowOf.end() ? -1 : it->second;
+    if (it == RowOf.end())
+        return -1;
+    LastFound = it->second;
+    return LastFound;
 }
 
 TFileListModel::TRow *TFileListModel::RowOfRecord(const TFileInfo *record, int &row)

@@ -139,6 +139,10 @@ private:
     std::size_t Announced = 0;
     bool Gathering = false;
     std::unordered_map<const TFileInfo *, int> RowOf;
+    // The row FindRow found last: a rebuild of the names, a run and an undo reach the rows
+    // mostly in their order, so the row after it is looked at before the index, whose look-up
+    // cost a cache miss or two per row.
+    mutable int LastFound = -1;
     QList<QIcon> Images;
     std::array<bool, ColumnCount> Ascending{};
     int LastSortColumn = 0;

@@ -8,6 +8,7 @@
 
 #include <QHeaderView>
 #include <QLocale>
+#include <QScrollBar>
 #include <QMouseEvent>
 #include <QScopedValueRollback>
 #include <QScopeGuard>
@@ -143,6 +144,11 @@ QString TFileListView::CountsText() const
 void TFileListView::UpdateCounts()
 {
     emit CountsChanged(CountsText());
+}
+
+bool TFileListView::AppendedRowsInSight() const
+{
+    return verticalScrollBar()->maximum() == 0;
 }
 
 void TFileListView::SelectFirstRow()

@@ -38,6 +38,10 @@ public:
     // "文件总数：%d个，选定：%d个" with the number of rows and of selected rows.
     QString CountsText() const;
     void UpdateCounts();
+    // Whether a row appended now could be drawn: the rows shown do not fill the view yet. Once
+    // they reach past its bottom, rows are appended out of sight (the view does not follow
+    // them down), whether it is scrolled or not.
+    bool AppendedRowsInSight() const;
 
     // Adds the row to the selection, makes it the current row and shows its details; with no
     // such row (or one without record) the details are cleared.

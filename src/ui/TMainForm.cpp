@@ -635,13 +635,19 @@ void TMainForm::FileParsed(const std::string &path, TParseStatus status)
             CountsPacer->Flush();
             return;
         }
-        const QString word = status == TParseStatus::psDone    ? tr("完成")
-                             : status == TParseStatus::psError ? tr("错误")
-                                                               : tr("忽略");
+        // The texts are made from the latest report when they are drawn, not for every file.
+        ParsedPath.assign(path);
+        ParsedStatus = status;
         WaitingForm->show();
-        WaitingForm->ShowStatus(tr("正在分析文件信息，请稍候..."),
-                                QString::fromStdString(path) + QStringLiteral("---->") + word,
-                                [this] { CancelParsing(); });
+        WaitingForm->ShowStatus(
+            [this](QString &caption, QString &content) {
+                const QString word = ParsedStatus == TParseStatus::psDone    ? tr("完成")
+                                     : ParsedStatus == TParseStatus::psError ? tr("错误")
+                                                                             : tr("忽略");
+                caption = tr("正在分析文件信息，请稍候...");
+                content = QString::fromStdString(ParsedPath) + QStringLiteral("---->") + word;
+            },
+            [this] { CancelParsing(); });
     });
 }
 
@@ -652,7 +658,9 @@ void TMainForm::CancelParsing()
 
 void TMainForm::ItemChanged(TFileInfo *record, TListChange change)
 {
-    if (change == TListChange::lcAdded && RowsPacer)
+    // Rows appended below the view's bottom are not drawn: holding the list's frames for them
+    // only drew the whole list again at each frame's end while 100,000 photos were listed.
+    if (change == TListChange::lcAdded && RowsPacer && lv->AppendedRowsInSight())
         RowsPacer->Changed();
     if (lvModel)
         lvModel->ItemChanged(record, change);

@@ -336,6 +336,9 @@ private:
     // undone: drawn once per frame.
     std::unique_ptr<TPaintPacer> RowsPacer;
     std::unique_ptr<TPaintPacer> CountsPacer;
+    // The worker's latest report, which the status window shows when it is drawn.
+    std::string ParsedPath;
+    TParseStatus ParsedStatus = TParseStatus::psIdle;
     std::array<TStatusPanel *, 3> StatusPanels{};
     // The control the user was on when the outermost lock of a scan, a run or an undo began.
     QPointer<QWidget> BusyFocus;

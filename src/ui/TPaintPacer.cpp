@@ -43,3 +43,13 @@ void TPaintPacer::Flush()
     Widget->repaint();
     SinceDrawn.start();
 }
+
+void TPaintPacer::Restart()
+{
+    FrameEnd.stop();
+    SinceDrawn.invalidate();
+    if (!Holding)
+        return;
+    Holding = false;
+    Widget->setUpdatesEnabled(true);
+}

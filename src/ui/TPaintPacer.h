@@ -33,6 +33,9 @@ public:
     // Ends a held frame at once and draws the widget's latest state. At the end of a series,
     // so that its last state is the one shown.
     void Flush();
+    // The widget is shown again after it was hidden: a held frame ends without drawing, and
+    // the next change is drawn as usual, as the first of a series.
+    void Restart();
 
 private:
     QWidget *Widget;

@@ -21,7 +21,10 @@ constexpr int AnimationIntervalMs = 60;
 TWaitingForm::TWaitingForm(QWidget *owner)
     : QDialog(owner, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint
                          | Qt::WindowStaysOnTopHint),
-      AnimationTimer(new QTimer(this)), AnimationFrame(SearchAnimationFirstFrame), Pacer(this, [this] { FitLabels(); })
+      AnimationTimer(new QTimer(this)), AnimationFrame(SearchAnimationFirstFrame), Pacer(this, [this] {
+          SetPendingTexts();
+          FitLabels();
+      })
 {
     setWindowTitle(QString());
     // The window has no title to name it by.
@@ -58,11 +61,35 @@ void TWaitingForm::ShowStatus(const QString &caption, const QString &content, TC
     // window is hidden was most of the scan's time, so a hidden window does it when shown, and
     // a visible one once per frame.
     const bool drawn = isVisible() && Pacer.Changed();
+    PendingTexts = nullptr;
     lblCaption->setText(caption);
     lblContent->setText(content);
     if (drawn)
         FitLabels();
     CancelCallback = std::move(cancelCallback);
+}
+
+void TWaitingForm::ShowStatus(TStatusTexts texts, TCancelCallback cancelCallback)
+{
+    CancelCallback = std::move(cancelCallback);
+    PendingTexts = std::move(texts);
+    if (isVisible() && !Pacer.Changed())
+        return;
+    SetPendingTexts();
+    if (isVisible())
+        FitLabels();
+}
+
+void TWaitingForm::SetPendingTexts()
+{
+    if (!PendingTexts)
+        return;
+    QString caption;
+    QString content;
+    PendingTexts(caption, content);
+    PendingTexts = nullptr;
+    lblCaption->setText(caption);
+    lblContent->setText(content);
 }
 
 void TWaitingForm::FitLabels()
@@ -91,6 +118,9 @@ void TWaitingForm::reject()
 
 void TWaitingForm::showEvent(QShowEvent *event)
 {
+    // A window that was hidden drew nothing of the series: it shows the latest texts at once.
+    Pacer.Restart();
+    SetPendingTexts();
     FitLabels();
     AnimationTimer->start();
     QDialog::showEvent(event);
@@ -98,6 +128,8 @@ void TWaitingForm::showEvent(QShowEvent *event)
 
 void TWaitingForm::hideEvent(QHideEvent *event)
 {
+    // The lines keep the latest status while hidden, as they do when shown.
+    SetPendingTexts();
     AnimationTimer->stop();
     QDialog::hideEvent(event);
 }

@@ -7,6 +7,8 @@
 
 #include <QDialog>
 
+#include <functional>
+
 class QFrame;
 class QLabel;
 class QPushButton;
@@ -25,6 +27,12 @@ public:
     // Writes the two lines and keeps the callback; neither shows nor hides the window. A
     // visible window draws them at most once per frame, always the latest.
     void ShowStatus(const QString &caption, const QString &content, TCancelCallback cancelCallback);
+    // The same for a status that changes once per file of a long series (the analysis): the
+    // two lines are asked of texts only when they are drawn, at once or, within a frame drawn
+    // already, at the frame's end, the latest ones then. Making and setting the texts of every
+    // file was a tenth of the UI thread's work while 100,000 photos were listed.
+    using TStatusTexts = std::function<void(QString &caption, QString &content)>;
+    void ShowStatus(TStatusTexts texts, TCancelCallback cancelCallback);
 
     int Animate1Frame() const { return AnimationFrame; }
 
@@ -47,8 +55,11 @@ protected:
 
 private:
     void FitLabels();
+    // Sets the two lines from the texts kept by a status not drawn yet, if any.
+    void SetPendingTexts();
 
     TCancelCallback CancelCallback;
+    TStatusTexts PendingTexts;
     QTimer *AnimationTimer;
     int AnimationFrame;
     TPaintPacer Pacer;

@@ -25,11 +25,11 @@ protected:
     TObserverRegistration Told = List.AddObserver(&Index);
 };
 
-// Both ways of answering Contains: by the paths filed, and (a single run's list) by folder
-// and stem.
+// Contains for an index that follows the records' moves (the window's) and for one that finds
+// a record leaving by its keys (a single run's list).
 class PathIndexContains : public testing::TestWithParam<bool> {
 protected:
-    PathIndexContains() { Index.SetPathsKept(GetParam()); }
+    PathIndexContains() { Index.SetMovesFollowed(GetParam()); }
 
     TFilePathIndex Index;
     TFileInfoList List;
@@ -69,7 +69,7 @@ TEST_P(PathIndexContains, KeepsAPathWhileAnyRecordStillHasIt)
 }
 
 INSTANTIATE_TEST_SUITE_P(, PathIndexContains, testing::Values(true, false),
-                         [](const auto &info) { return std::string(info.param ? "ByPath" : "ByStem"); });
+                         [](const auto &info) { return std::string(info.param ? "MovesFollowed" : "SingleRun"); });
 
 TEST_F(PathIndex, FindsARecordByItsFileWhateverPathReachedIt)
 {

@@ -646,6 +646,24 @@ private slots:
         QVERIFY(Form->WaitingForm->isHidden());
         QCOMPARE(Form->WaitingForm->lblContent->text(), QStringLiteral("/photos/b.jpg---->忽略"));
     }
+
+    void statusWindowEndsEachFrameOnTheLatestReport()
+    {
+        // Reports that come within a frame already drawn are shown at the frame's end, the last
+        // one; the next report of a series and the end of the queue leave no older one shown.
+        Form->FileParsed("/photos/a.jpg", TParseStatus::psDone);
+        QCOMPARE(Form->WaitingForm->lblContent->text(), QStringLiteral("/photos/a.jpg---->完成"));
+        Form->FileParsed("/photos/b.jpg", TParseStatus::psError);
+        Form->FileParsed("/photos/c.jpg", TParseStatus::psIgnored);
+        QTRY_COMPARE_WITH_TIMEOUT(Form->WaitingForm->lblContent->text(), QStringLiteral("/photos/c.jpg---->忽略"),
+                                  5000);
+        Form->FileParsed("/photos/d.jpg", TParseStatus::psDone);
+        Form->FileParsed("/photos/e.jpg", TParseStatus::psError);
+        Form->FileParsed(std::string(), TParseStatus::psIdle);
+        QVERIFY(Form->WaitingForm->isHidden());
+        QCOMPARE(Form->WaitingForm->lblCaption->text(), QStringLiteral("正在分析文件信息，请稍候..."));
+        QCOMPARE(Form->WaitingForm->lblContent->text(), QStringLiteral("/photos/e.jpg---->错误"));
+    }
 };
 
 QTEST_MAIN(MainFormTest)
